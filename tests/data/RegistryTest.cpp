@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "DataFixtures.h"
+#include "data/LevelData.h"
+
+using datatest::plainLevel;
+
+namespace {
+
+class Registry : public datatest::RegistryTest {
+protected:
+    // Campaign row of levels 1 to 3 above a bonus row holding level 4.
+    void SetUp() override {
+        RegistryTest::SetUp();
+        std::string text = "LEVELPACK VERSION 3\n\n";
+        for (int i = 1; i <= 4; ++i) {
+            text += "L" + std::to_string(i) + "\t" + plainLevel(i) + "\n";
+        }
+        text += "\n3\t2\t1\t1\n1\t2\t3\n0\t4\n\nPack\nFCCD56\tFEF5DD\n1,2,3,4\n";
+        ASSERT_TRUE(LevelData::readLevelPack(text));
+    }
+
+    void complete(int n) { marks[LevelData::levels[static_cast<std::size_t>(n)]->md5] = 1; }
+
+    CompletionMarks marks;
+};
+
+TEST_F(Registry, QueriesOfNumbersOutsideTheLists) {
+    LevelData::levelPacks[0]->color1 = 0x123456;
+    EXPECT_EQ(LevelData::getGroupColor1(0), 0xFFB3B3B3u);
+    EXPECT_EQ(LevelData::getGroupColor2(0), 0xFFB3B3B3u);
+    EXPECT_EQ(LevelData::getGroupColor1(2), 0xFFFCCD56u);
+    EXPECT_EQ(LevelData::getGroupColor2(2), 0xFFFEF5DDu);
+    EXPECT_EQ(LevelData::getGroupColor1(99), 0xFFB3B3B3u);
+    EXPECT_EQ(LevelData::getGroupColor2(-1), 0xFFB3B3B3u);
+    EXPECT_EQ(LevelData::getGroup(0), 0);
+    EXPECT_EQ(LevelData::getGroup(3), 2);
+    EXPECT_EQ(LevelData::getGroup(99), 0);
+
+    // Level 0's record has an empty identity; a mark under it means nothing.
+    marks[""] = 1;
+    marks[LevelData::levels[2]->md5] = 0;
+    EXPECT_FALSE(LevelData::isCompleted(0, &marks));
+    EXPECT_FALSE(LevelData::isCompleted(2, &marks));
+    EXPECT_FALSE(LevelData::isCompleted(99, &marks));
+    EXPECT_FALSE(LevelData::isCompleted(1, nullptr));
+    complete(1);
+    EXPECT_TRUE(LevelData::isCompleted(1, &marks));
+}
+
+TEST_F(Registry, BonusLevelsVisibility) {
+    MapContext context;
+    context.completed = &marks;
+    EXPECT_FALSE(LevelData::bonusLevelsVisible(context));
+    context.unlockall = true;
+    EXPECT_TRUE(LevelData::bonusLevelsVisible(context));
+    context.unlockall = false;
+
+    complete(1);
+    complete(2);
+    EXPECT_FALSE(LevelData::bonusLevelsVisible(context));
+    complete(3); // level 4 stands in the bonus row and is not needed
+    EXPECT_TRUE(LevelData::bonusLevelsVisible(context));
+    EXPECT_FALSE(LevelData::allBonusLevelsCompleted(&marks));
+    complete(4);
+    EXPECT_TRUE(LevelData::allBonusLevelsCompleted(&marks));
+
+    for (const bool expo : {true, false}) {
+        MapContext hidden = context;
+        hidden.unlockall = true;
+        hidden.expoMode = expo;
+        hidden.justEditor = !expo;
+        EXPECT_FALSE(LevelData::bonusLevelsVisible(hidden));
+    }
+}
+
+TEST_F(Registry, LayoutWithoutBonusRows) {
+    LevelData::levelPacks[1]->bonusLevelsHeight = 0;
+    EXPECT_TRUE(LevelData::allBonusLevelsCompleted(&marks));
+    MapContext context;
+    context.completed = &marks;
+    for (int n = 1; n <= 3; ++n) {
+        complete(n);
+    }
+    EXPECT_FALSE(LevelData::bonusLevelsVisible(context));
+    complete(4);
+    EXPECT_TRUE(LevelData::bonusLevelsVisible(context));
+
+    LevelData::levelPacks[1]->layout.emplace(0, 0);
+    EXPECT_TRUE(LevelData::bonusLevelsVisible(MapContext{}));
+}
+
+TEST(PackColours, PaleAndDarkVariants) {
+    const struct {
+        std::uint32_t color, pale, dark;
+    } cases[] = {
+        {0xFF0000, 0xFFFFCCCC, 0xFFD80000},
+        {0x808080, 0xFFFFFFFF, 0xFF6C6C6C},
+        {0x000000, 0xFFFFFFFF, 0xFF000000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LevelData::guessColor2(c.color), c.pale) << std::hex << c.color;
+        EXPECT_EQ(LevelData::darkenColor(c.color), c.dark) << std::hex << c.color;
+    }
+    EXPECT_EQ(LevelData::decodeColor("DARK:FF0000"), 0xFFD80000u);
+    EXPECT_EQ(LevelData::decodeColor("fccd56"), 0xFCCD56u);
+    EXPECT_EQ(LevelData::decodeColor("FFFCCD56"), 0xFCCD56u);
+    EXPECT_EQ(LevelData::decodeColor("nothing"), 0u);
+    EXPECT_EQ(LevelData::decodeColor(""), 0u);
+}
+
+} // namespace
