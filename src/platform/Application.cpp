@@ -1,0 +1,646 @@
+#include "platform/Application.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include "platform/AudioDevice.h"
+#include "platform/Error.h"
+#include "platform/Event.h"
+#include "platform/Keyboard.h"
+#include "platform/KeyboardEvent.h"
+#include "platform/Mouse.h"
+#include "platform/MouseEvent.h"
+#include "platform/Stage.h"
+#include "platform/Time.h"
+#include "platform/URLLoader.h"
+
+namespace platform {
+
+namespace {
+
+struct WindowListener {
+    int id;
+    bool move; // else resize
+    std::function<void(int, int)> fn;
+};
+
+struct AppState {
+    ApplicationConfig config;
+    std::map<std::string, std::string> parameters;
+    std::shared_ptr<Stage> stage;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    bool open = false;
+    bool focused = false;
+    bool needsPresent = true;
+    bool quit = false;
+    int exitCode = 0;
+    double nextFrameAt = 0;
+    std::vector<WindowListener> windowListeners;
+    int nextListenerId = 1;
+    SDL_Cursor* cursors[3] = {nullptr, nullptr, nullptr};
+    SDL_Rect windowedRect{0, 0, 0, 0}; // the window before it went full screen
+};
+
+AppState& st() {
+    static AppState s;
+    return s;
+}
+
+std::string stripQuotes(const std::string& v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// The window's size in real pixels (what the renderer draws into).
+void pixelSize(int& w, int& h) {
+    auto& s = st();
+    if (s.renderer && SDL_GetRendererOutputSize(s.renderer, &w, &h) == 0)
+        return;
+    if (s.window) {
+        SDL_GetWindowSize(s.window, &w, &h);
+        return;
+    }
+    w = s.stage ? s.stage->stageWidth() : s.config.width;
+    h = s.stage ? s.stage->stageHeight() : s.config.height;
+}
+
+// Mouse positions come in window points; the stage works in pixels.
+void toStage(int x, int y, double& sx, double& sy) {
+    auto& s = st();
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    pixelSize(pw, ph);
+    sx = ww > 0 ? x * static_cast<double>(pw) / ww : x;
+    sy = wh > 0 ? y * static_cast<double>(ph) / wh : y;
+}
+
+void notifyWindow(bool move, int a, int b) {
+    // Copy: a listener may add or remove listeners.
+    auto listeners = st().windowListeners;
+    for (auto& l : listeners)
+        if (l.move == move)
+            l.fn(a, b);
+}
+
+void syncStageSize() {
+    auto& s = st();
+    int pw = 0, ph = 0;
+    pixelSize(pw, ph);
+    if (pw <= 0 || ph <= 0)
+        return;
+    if (pw == s.stage->stageWidth() && ph == s.stage->stageHeight())
+        return;
+    s.stage->setSize(pw, ph, pw, ph);
+    s.needsPresent = true;
+    s.stage->dispatchStageEvent(Event::RESIZE);
+}
+
+void setFocused(bool focused) {
+    auto& s = st();
+    if (s.focused == focused)
+        return;
+    s.focused = focused;
+    s.stage->dispatchStageEvent(focused ? Event::ACTIVATE : Event::DEACTIVATE);
+}
+
+void handleKey(const SDL_KeyboardEvent& key) {
+    auto& s = st();
+    const SDL_Keymod mod = static_cast<SDL_Keymod>(key.keysym.mod);
+    const bool shift = (mod & KMOD_SHIFT) != 0;
+    const int code = Keyboard::keyCodeFromSdl(key.keysym.sym);
+    const int charCode = Keyboard::charCodeFromSdl(key.keysym.sym, shift, (mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0);
+    // A held key repeats as further key-downs, as the framework does.
+    s.stage->dispatchKey(key.type == SDL_KEYDOWN ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP, code, charCode,
+                         (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, shift,
+                         Keyboard::keyLocationFromSdl(key.keysym.sym));
+}
+
+void dispatchMouse(const char* type, int x, int y, int delta = 0) {
+    auto& s = st();
+    double sx = 0, sy = 0;
+    toStage(x, y, sx, sy);
+    const SDL_Keymod mod = SDL_GetModState();
+    const bool down = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+    s.stage->dispatchMouse(type, sx, sy, down, delta, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+                           (mod & KMOD_SHIFT) != 0);
+}
+
+void handleEvent(const SDL_Event& e) {
+    auto& s = st();
+    switch (e.type) {
+    case SDL_QUIT:
+        Application::quit(0);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            syncStageSize();
+            notifyWindow(false, e.window.data1, e.window.data2);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            notifyWindow(true, e.window.data1, e.window.data2);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            s.needsPresent = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            setFocused(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            setFocused(false);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            Application::quit(0);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(e.key);
+        break;
+    case SDL_MOUSEMOTION:
+        dispatchMouse(MouseEvent::MOUSE_MOVE, e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // The framework's mouse events are those of the main button.
+        if (e.button.button == SDL_BUTTON_LEFT)
+            dispatchMouse(e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::MOUSE_DOWN : MouseEvent::MOUSE_UP, e.button.x,
+                          e.button.y);
+        break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        int delta = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            delta = -delta;
+        if (delta != 0)
+            dispatchMouse(MouseEvent::MOUSE_WHEEL, x, y, delta);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void applyCursor(const std::string& name) {
+    auto& s = st();
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    int slot = 0;
+    if (name == Mouse::BUTTON || name == Mouse::HAND) {
+        id = SDL_SYSTEM_CURSOR_HAND;
+        slot = 1;
+    } else if (name == Mouse::IBEAM) {
+        id = SDL_SYSTEM_CURSOR_IBEAM;
+        slot = 2;
+    }
+    if (!s.cursors[slot])
+        s.cursors[slot] = SDL_CreateSystemCursor(id);
+    if (s.cursors[slot])
+        SDL_SetCursor(s.cursors[slot]);
+}
+
+void present() {
+    auto& s = st();
+    if (!s.renderer)
+        return;
+    const int fw = s.stage->frameWidth();
+    const int fh = s.stage->frameHeight();
+    const uint32_t* pixels = s.stage->frameData();
+    if (fw <= 0 || fh <= 0 || !pixels)
+        return;
+    if (!s.texture || s.textureWidth != fw || s.textureHeight != fh) {
+        if (s.texture)
+            SDL_DestroyTexture(s.texture);
+        // The stage's frame is 0xAARRGGBB words in native order: ARGB8888.
+        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+        s.textureWidth = fw;
+        s.textureHeight = fh;
+        if (!s.texture) {
+            std::cerr << "Application: cannot make the frame texture: " << SDL_GetError() << std::endl;
+            return;
+        }
+    }
+    SDL_UpdateTexture(s.texture, nullptr, pixels, s.stage->frameStride());
+    const uint32_t bg = s.config.background;
+    SDL_SetRenderDrawColor(s.renderer, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, bg & 0xFF, 255);
+    SDL_RenderClear(s.renderer);
+    // One frame pixel to one window pixel, top-left; the stage already has
+    // the window's size.
+    SDL_Rect dst{0, 0, fw, fh};
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
+    SDL_RenderPresent(s.renderer);
+    s.needsPresent = false;
+}
+
+void setFullscreenNow(bool on) {
+    auto& s = st();
+    if (!s.window)
+        return;
+    const bool was = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (on == was)
+        return;
+    if (on) {
+        SDL_GetWindowPosition(s.window, &s.windowedRect.x, &s.windowedRect.y);
+        SDL_GetWindowSize(s.window, &s.windowedRect.w, &s.windowedRect.h);
+    }
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::cerr << "Application: cannot change full screen: " << SDL_GetError() << std::endl;
+        return;
+    }
+    if (!on && s.windowedRect.w > 0) {
+        // Without a window manager nobody puts the window back: do it here
+        // (with one, this asks for the size it restores anyway).
+        int w = 0, h = 0;
+        SDL_GetWindowSize(s.window, &w, &h);
+        if (w != s.windowedRect.w || h != s.windowedRect.h) {
+            SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
+            SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
+        }
+    }
+    syncStageSize();
+}
+
+} // namespace
+
+std::map<std::string, std::string> Application::parseParameters(const std::vector<std::string>& arguments) {
+    std::map<std::string, std::string> result;
+    for (const std::string& arg : arguments) {
+        if (arg.rfind("--window-", 0) == 0)
+            continue;
+        const size_t eq = arg.find('=');
+        if (eq == std::string::npos || eq == 0)
+            continue;
+        result[arg.substr(0, eq)] = stripQuotes(arg.substr(eq + 1));
+    }
+    return result;
+}
+
+const std::map<std::string, std::string>& Application::parameters() { return st().parameters; }
+
+void Application::setParameters(std::map<std::string, std::string> parameters) { st().parameters = std::move(parameters); }
+
+std::string Application::platformName() { return "Linux"; }
+
+std::string Application::launchUrl() { return ""; }
+
+Stage& Application::open(const ApplicationConfig& config) {
+    auto& s = st();
+    if (s.open)
+        throw Error("The application is already open");
+    s.config = config;
+    s.parameters = parseParameters(config.arguments);
+    s.quit = false;
+    s.exitCode = 0;
+    s.focused = false;
+
+    int width = std::max(1, config.width), height = std::max(1, config.height);
+    if (!config.headless) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // The game's own full-screen keys decide; losing focus must not
+        // shrink a full-screen window to an icon.
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw Error(std::string("Cannot start the window system: ") + SDL_GetError());
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        if (config.resizable)
+            flags |= SDL_WINDOW_RESIZABLE;
+        if (config.borderless)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (config.hidden)
+            flags = (flags & ~SDL_WINDOW_SHOWN) | SDL_WINDOW_HIDDEN;
+        if (config.fullscreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int x = config.x ? *config.x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        const int y = config.y ? *config.y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        s.window = SDL_CreateWindow(config.title.c_str(), x, y, width, height, flags);
+        if (!s.window) {
+            const std::string why = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            throw Error("Cannot open the window: " + why);
+        }
+        Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        s.renderer = SDL_CreateRenderer(s.window, -1, rendererFlags);
+        if (!s.renderer)
+            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!s.renderer) {
+            const std::string why = SDL_GetError();
+            SDL_DestroyWindow(s.window);
+            s.window = nullptr;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            throw Error("Cannot draw into the window: " + why);
+        }
+        pixelSize(width, height);
+    }
+
+    s.stage = std::make_shared<Stage>(width, height);
+    s.stage->setSize(width, height, width, height);
+    s.stage->setColor(config.background);
+    s.stage->setFrameRate(config.frameRate);
+    if (config.fullscreen)
+        s.stage->setDisplayStateQuiet("fullScreenInteractive");
+    s.stage->setDisplayStateHook([](const std::string& state) {
+        setFullscreenNow(state != "normal");
+        st().stage->setDisplayStateQuiet(fullscreen() ? state : "normal");
+    });
+    if (s.window) {
+        Mouse::setHooks({[](bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); },
+                         [](const std::string& cursor) { applyCursor(cursor); }});
+    }
+    s.open = true;
+    s.needsPresent = true;
+    s.nextFrameAt = static_cast<double>(Time::getTimer());
+    return *s.stage;
+}
+
+void Application::step(bool forceFrame) {
+    auto& s = st();
+    if (!s.open)
+        return;
+    if (s.window) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            handleEvent(e);
+    }
+    Time::runDueTimers();
+    AudioDevice::pump();
+    URLLoader::pump();
+
+    const double now = static_cast<double>(Time::getTimer());
+    const double rate = s.stage->frameRate() > 0 ? s.stage->frameRate() : 60.0;
+    if (forceFrame || now >= s.nextFrameAt) {
+        s.nextFrameAt += 1000.0 / rate;
+        if (s.nextFrameAt <= now) // fell behind: no burst of frames
+            s.nextFrameAt = now + 1000.0 / rate;
+        s.stage->enterFrame();
+        if (s.stage->needsRender() || !s.stage->frameData()) {
+            s.stage->render();
+            s.needsPresent = true;
+        }
+        if (s.needsPresent)
+            present();
+    }
+}
+
+void Application::close() {
+    auto& s = st();
+    if (!s.open)
+        return;
+    Mouse::setHooks({});
+    if (s.stage)
+        s.stage->setDisplayStateHook(nullptr);
+    for (SDL_Cursor*& c : s.cursors) {
+        if (c)
+            SDL_FreeCursor(c);
+        c = nullptr;
+    }
+    if (s.texture)
+        SDL_DestroyTexture(s.texture);
+    if (s.renderer)
+        SDL_DestroyRenderer(s.renderer);
+    if (s.window) {
+        SDL_DestroyWindow(s.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    s.texture = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    s.textureWidth = s.textureHeight = 0;
+    s.stage.reset();
+    s.windowListeners.clear();
+    s.open = false;
+}
+
+bool Application::isOpen() { return st().open; }
+
+Stage& Application::stage() {
+    auto& s = st();
+    if (!s.stage)
+        throw Error("The application is not open");
+    return *s.stage;
+}
+
+int Application::run(const ApplicationConfig& config, const std::function<void(Stage&)>& onReady) {
+    int code = 0;
+    try {
+        Stage& stage = open(config);
+        if (onReady)
+            onReady(stage);
+        auto& s = st();
+        while (!s.quit) {
+            step();
+            if (s.quit)
+                break;
+            // Sleep until the next timer or frame, or until an event arrives.
+            const double now = static_cast<double>(Time::getTimer());
+            int64_t wait = static_cast<int64_t>(std::ceil(s.nextFrameAt - now));
+            const int64_t timer = Time::msUntilNextTimer();
+            if (timer >= 0)
+                wait = std::min(wait, timer);
+            if (URLLoader::pending() > 0)
+                wait = std::min<int64_t>(wait, 5);
+            if (wait > 0) {
+                if (s.window)
+                    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(wait, 100)));
+                else
+                    SDL_Delay(static_cast<Uint32>(std::min<int64_t>(wait, 100)));
+            }
+        }
+        code = s.exitCode;
+    } catch (const std::exception& e) {
+        fail(e.what());
+    } catch (...) {
+        fail("Unknown error");
+    }
+    close();
+    AudioDevice::close();
+    return code;
+}
+
+void Application::quit(int exitCode) {
+    st().quit = true;
+    st().exitCode = exitCode;
+}
+
+bool Application::quitRequested() { return st().quit; }
+
+void Application::fail(const std::string& message) {
+    std::cout.flush();
+    std::cerr << "Error: " << message << std::endl;
+    auto& s = st();
+    // Leave full screen first so the box is seen over the desktop.
+    if (s.window)
+        SDL_SetWindowFullscreen(s.window, 0);
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool canShow = (display && *display) || (wayland && *wayland);
+    if (canShow && !s.config.headless)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
+    if (s.window)
+        SDL_DestroyWindow(s.window);
+    std::fflush(nullptr);
+    // Static objects may be in any state after an unexpected error: leave
+    // without running their destructors.
+    std::_Exit(-1);
+}
+
+int Application::windowX() {
+    int x = 0, y = 0;
+    if (st().window)
+        SDL_GetWindowPosition(st().window, &x, &y);
+    return x;
+}
+
+int Application::windowY() {
+    int x = 0, y = 0;
+    if (st().window)
+        SDL_GetWindowPosition(st().window, &x, &y);
+    return y;
+}
+
+int Application::windowWidth() {
+    int w = 0, h = 0;
+    pixelSize(w, h);
+    return w;
+}
+
+int Application::windowHeight() {
+    int w = 0, h = 0;
+    pixelSize(w, h);
+    return h;
+}
+
+void Application::moveWindow(int x, int y) {
+    if (st().window)
+        SDL_SetWindowPosition(st().window, x, y);
+}
+
+void Application::resizeWindow(int width, int height) {
+    auto& s = st();
+    if (width < 1 || height < 1)
+        return;
+    if (s.window) {
+        SDL_SetWindowSize(s.window, width, height);
+        syncStageSize();
+    } else if (s.stage && (width != s.stage->stageWidth() || height != s.stage->stageHeight())) {
+        s.stage->setSize(width, height, width, height);
+        s.stage->dispatchStageEvent(Event::RESIZE);
+        notifyWindow(false, width, height);
+    }
+}
+
+bool Application::fullscreen() {
+    auto& s = st();
+    if (!s.window)
+        return s.stage && s.stage->displayState() != "normal";
+    return (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Application::setFullscreen(bool on) {
+    auto& s = st();
+    if (!s.stage)
+        return;
+    if (s.window) {
+        setFullscreenNow(on);
+        s.stage->setDisplayStateQuiet(fullscreen() ? "fullScreenInteractive" : "normal");
+    } else {
+        s.stage->setDisplayStateQuiet(on ? "fullScreenInteractive" : "normal");
+    }
+}
+
+int Application::displayWidth() {
+    auto& s = st();
+    SDL_DisplayMode mode;
+    const int index = s.window ? SDL_GetWindowDisplayIndex(s.window) : 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) == 0)
+        return mode.w;
+    return s.stage ? s.stage->stageWidth() : s.config.width;
+}
+
+int Application::displayHeight() {
+    auto& s = st();
+    SDL_DisplayMode mode;
+    const int index = s.window ? SDL_GetWindowDisplayIndex(s.window) : 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) == 0)
+        return mode.h;
+    return s.stage ? s.stage->stageHeight() : s.config.height;
+}
+
+int Application::onWindowMove(std::function<void(int, int)> listener) {
+    auto& s = st();
+    s.windowListeners.push_back({s.nextListenerId, true, std::move(listener)});
+    return s.nextListenerId++;
+}
+
+int Application::onWindowResize(std::function<void(int, int)> listener) {
+    auto& s = st();
+    s.windowListeners.push_back({s.nextListenerId, false, std::move(listener)});
+    return s.nextListenerId++;
+}
+
+void Application::removeWindowListener(int id) {
+    auto& l = st().windowListeners;
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const WindowListener& w) { return w.id == id; }), l.end());
+}
+
+bool Application::saveScreenshot(const std::string& pngPath) {
+    auto& s = st();
+    if (!s.stage) {
+        std::cerr << "Application: no stage to take a screenshot of" << std::endl;
+        return false;
+    }
+    if (!s.stage->frameData())
+        s.stage->render();
+    int w = s.stage->frameWidth(), h = s.stage->frameHeight();
+    const uint32_t* pixels = s.stage->frameData();
+    int stride = s.stage->frameStride();
+    std::vector<uint32_t> shown;
+    if (s.renderer && s.texture) {
+        // Read back what the window shows rather than what the stage drew,
+        // so the picture also proves the upload and the present.
+        int pw = 0, ph = 0;
+        pixelSize(pw, ph);
+        SDL_RenderClear(s.renderer);
+        SDL_Rect dst{0, 0, s.textureWidth, s.textureHeight};
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
+        shown.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+        if (pw > 0 && ph > 0 &&
+            SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), pw * 4) == 0) {
+            w = pw;
+            h = ph;
+            stride = pw * 4;
+            pixels = shown.data();
+        }
+        SDL_RenderPresent(s.renderer);
+    }
+    if (!pixels || w <= 0 || h <= 0) {
+        std::cerr << "Application: no frame to take a screenshot of" << std::endl;
+        return false;
+    }
+    // The frame is opaque, so the picture is saved without alpha.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_RGB24, w, h, stride);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, pngPath.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::cerr << "Application: cannot write " << pngPath << ": " << cairo_status_to_string(status) << std::endl;
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

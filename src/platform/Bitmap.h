@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/BitmapData.h"
+#include "platform/DisplayObject.h"
+
+namespace platform {
+
+namespace detail {
+struct PictureCache;
+}
+
+// Shows a BitmapData on the display list. Several Bitmaps may share one
+// BitmapData; changes to its pixels show at the next render.
+class Bitmap : public DisplayObject {
+public:
+    // pixelSnapping: "never", "always", or "auto" (whole pixels when the
+    // bitmap is neither scaled nor turned).
+    explicit Bitmap(std::shared_ptr<BitmapData> bitmapData = nullptr, const std::string& pixelSnapping = "auto",
+                    bool smoothing = false);
+    ~Bitmap() override;
+
+    const std::shared_ptr<BitmapData>& bitmapData() const { return bitmapData_; }
+    void setBitmapData(std::shared_ptr<BitmapData> data);
+    const std::string& pixelSnapping() const { return pixelSnapping_; }
+    void setPixelSnapping(const std::string& value);
+    bool smoothing() const { return smoothing_; }
+    void setSmoothing(bool value);
+
+protected:
+    Rectangle contentBounds(bool withStrokes) const override;
+    bool contentHit(double localX, double localY, bool shapeFlag) const override;
+    void renderContent(detail::RenderState& state) const override;
+
+private:
+    std::shared_ptr<BitmapData> bitmapData_;
+    std::string pixelSnapping_;
+    bool smoothing_;
+    mutable std::unique_ptr<detail::PictureCache> cache_;
+};
+
+} // namespace platform

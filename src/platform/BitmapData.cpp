@@ -1,0 +1,514 @@
+#include "platform/BitmapData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/detail/Cairo.h"
+#include "platform/detail/Paint.h"
+
+namespace platform {
+
+using detail::premultiply;
+using detail::unpremultiply;
+
+// The premultiplied copy of the pixels, made the first time the bitmap is
+// composited or drawn into.
+struct BitmapData::Surface {
+    cairo_surface_t* s = nullptr;
+    // Pixels were written straight into the surface's memory since cairo last saw it.
+    bool touched = false;
+    ~Surface() {
+        if (s) cairo_surface_destroy(s);
+    }
+    uint32_t* data() const { return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)); }
+};
+
+namespace {
+
+constexpr double kCoordLimit = 1 << 30;
+
+// floor(v + 0.5) as an int, with NaN and huge values kept in range.
+int whole(double v) {
+    if (!(v == v)) return 0;
+    double r = std::floor(v + 0.5);
+    if (r < -kCoordLimit) return -int(kCoordLimit);
+    if (r > kCoordLimit) return int(kCoordLimit);
+    return int(r);
+}
+
+struct Span {
+    int x0, y0, x1, y1;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+Span toSpan(const Rectangle& r) {
+    int x0 = whole(r.x), y0 = whole(r.y);
+    return {x0, y0, whole(r.x + r.width), whole(r.y + r.height)};
+}
+
+Span clipSpan(Span s, int w, int h) {
+    s.x0 = std::max(s.x0, 0);
+    s.y0 = std::max(s.y0, 0);
+    s.x1 = std::min(s.x1, w);
+    s.y1 = std::min(s.y1, h);
+    return s;
+}
+
+// Straight source-over of one pixel on another, rounded to nearest. A fully
+// opaque source replaces, a fully transparent one leaves the pixel as it was.
+inline uint32_t over(uint32_t s, uint32_t d) {
+    uint32_t sa = s >> 24;
+    if (sa == 255) return s;
+    if (sa == 0) return d;
+    uint32_t da = d >> 24;
+    uint32_t sw = sa * 255;               // source weight ×255
+    uint32_t dw = da * (255 - sa);        // destination weight ×255
+    uint32_t ra = sw + dw;                // result alpha ×255
+    uint32_t half = ra / 2;
+    auto mix = [&](int shift) {
+        return (((s >> shift) & 0xFF) * sw + ((d >> shift) & 0xFF) * dw + half) / ra;
+    };
+    return (((ra + 127) / 255) << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+}
+
+bool compare(uint32_t a, uint32_t b, int op) {
+    switch (op) {
+    case 0: return a < b;
+    case 1: return a <= b;
+    case 2: return a > b;
+    case 3: return a >= b;
+    case 4: return a == b;
+    default: return a != b;
+    }
+}
+
+int operationCode(const std::string& op) {
+    if (op == "<") return 0;
+    if (op == "<=") return 1;
+    if (op == ">") return 2;
+    if (op == ">=") return 3;
+    if (op == "==") return 4;
+    if (op == "!=") return 5;
+    return -1;
+}
+
+} // namespace
+
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor)
+    : transparent_(transparent) {
+    if (width < 1 || height < 1) width = height = 0;
+    width_ = width;
+    height_ = height;
+    uint32_t v = transparent ? fillColor : (fillColor | 0xFF000000u);
+    pixels_.assign(size_t(width_) * size_t(height_), v);
+}
+
+BitmapData::~BitmapData() = default;
+
+std::shared_ptr<BitmapData> BitmapData::fromPixels(int width, int height, const uint32_t* pixels, bool transparent) {
+    auto b = std::make_shared<BitmapData>(width, height, transparent, 0);
+    if (pixels && b->width_ > 0) {
+        std::memcpy(b->pixels_.data(), pixels, b->pixels_.size() * 4);
+        if (!transparent)
+            for (auto& p : b->pixels_) p |= 0xFF000000u;
+    }
+    return b;
+}
+
+void BitmapData::changed() {
+    ++version_;
+    detail::markChanged();
+}
+
+void BitmapData::syncSurface(int x0, int y0, int x1, int y1) {
+    changed();
+    if (!surface_ || !surface_->s) return;
+    uint32_t* dst = surface_->data();
+    int stride = cairo_image_surface_get_stride(surface_->s) / 4;
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* src = &pixels_[size_t(y) * width_];
+        uint32_t* row = dst + size_t(y) * stride;
+        if (transparent_)
+            for (int x = x0; x < x1; ++x) row[x] = premultiply(src[x]);
+        else
+            std::memcpy(row + x0, src + x0, size_t(x1 - x0) * 4);
+    }
+    surface_->touched = true;
+}
+
+const std::vector<uint32_t>& BitmapData::pixels() const { return pixels_; }
+
+uint32_t BitmapData::getPixel32(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels_[size_t(y) * width_ + x];
+}
+
+void BitmapData::setPixel(int x, int y, uint32_t rgb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint32_t old = pixels_[size_t(y) * width_ + x];
+    setPixel32(x, y, (old & 0xFF000000u) | (rgb & 0xFFFFFF));
+}
+
+void BitmapData::setPixel32(int x, int y, uint32_t argb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[size_t(y) * width_ + x] = transparent_ ? argb : (argb | 0xFF000000u);
+    syncSurface(x, y, x + 1, y + 1);
+}
+
+void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
+    Span s = clipSpan(toSpan(rect), width_, height_);
+    if (s.empty()) return;
+    uint32_t v = transparent_ ? argb : (argb | 0xFF000000u);
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = &pixels_[size_t(y) * width_];
+        std::fill(row + s.x0, row + s.x1, v);
+    }
+    changed();
+    if (surface_ && surface_->s) {
+        uint32_t pv = transparent_ ? premultiply(v) : v;
+        uint32_t* dst = surface_->data();
+        int stride = cairo_image_surface_get_stride(surface_->s) / 4;
+        for (int y = s.y0; y < s.y1; ++y) std::fill(dst + size_t(y) * stride + s.x0, dst + size_t(y) * stride + s.x1, pv);
+        surface_->touched = true;
+    }
+}
+
+void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                            const BitmapData* alphaBitmapData, const Point* alphaPoint, bool mergeAlpha) {
+    Span sr = toSpan(sourceRect);
+    int dx0 = whole(destPoint.x), dy0 = whole(destPoint.y);
+    // Offsets (i, j) from the source rectangle's corner that every bitmap involved covers.
+    int i0 = std::max({0, -sr.x0, -dx0}), j0 = std::max({0, -sr.y0, -dy0});
+    int i1 = std::min({sr.x1 - sr.x0, source.width_ - sr.x0, width_ - dx0});
+    int j1 = std::min({sr.y1 - sr.y0, source.height_ - sr.y0, height_ - dy0});
+    int ax0 = 0, ay0 = 0;
+    if (alphaBitmapData) {
+        if (alphaPoint) {
+            ax0 = whole(alphaPoint->x);
+            ay0 = whole(alphaPoint->y);
+        }
+        i0 = std::max(i0, -ax0);
+        j0 = std::max(j0, -ay0);
+        i1 = std::min(i1, alphaBitmapData->width_ - ax0);
+        j1 = std::min(j1, alphaBitmapData->height_ - ay0);
+    }
+    if (i1 <= i0 || j1 <= j0) return;
+
+    // Reading and writing one bitmap: take the source pixels first.
+    const uint32_t* src = source.pixels_.data();
+    int srcStride = source.width_;
+    int sx = sr.x0, sy = sr.y0;
+    std::vector<uint32_t> copy;
+    if (&source == this || alphaBitmapData == this) {
+        copy.resize(size_t(i1 - i0) * size_t(j1 - j0));
+        for (int j = j0; j < j1; ++j)
+            std::memcpy(&copy[size_t(j - j0) * (i1 - i0)], &src[size_t(sy + j) * srcStride + sx + i0],
+                        size_t(i1 - i0) * 4);
+        src = copy.data();
+        srcStride = i1 - i0;
+        sx = -i0;
+        sy = -j0;
+    }
+    std::vector<uint32_t> alphaCopy;
+    const uint32_t* alp = nullptr;
+    int alpStride = 0;
+    if (alphaBitmapData) {
+        alp = alphaBitmapData->pixels_.data();
+        alpStride = alphaBitmapData->width_;
+        if (alphaBitmapData == this) {
+            alphaCopy.assign(pixels_.begin(), pixels_.end());
+            alp = alphaCopy.data();
+        }
+    }
+    bool alphaOpaque = alphaBitmapData && !alphaBitmapData->transparent_;
+    uint32_t force = transparent_ ? 0 : 0xFF000000u;
+    for (int j = j0; j < j1; ++j) {
+        const uint32_t* srow = src + size_t(sy + j) * srcStride + sx;
+        uint32_t* drow = &pixels_[size_t(dy0 + j) * width_ + dx0];
+        const uint32_t* arow = alp ? alp + size_t(ay0 + j) * alpStride + ax0 : nullptr;
+        if (!arow && !mergeAlpha) {
+            if (force)
+                for (int i = i0; i < i1; ++i) drow[i] = srow[i] | force;
+            else
+                std::memcpy(drow + i0, srow + i0, size_t(i1 - i0) * 4);
+            continue;
+        }
+        for (int i = i0; i < i1; ++i) {
+            uint32_t s = srow[i];
+            if (arow && !alphaOpaque) {
+                uint32_t am = arow[i] >> 24;
+                uint32_t sa = ((s >> 24) * am + 127) / 255;
+                s = (sa << 24) | (s & 0xFFFFFF);
+            }
+            drow[i] = (mergeAlpha ? over(s, drow[i]) : s) | force;
+        }
+    }
+    syncSurface(dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1);
+}
+
+void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& ct) {
+    Span s = clipSpan(toSpan(rect), width_, height_);
+    if (s.empty()) return;
+    uint32_t force = transparent_ ? 0 : 0xFF000000u;
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = &pixels_[size_t(y) * width_];
+        for (int x = s.x0; x < s.x1; ++x) row[x] = ct.apply(row[x]) | force;
+    }
+    syncSurface(s.x0, s.y0, s.x1, s.y1);
+}
+
+bool BitmapData::hitTest(const Point& firstPoint, uint32_t threshold, const Point& p) const {
+    double fx = std::floor(p.x - firstPoint.x), fy = std::floor(p.y - firstPoint.y);
+    if (!(fx >= 0 && fy >= 0 && fx < width_ && fy < height_)) return false;
+    return (pixels_[size_t(fy) * width_ + size_t(fx)] >> 24) >= threshold;
+}
+
+bool BitmapData::hitTest(const Point& firstPoint, uint32_t threshold, const Rectangle& r) const {
+    Span s = clipSpan(toSpan(Rectangle(r.x - firstPoint.x, r.y - firstPoint.y, r.width, r.height)), width_, height_);
+    for (int y = s.y0; y < s.y1; ++y)
+        for (int x = s.x0; x < s.x1; ++x)
+            if ((pixels_[size_t(y) * width_ + x] >> 24) >= threshold) return true;
+    return false;
+}
+
+bool BitmapData::hitTest(const Point& firstPoint, uint32_t threshold, const BitmapData& second,
+                         const Point& secondPoint, uint32_t secondThreshold) const {
+    int ox = whole(secondPoint.x - firstPoint.x), oy = whole(secondPoint.y - firstPoint.y);
+    int x0 = std::max(0, ox), y0 = std::max(0, oy);
+    int x1 = std::min(width_, ox + second.width_), y1 = std::min(height_, oy + second.height_);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if ((pixels_[size_t(y) * width_ + x] >> 24) >= threshold &&
+                (second.pixels_[size_t(y - oy) * second.width_ + (x - ox)] >> 24) >= secondThreshold)
+                return true;
+    return false;
+}
+
+uint32_t BitmapData::threshold(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                               const std::string& operation, uint32_t thresholdValue, uint32_t color, uint32_t mask,
+                               bool copySource) {
+    int op = operationCode(operation);
+    if (op < 0) return 0;
+    Span sr = toSpan(sourceRect);
+    int dx0 = whole(destPoint.x), dy0 = whole(destPoint.y);
+    int i0 = std::max({0, -sr.x0, -dx0}), j0 = std::max({0, -sr.y0, -dy0});
+    int i1 = std::min({sr.x1 - sr.x0, source.width_ - sr.x0, width_ - dx0});
+    int j1 = std::min({sr.y1 - sr.y0, source.height_ - sr.y0, height_ - dy0});
+    if (i1 <= i0 || j1 <= j0) return 0;
+    std::vector<uint32_t> copy;
+    const std::vector<uint32_t>* src = &source.pixels_;
+    if (&source == this) {
+        copy = pixels_;
+        src = &copy;
+    }
+    uint32_t force = transparent_ ? 0 : 0xFF000000u;
+    uint32_t target = thresholdValue & mask;
+    uint32_t count = 0;
+    for (int j = j0; j < j1; ++j) {
+        for (int i = i0; i < i1; ++i) {
+            uint32_t s = (*src)[size_t(sr.y0 + j) * source.width_ + sr.x0 + i];
+            uint32_t& d = pixels_[size_t(dy0 + j) * width_ + dx0 + i];
+            if (compare(s & mask, target, op)) {
+                d = color | force;
+                ++count;
+            } else if (copySource) {
+                d = s | force;
+            }
+        }
+    }
+    syncSurface(dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1);
+    return count;
+}
+
+void BitmapData::floodFill(int x, int y, uint32_t color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint32_t v = transparent_ ? color : (color | 0xFF000000u);
+    uint32_t from = pixels_[size_t(y) * width_ + x];
+    if (from == v) return;
+    Span box{x, y, x + 1, y + 1};
+    // Scan-line fill: each stack entry is a seed; fill its run, then seed the rows above and below.
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        uint32_t* row = &pixels_[size_t(sy) * width_];
+        if (row[sx] != from) continue;
+        int l = sx, r = sx;
+        while (l > 0 && row[l - 1] == from) --l;
+        while (r + 1 < width_ && row[r + 1] == from) ++r;
+        for (int i = l; i <= r; ++i) row[i] = v;
+        box.x0 = std::min(box.x0, l);
+        box.x1 = std::max(box.x1, r + 1);
+        box.y0 = std::min(box.y0, sy);
+        box.y1 = std::max(box.y1, sy + 1);
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= height_) continue;
+            const uint32_t* nrow = &pixels_[size_t(ny) * width_];
+            for (int i = l; i <= r; ++i)
+                if (nrow[i] == from && (i == l || nrow[i - 1] != from)) stack.emplace_back(i, ny);
+        }
+    }
+    syncSurface(box.x0, box.y0, box.x1, box.y1);
+}
+
+void BitmapData::scroll(int dx, int dy) {
+    if (width_ == 0) return;
+    int x0 = std::max(0, dx), x1 = std::min(width_, width_ + dx);
+    int y0 = std::max(0, dy), y1 = std::min(height_, height_ + dy);
+    if (x1 <= x0 || y1 <= y0) return;
+    size_t n = size_t(x1 - x0) * 4;
+    // Copy rows in the order that never reads a row already overwritten.
+    if (dy > 0) {
+        for (int y = y1 - 1; y >= y0; --y)
+            std::memmove(&pixels_[size_t(y) * width_ + x0], &pixels_[size_t(y - dy) * width_ + x0 - dx], n);
+    } else {
+        for (int y = y0; y < y1; ++y)
+            std::memmove(&pixels_[size_t(y) * width_ + x0], &pixels_[size_t(y - dy) * width_ + x0 - dx], n);
+    }
+    syncSurface(x0, y0, x1, y1);
+}
+
+std::shared_ptr<BitmapData> BitmapData::clone() const {
+    return fromPixels(width_, height_, pixels_.data(), transparent_);
+}
+
+void BitmapData::dispose() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    width_ = height_ = 0;
+    surface_.reset();
+    changed();
+}
+
+void BitmapData::draw(const IBitmapDrawable& source, const Matrix* matrix, const ColorTransform* ct,
+                      const std::string& blendMode, const Rectangle* clipRect, bool smoothing) {
+    if (width_ == 0) return;
+    Matrix m = matrix ? *matrix : Matrix();
+    if (!detail::paintable(m)) return;
+    // The target pixels the drawing can reach, one pixel wider for anti-aliasing.
+    Rectangle b = source.drawableBounds();
+    if (b.isEmpty()) return;
+    Rectangle area = detail::transformBounds(m, b);
+    int x0 = int(std::floor(std::max(area.x, -kCoordLimit))) - 1;
+    int y0 = int(std::floor(std::max(area.y, -kCoordLimit))) - 1;
+    int x1 = int(std::ceil(std::min(area.right(), kCoordLimit))) + 1;
+    int y1 = int(std::ceil(std::min(area.bottom(), kCoordLimit))) + 1;
+    if (clipRect) {
+        Span c = toSpan(*clipRect);
+        x0 = std::max(x0, c.x0);
+        y0 = std::max(y0, c.y0);
+        x1 = std::min(x1, c.x1);
+        y1 = std::min(y1, c.y1);
+    }
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width_);
+    y1 = std::min(y1, height_);
+    if (x1 <= x0 || y1 <= y0) return;
+    detail::BitmapAccess::paint(*this, x0, y0, x1, y1, [&](cairo_t* cr) {
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_clip(cr);
+        detail::RenderState st;
+        st.cr = cr;
+        st.matrix = m;
+        if (ct) st.colorTransform = *ct;
+        st.op = detail::blendOperator(blendMode);
+        st.smoothing = smoothing;
+        st.target = this;
+        source.drawInto(st);
+    });
+}
+
+void BitmapData::drawInto(detail::RenderState& state) const {
+    detail::paintBitmap(state, *this, state.smoothing, false, nullptr);
+}
+
+namespace detail {
+
+cairo_surface_t* BitmapAccess::surface(const BitmapData& b) {
+    if (b.width_ == 0) return nullptr;
+    if (!b.surface_) b.surface_ = std::make_unique<BitmapData::Surface>();
+    auto& sf = *b.surface_;
+    if (!sf.s) {
+        sf.s = cairo_image_surface_create(b.transparent_ ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, b.width_, b.height_);
+        if (cairo_surface_status(sf.s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(sf.s);
+            sf.s = nullptr;
+            return nullptr;
+        }
+        cairo_surface_flush(sf.s);
+        uint32_t* dst = sf.data();
+        int stride = cairo_image_surface_get_stride(sf.s) / 4;
+        for (int y = 0; y < b.height_; ++y) {
+            const uint32_t* src = &b.pixels_[size_t(y) * b.width_];
+            uint32_t* row = dst + size_t(y) * stride;
+            if (b.transparent_)
+                for (int x = 0; x < b.width_; ++x) row[x] = premultiply(src[x]);
+            else
+                std::memcpy(row, src, size_t(b.width_) * 4);
+        }
+        sf.touched = true;
+    }
+    if (sf.touched) {
+        cairo_surface_mark_dirty(sf.s);
+        sf.touched = false;
+    }
+    return sf.s;
+}
+
+cairo_surface_t* BitmapAccess::beginPaint(BitmapData& b, int& x0, int& y0, int& x1, int& y1) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, b.width_);
+    y1 = std::min(y1, b.height_);
+    if (x1 <= x0 || y1 <= y0) return nullptr;
+    return surface(b);
+}
+
+void BitmapAccess::endPaint(BitmapData& b, int x0, int y0, int x1, int y1) {
+    auto& sf = *b.surface_;
+    cairo_surface_flush(sf.s);
+    uint32_t* data = sf.data();
+    int stride = cairo_image_surface_get_stride(sf.s) / 4;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = data + size_t(y) * stride;
+        uint32_t* px = &b.pixels_[size_t(y) * b.width_];
+        if (b.transparent_) {
+            // Only pixels the drawing changed take the (rounded) drawn value;
+            // the others keep their exact straight colour.
+            for (int x = x0; x < x1; ++x)
+                if (row[x] != premultiply(px[x])) px[x] = unpremultiply(row[x]);
+        } else {
+            for (int x = x0; x < x1; ++x) {
+                uint32_t v = row[x] | 0xFF000000u;
+                row[x] = v;
+                px[x] = v;
+            }
+        }
+    }
+    sf.touched = !b.transparent_;
+    b.changed();
+}
+
+std::shared_ptr<BitmapData> bitmapFromSurface(cairo_surface_t* s) {
+    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    cairo_surface_flush(s);
+    cairo_format_t f = cairo_image_surface_get_format(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    if (!data || (f != CAIRO_FORMAT_ARGB32 && f != CAIRO_FORMAT_RGB24)) return nullptr;
+    bool transparent = f == CAIRO_FORMAT_ARGB32;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            pixels[size_t(y) * w + x] = transparent ? unpremultiply(row[x]) : (row[x] | 0xFF000000u);
+    }
+    return BitmapData::fromPixels(w, h, pixels.data(), transparent);
+}
+
+} // namespace detail
+
+} // namespace platform

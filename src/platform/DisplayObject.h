@@ -1,0 +1,138 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ColorTransform.h"
+#include "platform/EventDispatcher.h"
+#include "platform/IBitmapDrawable.h"
+#include "platform/Matrix.h"
+#include "platform/Point.h"
+#include "platform/Rectangle.h"
+
+namespace platform {
+
+class DisplayObjectContainer;
+class Stage;
+
+namespace detail {
+struct RenderWalk;
+}
+
+// A node of the display list. Its placement (x, y, scale, rotation in
+// degrees clockwise) is one matrix; alpha is the colour transform's alpha
+// multiplier. Held by std::shared_ptr; a parent holds its children, a child
+// points back at its parent without owning it.
+class DisplayObject : public EventDispatcher, public IBitmapDrawable {
+public:
+    DisplayObject();
+    ~DisplayObject() override;
+
+    double x() const { return matrix_.tx; }
+    void setX(double value);
+    double y() const { return matrix_.ty; }
+    void setY(double value);
+    double scaleX() const { return scaleX_; }
+    void setScaleX(double value);
+    double scaleY() const { return scaleY_; }
+    void setScaleY(double value);
+    double rotation() const { return rotation_; }
+    void setRotation(double degrees);
+
+    // Size of the bounds in the parent's coordinates. Setting it scales the object.
+    virtual double width() const;
+    virtual void setWidth(double value);
+    virtual double height() const;
+    virtual void setHeight(double value);
+
+    double alpha() const { return colorTransform_.alphaMultiplier; }
+    void setAlpha(double value);
+    bool visible() const { return visible_; }
+    void setVisible(bool value);
+    // A BlendMode name; "" and "normal" draw normally. "layer" composes the
+    // object's children in a layer of their own before it is laid down.
+    const std::string& blendMode() const { return blendMode_; }
+    void setBlendMode(const std::string& mode);
+    const std::string& name() const { return name_; }
+    void setName(const std::string& value) { name_ = value; }
+
+    // The placement as a matrix (the object's `transform.matrix`).
+    const Matrix& transformMatrix() const { return matrix_; }
+    void setTransformMatrix(const Matrix& m);
+    // The object's own colour transform (`transform.colorTransform`); alpha included.
+    const ColorTransform& colorTransform() const { return colorTransform_; }
+    void setColorTransform(const ColorTransform& ct);
+    // Local to stage (or to the top of the tree when not on a stage).
+    Matrix concatenatedMatrix() const;
+
+    // Bounds of the object and its children in the coordinates of `space`
+    // (nullptr or the object itself: its own coordinates). getRect leaves out strokes.
+    Rectangle getBounds(const DisplayObject* space) const;
+    Rectangle getRect(const DisplayObject* space) const;
+    Point globalToLocal(const Point& stagePoint) const;
+    Point localToGlobal(const Point& localPoint) const;
+    // The pointer's position in this object's coordinates.
+    double mouseX() const;
+    double mouseY() const;
+    // Stage coordinates; with shapeFlag the drawn shape, otherwise the bounds.
+    bool hitTestPoint(double stageX, double stageY, bool shapeFlag = false) const;
+    bool hitTestObject(const DisplayObject& other) const;
+
+    DisplayObjectContainer* parent() const { return parent_; }
+    Stage* stage() const;
+    // The topmost container above this object (itself when it has no parent).
+    DisplayObject* root() const;
+
+    // Only the parts of this object under the mask's drawn shape show.
+    const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
+    void setMask(std::shared_ptr<DisplayObject> maskObject);
+    // Accepted for compatibility; drawing is cached where useful anyway.
+    bool cacheAsBitmap() const { return cacheAsBitmap_; }
+    void setCacheAsBitmap(bool value) { cacheAsBitmap_ = value; }
+    // Shows only this rectangle of the object, moved to its origin.
+    const std::optional<Rectangle>& scrollRect() const { return scrollRect_; }
+    void setScrollRect(const std::optional<Rectangle>& rect);
+
+    std::shared_ptr<DisplayObject> sharedDisplayObject();
+
+    void drawInto(detail::RenderState& state) const override;
+    Rectangle drawableBounds() const override { return getBounds(this); }
+
+protected:
+    friend class DisplayObjectContainer;
+    friend struct detail::RenderWalk;
+
+    EventDispatcher* eventParent() const override;
+    void listenersChanged(const std::string& type, bool any) override;
+
+    // Bounds of the object's own drawing (not its children) in its own coordinates.
+    virtual Rectangle contentBounds(bool withStrokes) const;
+    // True when the object's own drawing covers the local point.
+    virtual bool contentHit(double localX, double localY, bool shapeFlag) const;
+    // Paints the object's own drawing (not its children).
+    virtual void renderContent(detail::RenderState& state) const;
+    // Marks the picture as changed so the stage draws again.
+    void invalidate() const;
+
+    bool boundsIncludingChildren(const Matrix& toSpace, bool withStrokes, Rectangle& out) const;
+
+private:
+    void rebuildMatrix();
+
+    DisplayObjectContainer* parent_ = nullptr;
+    Matrix matrix_;
+    double scaleX_ = 1;
+    double scaleY_ = 1;
+    double rotation_ = 0;
+    ColorTransform colorTransform_;
+    bool visible_ = true;
+    bool cacheAsBitmap_ = false;
+    std::string blendMode_;
+    std::string name_;
+    std::shared_ptr<DisplayObject> mask_;
+    int maskUsers_ = 0; // objects using this one as their mask; a mask is not drawn itself
+    std::optional<Rectangle> scrollRect_;
+};
+
+} // namespace platform

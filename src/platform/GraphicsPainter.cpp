@@ -1,0 +1,469 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/BitmapData.h"
+#include "platform/Graphics.h"
+#include "platform/detail/Cairo.h"
+#include "platform/detail/Paint.h"
+
+namespace platform::detail {
+
+namespace {
+
+enum class PathOp { Move, Line, Cubic, Close };
+struct Seg {
+    PathOp op;
+    double v[6];
+};
+
+// The drawing split into what is painted together: a fill with the lines
+// drawn while it was open, or lines drawn with no fill.
+struct Run {
+    const void* style; // the LineStyle command
+    std::vector<Seg> segs;
+};
+struct Item {
+    const void* fill = nullptr; // a Fill, BitmapFill or GradientFill command
+    std::vector<Seg> path;
+    std::vector<Run> strokes;
+};
+
+template <class Cmd>
+bool hasLine(const Cmd* style) {
+    return style && !std::isnan(style->v[0]) && style->v[0] >= 0;
+}
+
+} // namespace
+
+// Friend access to the command list lives in this one struct.
+struct GraphicsCompiler {
+    using G = Graphics;
+    using Cmd = Graphics::Command;
+    using Op = Graphics::Op;
+
+    static std::vector<Item> compile(const Graphics& g) {
+        std::vector<Item> items;
+        Item cur;
+        const Cmd* line = nullptr;
+        double px = 0, py = 0; // pen
+        double sx = 0, sy = 0; // start of the current sub-path
+        auto startRun = [&] {
+            if (hasLine(line)) cur.strokes.push_back(Run{line, {Seg{PathOp::Move, {px, py}}}});
+        };
+        auto flush = [&] {
+            if (cur.fill || !cur.strokes.empty()) items.push_back(std::move(cur));
+            cur = Item{};
+            startRun();
+        };
+        auto add = [&](const Seg& s) {
+            if (cur.fill) cur.path.push_back(s);
+            if (!cur.strokes.empty() && hasLine(line)) cur.strokes.back().segs.push_back(s);
+        };
+        for (const Cmd& c : g.commands_) {
+            switch (c.op) {
+            case G::Op::Fill:
+            case G::Op::BitmapFill:
+            case G::Op::GradientFill:
+                flush();
+                cur.fill = &c;
+                cur.path.push_back(Seg{PathOp::Move, {px, py}});
+                sx = px;
+                sy = py;
+                break;
+            case G::Op::EndFill:
+                if (cur.fill) flush();
+                break;
+            case G::Op::LineStyle:
+                line = &c;
+                if (hasLine(line)) cur.strokes.push_back(Run{line, {Seg{PathOp::Move, {px, py}}}});
+                break;
+            case G::Op::Move:
+                px = sx = c.v[0];
+                py = sy = c.v[1];
+                add(Seg{PathOp::Move, {px, py}});
+                break;
+            case G::Op::Line:
+                px = c.v[0];
+                py = c.v[1];
+                add(Seg{PathOp::Line, {px, py}});
+                break;
+            case G::Op::Curve: {
+                // A quadratic as the cubic with the same shape.
+                double cx = c.v[0], cy = c.v[1], ax = c.v[2], ay = c.v[3];
+                add(Seg{PathOp::Cubic,
+                        {px + 2.0 / 3.0 * (cx - px), py + 2.0 / 3.0 * (cy - py), ax + 2.0 / 3.0 * (cx - ax),
+                         ay + 2.0 / 3.0 * (cy - ay), ax, ay}});
+                px = ax;
+                py = ay;
+                break;
+            }
+            case G::Op::Cubic:
+                add(Seg{PathOp::Cubic, {c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]}});
+                px = c.v[4];
+                py = c.v[5];
+                break;
+            case G::Op::Close:
+                add(Seg{PathOp::Close, {}});
+                px = sx;
+                py = sy;
+                break;
+            }
+        }
+        if (cur.fill || !cur.strokes.empty()) items.push_back(std::move(cur));
+        return items;
+    }
+};
+
+namespace {
+
+using Cmd = GraphicsCompiler::Cmd;
+using GOp = GraphicsCompiler::Op;
+
+const Cmd& cmd(const void* p) { return *static_cast<const Cmd*>(p); }
+
+void colorOf(uint32_t rgb, double alpha, const ColorTransform& ct, double out[4]) {
+    auto ch = [](double v, double m, double o) {
+        double r = v * m + o;
+        return r > 0 ? std::min(r, 255.0) / 255.0 : 0.0; // NaN too
+    };
+    if (!(alpha > 0)) alpha = 0;
+    out[0] = ch(double((rgb >> 16) & 0xFF), ct.redMultiplier, ct.redOffset);
+    out[1] = ch(double((rgb >> 8) & 0xFF), ct.greenMultiplier, ct.greenOffset);
+    out[2] = ch(double(rgb & 0xFF), ct.blueMultiplier, ct.blueOffset);
+    out[3] = ch(std::clamp(alpha, 0.0, 1.0) * 255.0, ct.alphaMultiplier, ct.alphaOffset);
+}
+
+// Lays the segments into cairo's path. With `snap`, end points go to the
+// device pixel grid (pixel centres for odd line widths) and the path is
+// built in device space.
+void buildPath(cairo_t* cr, const std::vector<Seg>& segs, const Matrix& m, bool snap, double deviceWidth) {
+    cairo_new_path(cr);
+    for (const Seg& s : segs)
+        for (double v : s.v)
+            if (!std::isfinite(v)) return; // a broken drawing is left out, not half drawn
+    if (!snap) {
+        for (const Seg& s : segs) {
+            switch (s.op) {
+            case PathOp::Move: cairo_move_to(cr, s.v[0], s.v[1]); break;
+            case PathOp::Line: cairo_line_to(cr, s.v[0], s.v[1]); break;
+            case PathOp::Cubic: cairo_curve_to(cr, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
+            case PathOp::Close: cairo_close_path(cr); break;
+            }
+        }
+        return;
+    }
+    bool odd = int(std::floor(deviceWidth + 0.5)) % 2 == 1;
+    auto snapP = [&](double x, double y) {
+        Point p = m.transformPoint({x, y});
+        if (odd) return Point{std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
+        return Point{std::floor(p.x + 0.5), std::floor(p.y + 0.5)};
+    };
+    for (const Seg& s : segs) {
+        switch (s.op) {
+        case PathOp::Move: {
+            Point p = snapP(s.v[0], s.v[1]);
+            cairo_move_to(cr, p.x, p.y);
+            break;
+        }
+        case PathOp::Line: {
+            Point p = snapP(s.v[0], s.v[1]);
+            cairo_line_to(cr, p.x, p.y);
+            break;
+        }
+        case PathOp::Cubic: {
+            Point a = m.transformPoint({s.v[0], s.v[1]}), b = m.transformPoint({s.v[2], s.v[3]});
+            Point p = snapP(s.v[4], s.v[5]);
+            cairo_curve_to(cr, a.x, a.y, b.x, b.y, p.x, p.y);
+            break;
+        }
+        case PathOp::Close: cairo_close_path(cr); break;
+        }
+    }
+}
+
+bool hasDrawing(const std::vector<Seg>& segs) {
+    for (const Seg& s : segs)
+        if (s.op != PathOp::Move) return true;
+    return false;
+}
+
+double deviceScale(const Matrix& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
+
+// The pen width in device pixels, and whether it ignores the object's scale.
+double strokeWidth(const Cmd& style, const Matrix& m, bool& deviceSpace) {
+    double t = style.v[0];
+    deviceSpace = style.s1 == "none" || t == 0;
+    if (t == 0) return 1; // hairline
+    return deviceSpace ? t : t * deviceScale(m);
+}
+
+void setStrokeStyle(cairo_t* cr, const Cmd& style) {
+    cairo_set_line_cap(cr, style.s2 == "none" ? CAIRO_LINE_CAP_BUTT
+                           : style.s2 == "square" ? CAIRO_LINE_CAP_SQUARE
+                                                  : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, style.s3 == "miter" ? CAIRO_LINE_JOIN_MITER
+                            : style.s3 == "bevel" ? CAIRO_LINE_JOIN_BEVEL
+                                                  : CAIRO_LINE_JOIN_ROUND);
+    cairo_set_miter_limit(cr, std::max(1.0, std::isnan(style.v[1]) ? 3.0 : style.v[1]));
+}
+
+cairo_pattern_t* fillPattern(const Cmd& fill, const ColorTransform& ct, PictureCache& scratch, double& alpha) {
+    alpha = 1;
+    if (fill.op != GOp::Fill && !paintable(fill.matrix)) return nullptr;
+    switch (fill.op) {
+    case GOp::Fill: {
+        double c[4];
+        colorOf(fill.color, fill.alpha, ct, c);
+        return cairo_pattern_create_rgba(c[0], c[1], c[2], c[3]);
+    }
+    case GOp::GradientFill: {
+        cairo_pattern_t* p = fill.flag2
+                                 ? cairo_pattern_create_radial(fill.v[0] * 819.2, 0, 0, 0, 0, 819.2)
+                                 : cairo_pattern_create_linear(-819.2, 0, 819.2, 0);
+        for (size_t i = 0; i < fill.colors.size(); ++i) {
+            double c[4];
+            colorOf(fill.colors[i], fill.alphas[i], ct, c);
+            cairo_pattern_add_color_stop_rgba(p, std::clamp(fill.ratios[i] / 255.0, 0.0, 1.0), c[0], c[1], c[2], c[3]);
+        }
+        Matrix inv = fill.matrix;
+        inv.invert();
+        cairo_matrix_t cm = toCairo(inv);
+        cairo_pattern_set_matrix(p, &cm);
+        cairo_pattern_set_extend(p, fill.s1 == "reflect" ? CAIRO_EXTEND_REFLECT
+                                    : fill.s1 == "repeat" ? CAIRO_EXTEND_REPEAT
+                                                          : CAIRO_EXTEND_PAD);
+        return p;
+    }
+    case GOp::BitmapFill: {
+        const BitmapData& b = *fill.bitmap;
+        cairo_surface_t* s = nullptr;
+        if (ct.isAlphaOnly()) {
+            s = BitmapAccess::surface(b);
+            alpha = ct.alphaMultiplier;
+        } else {
+            s = scratch.ensure(b.width(), b.height());
+            if (s) {
+                cairo_surface_flush(s);
+                auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+                int stride = cairo_image_surface_get_stride(s) / 4;
+                for (int y = 0; y < b.height(); ++y)
+                    for (int x = 0; x < b.width(); ++x)
+                        data[size_t(y) * stride + x] = premultiply(ct.apply(b.pixels()[size_t(y) * b.width() + x]));
+                cairo_surface_mark_dirty(s);
+            }
+        }
+        if (!s) return nullptr;
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+        Matrix inv = fill.matrix;
+        inv.invert();
+        cairo_matrix_t cm = toCairo(inv);
+        cairo_pattern_set_matrix(p, &cm);
+        cairo_pattern_set_extend(p, fill.flag1 ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(p, fill.flag2 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+        return p;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Scratch context for geometric queries.
+cairo_t* queryContext() {
+    static cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    static cairo_t* cr = cairo_create(s);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    return cr;
+}
+
+// Bounding box of a cubic from p0 (exact, through the extremes of each axis).
+void cubicExtent(double p0, double p1, double p2, double p3, double& lo, double& hi) {
+    auto at = [&](double t) {
+        double u = 1 - t;
+        return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+    };
+    lo = std::min(lo, p3);
+    hi = std::max(hi, p3);
+    // Derivative / 3: a t² + b t + c
+    double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
+    auto consider = [&](double t) {
+        if (t > 0 && t < 1) {
+            double v = at(t);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    };
+    if (std::abs(a) < 1e-12) {
+        if (std::abs(b) > 1e-12) consider(-c / b);
+        return;
+    }
+    double disc = b * b - 4 * a * c;
+    if (disc < 0) return;
+    double sq = std::sqrt(disc);
+    consider((-b + sq) / (2 * a));
+    consider((-b - sq) / (2 * a));
+}
+
+struct Box {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void add(double x, double y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    void addSegs(const std::vector<Seg>& segs, double pad) {
+        Box b;
+        double px = 0, py = 0;
+        bool any = false;
+        for (const Seg& s : segs) {
+            switch (s.op) {
+            case PathOp::Move:
+                px = s.v[0];
+                py = s.v[1];
+                break;
+            case PathOp::Line:
+                if (!any) b.add(px, py);
+                b.add(s.v[0], s.v[1]);
+                any = true;
+                px = s.v[0];
+                py = s.v[1];
+                break;
+            case PathOp::Cubic:
+                if (!any) b.add(px, py);
+                any = true;
+                b.add(px, py);
+                cubicExtent(px, s.v[0], s.v[2], s.v[4], b.x0, b.x1);
+                cubicExtent(py, s.v[1], s.v[3], s.v[5], b.y0, b.y1);
+                px = s.v[4];
+                py = s.v[5];
+                break;
+            case PathOp::Close: break;
+            }
+        }
+        if (!any) return;
+        add(b.x0 - pad, b.y0 - pad);
+        add(b.x1 + pad, b.y1 + pad);
+    }
+};
+
+} // namespace
+
+void GraphicsPainter::paint(cairo_t* cr, const Graphics& g, const Matrix& m, const ColorTransform& ct) {
+    std::vector<Item> items = GraphicsCompiler::compile(g);
+    if (items.empty()) return;
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(m);
+    PictureCache scratch;
+    for (const Item& item : items) {
+        if (item.fill && hasDrawing(item.path)) {
+            double alpha = 1;
+            cairo_pattern_t* p = fillPattern(cmd(item.fill), ct, scratch, alpha);
+            if (p) {
+                cairo_set_matrix(cr, &cm);
+                buildPath(cr, item.path, m, false, 0);
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_set_source(cr, p);
+                if (alpha >= 1) {
+                    cairo_fill(cr);
+                } else {
+                    cairo_save(cr);
+                    cairo_clip(cr);
+                    cairo_paint_with_alpha(cr, alpha);
+                    cairo_restore(cr);
+                }
+                cairo_pattern_destroy(p);
+            }
+        }
+        for (const Run& run : item.strokes) {
+            if (!hasDrawing(run.segs)) continue;
+            const Cmd& style = cmd(run.style);
+            bool deviceSpace = false;
+            double w = strokeWidth(style, m, deviceSpace);
+            if (!std::isfinite(w) || w <= 0) continue;
+            bool snap = style.flag1;
+            double c[4];
+            colorOf(style.color, style.alpha, ct, c);
+            if (snap) {
+                cairo_identity_matrix(cr);
+            } else {
+                cairo_set_matrix(cr, &cm);
+            }
+            buildPath(cr, run.segs, m, snap, w);
+            // Widths are set in device space so non-uniform scales keep round pens.
+            cairo_identity_matrix(cr);
+            cairo_set_line_width(cr, w);
+            setStrokeStyle(cr, style);
+            cairo_set_source_rgba(cr, c[0], c[1], c[2], c[3]);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
+bool GraphicsPainter::hit(const Graphics& g, double x, double y, bool strokes) {
+    std::vector<Item> items = GraphicsCompiler::compile(g);
+    cairo_t* cr = queryContext();
+    for (const Item& item : items) {
+        if (item.fill && hasDrawing(item.path)) {
+            buildPath(cr, item.path, Matrix(), false, 0);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            if (cairo_in_fill(cr, x, y)) return true;
+        }
+        if (!strokes) continue;
+        for (const Run& run : item.strokes) {
+            if (!hasDrawing(run.segs)) continue;
+            const Cmd& style = cmd(run.style);
+            buildPath(cr, run.segs, Matrix(), false, 0);
+            cairo_set_line_width(cr, std::max(1.0, style.v[0]));
+            setStrokeStyle(cr, style);
+            if (cairo_in_stroke(cr, x, y)) return true;
+        }
+    }
+    cairo_new_path(cr);
+    return false;
+}
+
+namespace {
+Rectangle boundsWith(const Graphics& g, bool withStrokes, const Matrix* m) {
+    std::vector<Item> items = GraphicsCompiler::compile(g);
+    Box box;
+    for (const Item& item : items) {
+        if (item.fill) box.addSegs(item.path, 0);
+        for (const Run& run : item.strokes) {
+            const Cmd& style = cmd(run.style);
+            double pad = 0;
+            if (withStrokes) {
+                double t = style.v[0] == 0 ? 1 : style.v[0];
+                pad = t / 2;
+                if (m) {
+                    bool deviceSpace = false;
+                    double w = strokeWidth(style, *m, deviceSpace);
+                    double s = deviceScale(*m);
+                    if (deviceSpace) pad = s > 0 ? w / 2 / s : 0;
+                    // Miter joins reach miterLimit half-widths out, square caps √2.
+                    double reach = style.s3 == "miter" ? std::max(1.5, std::isnan(style.v[1]) ? 3.0 : style.v[1]) : 1.5;
+                    pad = pad * reach + (s > 0 ? 1 / s : 0);
+                }
+            }
+            box.addSegs(run.segs, pad);
+        }
+    }
+    if (!(box.x1 >= box.x0)) return {};
+    return {box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+}
+} // namespace
+
+Rectangle GraphicsPainter::bounds(const Graphics& g, bool withStrokes) {
+    return boundsWith(g, withStrokes, nullptr);
+}
+
+Rectangle GraphicsPainter::paintBounds(const Graphics& g, const Matrix& m) {
+    Rectangle r = boundsWith(g, true, &m);
+    // Zero-width or zero-height drawings still get a pixel for anti-aliasing.
+    if (r.width <= 0 || r.height <= 0) r.inflate(r.width <= 0 ? 0.5 : 0, r.height <= 0 ? 0.5 : 0);
+    return r;
+}
+
+} // namespace platform::detail

@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/detail/Cairo.h"
+#include "platform/detail/Paint.h"
+
+namespace platform::detail {
+
+uint64_t g_changeCounter = 1;
+
+cairo_operator_t blendOperator(const std::string& name) {
+    if (name.empty() || name == "normal" || name == "layer") return CAIRO_OPERATOR_OVER;
+    if (name == "add") return CAIRO_OPERATOR_ADD;
+    if (name == "multiply") return CAIRO_OPERATOR_MULTIPLY;
+    if (name == "screen") return CAIRO_OPERATOR_SCREEN;
+    if (name == "lighten") return CAIRO_OPERATOR_LIGHTEN;
+    if (name == "darken") return CAIRO_OPERATOR_DARKEN;
+    if (name == "overlay") return CAIRO_OPERATOR_OVERLAY;
+    if (name == "hardlight") return CAIRO_OPERATOR_HARD_LIGHT;
+    if (name == "erase") return CAIRO_OPERATOR_DEST_OUT;
+    if (name == "alpha") return CAIRO_OPERATOR_DEST_IN;
+    // cairo has no subtraction and no inversion of the background; the
+    // difference of the two is the closest it offers (exact for "subtract"
+    // wherever the object is darker than what lies below).
+    if (name == "difference" || name == "subtract" || name == "invert") return CAIRO_OPERATOR_DIFFERENCE;
+    return CAIRO_OPERATOR_OVER;
+}
+
+bool isNormalBlend(const std::string& name) {
+    return name.empty() || name == "normal";
+}
+
+Rectangle transformBounds(const Matrix& m, const Rectangle& r) {
+    Point p[4] = {m.transformPoint({r.x, r.y}), m.transformPoint({r.right(), r.y}),
+                  m.transformPoint({r.x, r.bottom()}), m.transformPoint({r.right(), r.bottom()})};
+    double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Point& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+cairo_surface_t* PictureCache::ensure(int w, int h) {
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+    if (surface && width == w && height == h) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return surface;
+    }
+    release();
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+        return nullptr;
+    }
+    width = w;
+    height = h;
+    return surface;
+}
+
+namespace {
+
+// Fills `pc` with the bitmap's pixels put through `ct`, premultiplied.
+bool prepare(PictureCache& pc, const BitmapData& b, const ColorTransform& ct) {
+    cairo_surface_t* s = pc.ensure(b.width(), b.height());
+    if (!s) return false;
+    cairo_surface_flush(s);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+    int stride = cairo_image_surface_get_stride(s) / 4;
+    const auto& px = b.pixels();
+    for (int y = 0; y < b.height(); ++y) {
+        const uint32_t* src = &px[size_t(y) * b.width()];
+        uint32_t* row = data + size_t(y) * stride;
+        for (int x = 0; x < b.width(); ++x) row[x] = premultiply(ct.apply(src[x]));
+    }
+    cairo_surface_mark_dirty(s);
+    pc.source = &b;
+    pc.version = b.version();
+    pc.colorTransform = ct;
+    pc.valid = true;
+    return true;
+}
+
+} // namespace
+
+void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared) {
+    if (bitmap.width() == 0) return;
+    const ColorTransform& ct = st.colorTransform;
+    double alpha = 1;
+    cairo_surface_t* src = nullptr;
+    PictureCache local;
+    if (ct.isAlphaOnly()) {
+        alpha = ct.alphaMultiplier;
+    } else {
+        ColorTransform key = ct;
+        if (ct.alphaOffset == 0) {
+            alpha = ct.alphaMultiplier;
+            key.alphaMultiplier = 1;
+        }
+        PictureCache* pc = prepared ? prepared : &local;
+        if (!(pc->valid && pc->source == &bitmap && pc->version == bitmap.version() && pc->colorTransform == key))
+            if (!prepare(*pc, bitmap, key)) return;
+        src = pc->surface;
+    }
+    if (!(alpha > 0)) return;
+    if (!src) {
+        src = BitmapAccess::surface(bitmap);
+        if (!src) return;
+        if (&bitmap == st.target) {
+            // Drawing a bitmap into itself: read from a copy.
+            if (!prepare(local, bitmap, ColorTransform())) return;
+            src = local.surface;
+        }
+    }
+    Matrix m = st.matrix;
+    if (snap && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+        m.tx = std::floor(m.tx + 0.5);
+        m.ty = std::floor(m.ty + 0.5);
+    }
+    cairo_t* cr = st.cr;
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+    if (unboundedOperator(st.op)) {
+        cairo_rectangle(cr, 0, 0, bitmap.width(), bitmap.height());
+        cairo_clip(cr);
+    }
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, st.op);
+    if (alpha >= 1)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+} // namespace platform::detail

@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/DisplayObjectContainer.h"
+#include "platform/Stage.h"
+#include "platform/detail/Paint.h"
+#include "platform/detail/Renderer.h"
+
+namespace platform::detail {
+
+namespace {
+
+bool hasChildren(const DisplayObject& o) {
+    auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
+    return c && c->numChildren() > 0;
+}
+
+bool invisibleByAlpha(const ColorTransform& ct) {
+    return !(ct.alphaMultiplier > 0) && !(ct.alphaOffset > 0);
+}
+
+} // namespace
+
+// Friend access to display objects lives in these two classes.
+struct RenderWalk {
+    // o's content and children with st as o's own state.
+    static void contents(RenderState st, const DisplayObject& o) {
+        if (o.scrollRect_) {
+            const Rectangle& sr = *o.scrollRect_;
+            st.matrix = multiply(Matrix(1, 0, 0, 1, -sr.x, -sr.y), st.matrix);
+            cairo_save(st.cr);
+            cairo_matrix_t cm = toCairo(st.matrix);
+            cairo_set_matrix(st.cr, &cm);
+            cairo_rectangle(st.cr, sr.x, sr.y, sr.width, sr.height);
+            cairo_identity_matrix(st.cr);
+            cairo_clip(st.cr);
+        }
+        o.renderContent(st);
+        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+            st.op = CAIRO_OPERATOR_OVER;
+            for (const auto& child : c->children_) Renderer::renderChild(st, *child);
+        }
+        if (o.scrollRect_) cairo_restore(st.cr);
+    }
+
+    // o with st as its own state, laid down with `blend`.
+    static void withBlend(RenderState st, const DisplayObject& o, const std::string& blend) {
+        if (invisibleByAlpha(st.colorTransform)) return;
+        cairo_operator_t op = blendOperator(blend);
+        bool layered = hasChildren(o) && (blend == "layer" || !isNormalBlend(blend) || st.op != CAIRO_OPERATOR_OVER);
+        if (!isNormalBlend(blend) && blend != "layer") st.op = op;
+        if (!layered && !o.mask_) {
+            contents(st, o);
+            return;
+        }
+        cairo_t* cr = st.cr;
+        cairo_save(cr);
+        // Keep the layer as small as the object.
+        Rectangle b;
+        if (o.boundsIncludingChildren(st.matrix, true, b)) {
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, std::floor(b.x) - 1, std::floor(b.y) - 1, std::ceil(b.width) + 3, std::ceil(b.height) + 3);
+            cairo_clip(cr);
+        }
+        double alpha = 1;
+        RenderState inner = st;
+        inner.op = CAIRO_OPERATOR_OVER;
+        if (inner.colorTransform.alphaOffset == 0) {
+            alpha = inner.colorTransform.alphaMultiplier;
+            inner.colorTransform.alphaMultiplier = 1;
+        }
+        cairo_push_group(cr);
+        contents(inner, o);
+        cairo_pattern_t* picture = cairo_pop_group(cr);
+        cairo_pattern_t* maskPicture = nullptr;
+        if (o.mask_) {
+            // The mask sits where its own place on the display list puts it.
+            const DisplayObject& m = *o.mask_;
+            Matrix toMask = o.concatenatedMatrix();
+            toMask.invert();
+            RenderState ms;
+            ms.cr = cr;
+            ms.matrix = multiply(multiply(m.concatenatedMatrix(), toMask), st.matrix);
+            ms.useCaches = st.useCaches;
+            ms.target = st.target;
+            cairo_push_group(cr);
+            if (paintable(ms.matrix)) contents(ms, m);
+            maskPicture = cairo_pop_group(cr);
+        }
+        cairo_identity_matrix(cr);
+        cairo_set_source(cr, picture);
+        cairo_set_operator(cr, st.op);
+        if (maskPicture) {
+            if (alpha < 1) {
+                cairo_push_group(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                cairo_set_source(cr, picture);
+                cairo_mask(cr, maskPicture);
+                cairo_pop_group_to_source(cr);
+                cairo_set_operator(cr, st.op);
+                cairo_paint_with_alpha(cr, alpha);
+            } else {
+                cairo_mask(cr, maskPicture);
+            }
+            cairo_pattern_destroy(maskPicture);
+        } else if (alpha >= 1) {
+            cairo_paint(cr);
+        } else {
+            cairo_paint_with_alpha(cr, alpha);
+        }
+        cairo_pattern_destroy(picture);
+        cairo_restore(cr);
+    }
+
+    static void child(const RenderState& parent, const DisplayObject& o) {
+        if (!o.visible_ || o.maskUsers_ > 0) return;
+        RenderState st = parent;
+        st.matrix = multiply(o.matrix_, parent.matrix);
+        st.colorTransform = parent.colorTransform;
+        st.colorTransform.concat(o.colorTransform_);
+        st.op = parent.op;
+        if (!paintable(st.matrix)) return;
+        withBlend(st, o, o.blendMode_);
+    }
+
+    static bool localPoint(const DisplayObject& o, double sx, double sy, Point& out) {
+        Matrix inv = o.concatenatedMatrix();
+        inv.invert();
+        out = inv.transformPoint({sx, sy});
+        return std::isfinite(out.x) && std::isfinite(out.y);
+    }
+
+    // Whether scroll rectangles and masks let the point through to o's drawing.
+    static bool clipsAllow(const DisplayObject& o, double sx, double sy, const Point& local) {
+        if (o.scrollRect_ && !o.scrollRect_->contains(local.x + o.scrollRect_->x, local.y + o.scrollRect_->y))
+            return false;
+        if (o.mask_ && !shape(*o.mask_, sx, sy, true)) return false;
+        return true;
+    }
+
+    static bool shape(const DisplayObject& o, double sx, double sy, bool asMask = false) {
+        if (!o.visible_ && !asMask) return false;
+        Point p;
+        if (!localPoint(o, sx, sy, p)) return false;
+        if (!clipsAllow(o, sx, sy, p)) return false;
+        if (o.contentHit(p.x, p.y, true)) return true;
+        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+            for (auto it = c->children_.rbegin(); it != c->children_.rend(); ++it)
+                if ((*it)->maskUsers_ == 0 && shape(**it, sx, sy)) return true;
+        return false;
+    }
+
+    static InteractiveObject* target(const DisplayObject& o, double sx, double sy) {
+        if (!o.visible_ || o.maskUsers_ > 0) return nullptr;
+        Point p;
+        if (!localPoint(o, sx, sy, p)) return nullptr;
+        if (!clipsAllow(o, sx, sy, p)) return nullptr;
+        auto* io = dynamic_cast<const InteractiveObject*>(&o);
+        auto* self = const_cast<InteractiveObject*>(io);
+        auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
+        if (c) {
+            if (!c->mouseChildren()) {
+                // Children count as part of the container's own shape.
+                return (c->mouseEnabled() && shape(o, sx, sy)) ? self : nullptr;
+            }
+            for (auto it = c->children_.rbegin(); it != c->children_.rend(); ++it) {
+                const DisplayObject& k = **it;
+                if (dynamic_cast<const InteractiveObject*>(&k)) {
+                    if (InteractiveObject* t = target(k, sx, sy)) return t;
+                } else if (shape(k, sx, sy) && k.maskUsers_ == 0) {
+                    // Shapes and bitmaps are hit as part of their parent.
+                    if (c->mouseEnabled()) return self;
+                }
+            }
+        }
+        if (io && io->mouseEnabled() && o.contentHit(p.x, p.y, true)) return self;
+        return nullptr;
+    }
+};
+
+void Renderer::renderChild(const RenderState& parent, const DisplayObject& o) { RenderWalk::child(parent, o); }
+
+void Renderer::renderRoot(const RenderState& st, const DisplayObject& o) {
+    // A drawn object leaves out its own placement, colour and blend mode;
+    // the blend mode of the draw call applies to the whole of it.
+    if (!paintable(st.matrix)) return;
+    RenderWalk::withBlend(st, o, "");
+}
+
+bool HitTester::hitsShape(const DisplayObject& o, double sx, double sy) { return RenderWalk::shape(o, sx, sy); }
+
+InteractiveObject* HitTester::target(const DisplayObject& o, double sx, double sy) {
+    return RenderWalk::target(o, sx, sy);
+}
+
+} // namespace platform::detail

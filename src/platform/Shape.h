@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/DisplayObject.h"
+#include "platform/Graphics.h"
+
+namespace platform {
+
+namespace detail {
+struct PictureCache;
+}
+
+// A display object that shows only its vector drawing.
+class Shape : public DisplayObject {
+public:
+    Shape();
+    ~Shape() override;
+
+    Graphics& graphics() { return graphics_; }
+    const Graphics& graphics() const { return graphics_; }
+
+protected:
+    Rectangle contentBounds(bool withStrokes) const override;
+    bool contentHit(double localX, double localY, bool shapeFlag) const override;
+    void renderContent(detail::RenderState& state) const override;
+
+private:
+    Graphics graphics_;
+    mutable std::unique_ptr<detail::PictureCache> cache_;
+};
+
+} // namespace platform

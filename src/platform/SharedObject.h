@@ -1,0 +1,62 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+// A per-user key-value store kept as one JSON file, <name>.json, in the
+// store folder ($XDG_DATA_HOME/quorvane/, by default
+// ~/.local/share/quorvane/).
+//
+// Writing is atomic: a temporary file is written, flushed and synced, the
+// previous file is kept as <name>.json.bak, and the new one renamed into
+// place, so a crash leaves either the old or the new store, never half of
+// one. A file that cannot be read as a JSON object is never overwritten:
+// it is moved aside to <name>.json.bad-<timestamp>, reported on standard
+// error and through loadProblem(), and the store starts empty.
+class SharedObject {
+public:
+    // The store of that name, opened once and shared by every caller. The
+    // local path is accepted for the framework's signature; every store lives
+    // in the one folder. Throws platform::Error for a name that cannot be a
+    // file name (empty, with '/' or NUL, or starting with '.').
+    static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "/");
+
+    // The store folder; tests point it at a scratch folder. Changing it
+    // forgets the stores opened so far.
+    static void setDirectory(const std::string& directory);
+    static std::string directory();
+
+    // Always a JSON object.
+    nlohmann::json data = nlohmann::json::object();
+
+    // Writes data to disk. Returns false, with a line on standard error, when
+    // it could not; the previous file is then untouched.
+    bool flush();
+    // Empties data and removes the file from the store (the last written
+    // file stays as the backup).
+    void clear();
+
+    const std::string& name() const { return name_; }
+    std::string filePath() const;
+
+    // Empty when the store loaded cleanly (or there was no file yet);
+    // otherwise what went wrong, naming where the bad file was moved.
+    const std::string& loadProblem() const { return loadProblem_; }
+    const std::string& movedAsidePath() const { return movedAside_; }
+
+    explicit SharedObject(std::string name);
+
+private:
+    void load();
+
+    std::string name_;
+    std::string loadProblem_;
+    std::string movedAside_;
+};
+
+} // namespace platform

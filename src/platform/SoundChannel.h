@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/EventDispatcher.h"
+#include "platform/SoundTransform.h"
+
+namespace platform {
+
+struct SoundData;
+
+// One playing instance of a Sound. It dispatches "soundComplete" on the main
+// thread (from AudioDevice::pump) when it reaches its end after its loops;
+// stop() ends it without that event.
+class SoundChannel : public EventDispatcher {
+public:
+    static constexpr const char* SOUND_COMPLETE = "soundComplete";
+
+    ~SoundChannel() override;
+
+    // Milliseconds into the sound; it stays where it was after stop() and is
+    // the sound's length after the channel completed.
+    double position() const;
+    void stop();
+    bool playing() const;
+
+    SoundTransform soundTransform() const { return transform_; }
+    void setSoundTransform(const SoundTransform& transform);
+
+    // Made by Sound::play; begin() claims a source and starts it, false
+    // when none is free.
+    SoundChannel(std::shared_ptr<SoundData> sound, double startMs, int loops, const SoundTransform& transform);
+    bool begin();
+    // Called by AudioDevice::pump: keeps a looping queue fed; true once,
+    // when the channel has played to its end.
+    bool service();
+    // The device is closing: stop and forget the source without an event.
+    void detach();
+
+private:
+    void applyTransform();
+    void queueMore();
+    void releaseSource();
+
+    std::shared_ptr<SoundData> sound_;
+    double startMs_;
+    int loops_;
+    SoundTransform transform_;
+    uint32_t source_ = 0;
+    bool hasSource_ = false;
+    uint32_t playBuffer_ = 0;     // what is queued: the sound's buffer or tailBuffer_
+    uint32_t tailBuffer_ = 0;     // the sound from startMs_ on, when looping from an offset
+    int64_t baseFrames_ = 0;      // frames of the sound before playBuffer_ starts
+    int64_t iterationFrames_ = 0; // frames of one pass through playBuffer_
+    int64_t toQueue_ = 0;         // passes not queued yet
+    bool playing_ = false;
+    bool endPending_ = false;     // nothing to play: completes at the next pump
+    double finalPosition_ = 0;
+};
+
+} // namespace platform

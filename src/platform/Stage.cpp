@@ -1,0 +1,235 @@
+#include "platform/Stage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/KeyboardEvent.h"
+#include "platform/Mouse.h"
+#include "platform/MouseEvent.h"
+#include "platform/Sprite.h"
+#include "platform/detail/Cairo.h"
+#include "platform/detail/EnterFrame.h"
+#include "platform/detail/Renderer.h"
+
+namespace platform {
+
+namespace detail {
+
+// The picture the stage composes, and the context kept for it between frames.
+struct StageFrame {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    int width = 0;
+    int height = 0;
+    uint64_t renderedAt = 0;
+
+    ~StageFrame() { release(); }
+    void release() {
+        if (cr) cairo_destroy(cr);
+        if (surface) cairo_surface_destroy(surface);
+        cr = nullptr;
+        surface = nullptr;
+        width = height = 0;
+    }
+    void ensure(int w, int h) {
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        if (surface && w == width && h == height) return;
+        release();
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cr = cairo_create(surface);
+        width = w;
+        height = h;
+        renderedAt = 0;
+    }
+};
+
+} // namespace detail
+
+Stage::Stage(int stageWidth, int stageHeight)
+    : stageWidth_(std::max(stageWidth, 0)), stageHeight_(std::max(stageHeight, 0)),
+      frame_(std::make_unique<detail::StageFrame>()) {
+    frame_->ensure(stageWidth_, stageHeight_);
+}
+
+Stage::~Stage() = default;
+
+void Stage::setSize(int stageWidth, int stageHeight, int pixelWidth, int pixelHeight) {
+    stageWidth_ = std::max(stageWidth, 0);
+    stageHeight_ = std::max(stageHeight, 0);
+    frame_->ensure(pixelWidth > 0 ? pixelWidth : stageWidth_, pixelHeight > 0 ? pixelHeight : stageHeight_);
+    detail::markChanged();
+}
+
+void Stage::setDisplayState(const std::string& value) {
+    if (displayStateHook_) displayStateHook_(value);
+    else displayState_ = value;
+}
+
+void Stage::setColor(uint32_t rgb) {
+    color_ = rgb & 0xFFFFFF;
+    detail::markChanged();
+}
+
+InteractiveObject* Stage::focus() const {
+    if (!focusRaw_) return nullptr;
+    if (focusRaw_ != this && focus_.expired()) return nullptr;
+    return focusRaw_;
+}
+
+void Stage::setFocus(InteractiveObject* object) {
+    focusRaw_ = object;
+    focus_ = object ? object->weak_from_this() : std::weak_ptr<EventDispatcher>();
+}
+
+void Stage::render() {
+    detail::StageFrame& f = *frame_;
+    cairo_surface_flush(f.surface);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(f.surface));
+    int stride = cairo_image_surface_get_stride(f.surface) / 4;
+    uint32_t bg = 0xFF000000u | color_;
+    for (int y = 0; y < f.height; ++y) std::fill(data + size_t(y) * stride, data + size_t(y) * stride + f.width, bg);
+    cairo_surface_mark_dirty(f.surface);
+
+    cairo_save(f.cr);
+    detail::RenderState st;
+    st.cr = f.cr;
+    if (stageWidth_ > 0 && stageHeight_ > 0)
+        st.matrix = Matrix(double(f.width) / stageWidth_, 0, 0, double(f.height) / stageHeight_, 0, 0);
+    // A copy of the child list: nothing may change it during a render, but be safe.
+    for (const auto& child : children()) detail::Renderer::renderChild(st, *child);
+    cairo_restore(f.cr);
+    // Whatever went wrong in this frame must not spoil the next ones.
+    if (cairo_status(f.cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(f.cr);
+        f.cr = cairo_create(f.surface);
+    }
+    cairo_surface_flush(f.surface);
+    f.renderedAt = detail::g_changeCounter;
+}
+
+bool Stage::needsRender() const { return frame_->renderedAt != detail::g_changeCounter; }
+
+const uint32_t* Stage::frameData() const {
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frame_->surface));
+}
+int Stage::frameStride() const { return cairo_image_surface_get_stride(frame_->surface); }
+int Stage::frameWidth() const { return frame_->width; }
+int Stage::frameHeight() const { return frame_->height; }
+
+void Stage::dispatchKey(const std::string& type, int keyCode, int charCode, bool ctrl, bool alt, bool shift,
+                        int keyLocation) {
+    KeyboardEvent e(type, true, true, charCode, keyCode, keyLocation, ctrl, alt, shift);
+    InteractiveObject* f = focus();
+    if (f && f != this && f->stage() == this) f->dispatchEvent(e);
+    else dispatchEvent(e);
+}
+
+InteractiveObject* Stage::hitTarget(double x, double y) const {
+    for (auto it = children().rbegin(); it != children().rend(); ++it) {
+        const DisplayObject& c = **it;
+        if (dynamic_cast<const InteractiveObject*>(&c)) {
+            if (InteractiveObject* t = detail::HitTester::target(c, x, y)) return t;
+        } else if (detail::HitTester::hitsShape(c, x, y)) {
+            break; // a shape straight on the stage: the stage is the target
+        }
+    }
+    return const_cast<Stage*>(this);
+}
+
+InteractiveObject* Stage::objectUnderPointer() const {
+    InteractiveObject* t = hitTarget(mouseX_, mouseY_);
+    return t == this ? nullptr : t;
+}
+
+namespace {
+
+std::vector<InteractiveObject*> chainOf(InteractiveObject* o) {
+    std::vector<InteractiveObject*> chain;
+    for (DisplayObject* d = o; d; d = d->parent()) chain.push_back(static_cast<InteractiveObject*>(d));
+    return chain;
+}
+
+bool overButton(InteractiveObject* o) {
+    for (DisplayObject* d = o; d; d = d->parent())
+        if (auto* s = dynamic_cast<Sprite*>(d); s && s->buttonMode() && s->useHandCursor()) return true;
+    return false;
+}
+
+} // namespace
+
+void Stage::updateOver(InteractiveObject* target, double x, double y, bool buttonDown) {
+    InteractiveObject* old = overRaw_;
+    if (old && old != this && over_.expired()) old = nullptr;
+    if (old && old->stage() != this) old = nullptr;
+    if (old == target) return;
+    overRaw_ = target;
+    over_ = target == this ? std::weak_ptr<EventDispatcher>() : target->weak_from_this();
+    auto make = [&](const char* type, bool bubbles, InteractiveObject* on, InteractiveObject* related) {
+        MouseEvent e(type, bubbles);
+        e.stageX = x;
+        e.stageY = y;
+        Point l = on->globalToLocal({x, y});
+        e.localX = l.x;
+        e.localY = l.y;
+        e.buttonDown = buttonDown;
+        e.relatedObject = related;
+        on->dispatchEvent(e);
+    };
+    std::vector<InteractiveObject*> oldChain = old ? chainOf(old) : std::vector<InteractiveObject*>();
+    std::vector<InteractiveObject*> newChain = chainOf(target);
+    auto in = [](const std::vector<InteractiveObject*>& v, InteractiveObject* o) {
+        return std::find(v.begin(), v.end(), o) != v.end();
+    };
+    if (old) {
+        make(MouseEvent::MOUSE_OUT, true, old, target);
+        for (InteractiveObject* o : oldChain)
+            if (!in(newChain, o)) make(MouseEvent::ROLL_OUT, false, o, target);
+    }
+    make(MouseEvent::MOUSE_OVER, true, target, old);
+    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
+        if (!in(oldChain, *it)) make(MouseEvent::ROLL_OVER, false, *it, old);
+}
+
+void Stage::dispatchMouse(const std::string& type, double x, double y, bool buttonDown, int delta, bool ctrl,
+                          bool alt, bool shift) {
+    mouseX_ = x;
+    mouseY_ = y;
+    InteractiveObject* target = hitTarget(x, y);
+    auto keep = target == this ? nullptr : target->weak_from_this().lock();
+    updateOver(target, x, y, buttonDown);
+    Mouse::setOverButton(overButton(target));
+    auto send = [&](const std::string& t) {
+        MouseEvent e(t, true);
+        e.stageX = x;
+        e.stageY = y;
+        Point l = target->globalToLocal({x, y});
+        e.localX = l.x;
+        e.localY = l.y;
+        e.delta = delta;
+        e.buttonDown = buttonDown;
+        e.ctrlKey = ctrl;
+        e.altKey = alt;
+        e.shiftKey = shift;
+        target->dispatchEvent(e);
+    };
+    send(type);
+    if (type == MouseEvent::MOUSE_DOWN) {
+        pressedRaw_ = target;
+        pressed_ = target == this ? std::weak_ptr<EventDispatcher>() : target->weak_from_this();
+    } else if (type == MouseEvent::MOUSE_UP) {
+        bool same = pressedRaw_ == target && (target == this || !pressed_.expired());
+        pressedRaw_ = nullptr;
+        pressed_.reset();
+        if (same) send(MouseEvent::CLICK);
+    }
+}
+
+void Stage::dispatchStageEvent(const std::string& type) {
+    Event e(type);
+    dispatchEvent(e);
+}
+
+void Stage::enterFrame() { detail::broadcastEnterFrame(); }
+
+} // namespace platform

@@ -1,0 +1,153 @@
+#pragma once
+
+// Platform-internal: cairo access to bitmaps and the shared render state.
+// Only files of src/platform include this header.
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/BitmapData.h"
+#include "platform/ColorTransform.h"
+#include "platform/Matrix.h"
+
+namespace platform::detail {
+
+// Bumped by every change that can alter a picture; the stage compares it
+// with the value of its last render to know whether to draw again.
+extern uint64_t g_changeCounter;
+inline void markChanged() { ++g_changeCounter; }
+
+inline cairo_matrix_t toCairo(const Matrix& m) {
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    return cm;
+}
+
+// m1 then m2.
+inline Matrix multiply(const Matrix& m1, const Matrix& m2) {
+    Matrix r = m1;
+    r.concat(m2);
+    return r;
+}
+
+// Whether cairo can paint through m: finite and invertible. A singular
+// matrix (an object scaled to zero) would put a cairo context in a lasting
+// error state, so such objects are simply not painted.
+inline bool paintable(const Matrix& m) {
+    double det = m.a * m.d - m.b * m.c;
+    return std::isfinite(m.tx) && std::isfinite(m.ty) && std::isfinite(det) && det != 0;
+}
+
+// Operators that change the target outside the source's own area; their
+// drawing is clipped to the object so the rest of the target stays.
+inline bool unboundedOperator(cairo_operator_t op) {
+    switch (op) {
+    case CAIRO_OPERATOR_CLEAR:
+    case CAIRO_OPERATOR_SOURCE:
+    case CAIRO_OPERATOR_IN:
+    case CAIRO_OPERATOR_OUT:
+    case CAIRO_OPERATOR_DEST_IN:
+    case CAIRO_OPERATOR_DEST_ATOP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Maps a blend mode name to a cairo operator ("layer" and unknown names give OVER).
+cairo_operator_t blendOperator(const std::string& name);
+bool isNormalBlend(const std::string& name);
+
+// Straight ↔ premultiplied single pixels; the pair is used throughout so that
+// a pixel that went one way and back unchanged is recognised as unchanged.
+inline uint32_t premultiply(uint32_t p) {
+    uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    uint32_t r = ((p >> 16) & 0xFF) * a + 127;
+    uint32_t g = ((p >> 8) & 0xFF) * a + 127;
+    uint32_t b = (p & 0xFF) * a + 127;
+    return (a << 24) | ((r / 255) << 16) | ((g / 255) << 8) | (b / 255);
+}
+inline uint32_t unpremultiply(uint32_t p) {
+    uint32_t a = p >> 24;
+    if (a == 255 || a == 0) return a == 0 ? 0 : p;
+    uint32_t half = a / 2;
+    uint32_t r = (((p >> 16) & 0xFF) * 255 + half) / a;
+    uint32_t g = (((p >> 8) & 0xFF) * 255 + half) / a;
+    uint32_t b = ((p & 0xFF) * 255 + half) / a;
+    if (r > 255) r = 255;
+    if (g > 255) g = 255;
+    if (b > 255) b = 255;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// What a drawing pass carries down the tree: where to paint and how.
+struct RenderState {
+    cairo_t* cr = nullptr;
+    Matrix matrix;              // object coordinates → target pixels
+    ColorTransform colorTransform;
+    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+    bool smoothing = false;     // draw(): filter bitmaps even when their own smoothing is off
+    bool useCaches = true;      // keep rasterised vectors and text between passes
+    const BitmapData* target = nullptr; // the bitmap being drawn into, if any
+};
+
+// Bitmap pixels as cairo sees them.
+struct BitmapAccess {
+    // The premultiplied surface in step with the pixels (built on first use).
+    // Owned by the bitmap; do not write into it. Null for a 0 × 0 bitmap.
+    static cairo_surface_t* surface(const BitmapData& bitmap);
+    // Runs `paint` on a context of the bitmap's surface, then brings the
+    // straight pixels in step for the pixels that changed inside the area.
+    template <class F>
+    static void paint(BitmapData& bitmap, int x0, int y0, int x1, int y1, F&& paint) {
+        cairo_surface_t* s = beginPaint(bitmap, x0, y0, x1, y1);
+        if (!s) return;
+        cairo_t* cr = cairo_create(s);
+        paint(cr);
+        cairo_destroy(cr);
+        endPaint(bitmap, x0, y0, x1, y1);
+    }
+    static cairo_surface_t* beginPaint(BitmapData& bitmap, int& x0, int& y0, int& x1, int& y1);
+    static void endPaint(BitmapData& bitmap, int x0, int y0, int x1, int y1);
+};
+
+// A bitmap read from a cairo image surface (ARGB32 or RGB24), un-premultiplied.
+std::shared_ptr<BitmapData> bitmapFromSurface(cairo_surface_t* surface);
+
+// A rasterised picture kept between frames: a premultiplied surface that
+// lands at (originX, originY) in target pixels, and the inputs it was made
+// from. `key` fields are compared by the owner.
+struct PictureCache {
+    PictureCache() = default;
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+    ~PictureCache() { release(); }
+    void release() {
+        if (surface) cairo_surface_destroy(surface);
+        surface = nullptr;
+        width = height = 0;
+    }
+    // A cleared surface of at least w × h (reused when it is exactly that size).
+    cairo_surface_t* ensure(int w, int h);
+
+    cairo_surface_t* surface = nullptr;
+    int width = 0;
+    int height = 0;
+    int originX = 0;
+    int originY = 0;
+    bool valid = false;
+    // Key: the content's version, the linear part of the matrix, the
+    // fraction of the translation and the colour transform it was made with.
+    const void* source = nullptr;
+    uint64_t version = 0;
+    double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
+    ColorTransform colorTransform;
+};
+
+} // namespace platform::detail

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform::detail {
+
+// Dispatches "enterFrame" to every display object listening for it.
+void broadcastEnterFrame();
+
+} // namespace platform::detail

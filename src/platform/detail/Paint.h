@@ -1,0 +1,142 @@
+#pragma once
+
+// Platform-internal painting helpers shared by the display objects.
+
+#include <cmath>
+
+#include "platform/Graphics.h"
+#include "platform/detail/Cairo.h"
+
+namespace platform::detail {
+
+// Axis-aligned bounds of a rectangle after a transform.
+Rectangle transformBounds(const Matrix& m, const Rectangle& r);
+
+// Paints a bitmap through the state's matrix, colour transform and
+// operator. `snap` puts an unscaled, unturned bitmap on whole pixels. A
+// colour transform other than plain alpha needs a prepared copy of the
+// pixels, kept in `prepared` when given.
+void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared);
+
+// Paints a picture that `draw` can rasterise at any matrix, keeping the
+// raster in `cache` while the picture, the scale and the colours hold still.
+// `draw` receives a context, the matrix to paint with and the colour
+// transform to apply to its colours; alpha is laid on afterwards as a whole.
+// localBounds must hold everything `draw` paints.
+template <class Draw>
+void paintCached(RenderState& st, PictureCache* cache, const void* source, uint64_t version,
+                 const Rectangle& localBounds, Draw&& draw);
+
+// Paints the directly drawn picture of `draw` with the state's alpha laid
+// on as a whole (a group, kept to the picture's bounds, when alpha is below 1).
+template <class Draw>
+void paintDirect(RenderState& st, const Rectangle& localBounds, Draw&& draw) {
+    const ColorTransform& ct = st.colorTransform;
+    bool groupAlpha = ct.alphaOffset == 0 && ct.alphaMultiplier < 1;
+    ColorTransform inner = ct;
+    if (groupAlpha) inner.alphaMultiplier = 1;
+    cairo_save(st.cr);
+    if (groupAlpha || st.op != CAIRO_OPERATOR_OVER) {
+        Rectangle area = transformBounds(st.matrix, localBounds);
+        cairo_identity_matrix(st.cr);
+        cairo_rectangle(st.cr, std::floor(area.x) - 1, std::floor(area.y) - 1, std::ceil(area.width) + 3,
+                        std::ceil(area.height) + 3);
+        cairo_clip(st.cr);
+        cairo_push_group(st.cr);
+        draw(st.cr, st.matrix, inner);
+        cairo_pop_group_to_source(st.cr);
+        cairo_identity_matrix(st.cr);
+        cairo_set_operator(st.cr, st.op);
+        cairo_paint_with_alpha(st.cr, groupAlpha ? std::max(0.0, ct.alphaMultiplier) : 1.0);
+    } else {
+        draw(st.cr, st.matrix, inner);
+    }
+    cairo_restore(st.cr);
+}
+
+template <class Draw>
+void paintCached(RenderState& st, PictureCache* cache, const void* source, uint64_t version,
+                 const Rectangle& localBounds, Draw&& draw) {
+    if (localBounds.isEmpty()) return;
+    const Matrix& m = st.matrix;
+    if (!cache || !st.useCaches || !std::isfinite(m.tx) || !std::isfinite(m.ty)) {
+        paintDirect(st, localBounds, draw);
+        return;
+    }
+    const ColorTransform& ct = st.colorTransform;
+    // Alpha is laid on when the raster is painted, unless an alpha offset
+    // makes it part of the colours.
+    ColorTransform key = ct;
+    double alpha = 1;
+    if (ct.alphaOffset == 0) {
+        alpha = ct.alphaMultiplier;
+        key.alphaMultiplier = 1;
+    }
+    double ftx = std::floor(m.tx), fty = std::floor(m.ty);
+    double fx = m.tx - ftx, fy = m.ty - fty;
+    bool same = cache->source == source && cache->version == version && cache->a == m.a && cache->b == m.b &&
+                cache->c == m.c && cache->d == m.d && cache->fx == fx && cache->fy == fy &&
+                cache->colorTransform == key;
+    if (!same) {
+        cache->source = source;
+        cache->version = version;
+        cache->a = m.a; cache->b = m.b; cache->c = m.c; cache->d = m.d;
+        cache->fx = fx; cache->fy = fy;
+        cache->colorTransform = key;
+        // Rasterised only when a second pass asks for the same picture, so
+        // throwaway drawings cost nothing extra.
+        cache->valid = false;
+        paintDirect(st, localBounds, draw);
+        return;
+    }
+    if (!cache->valid) {
+        Matrix local(m.a, m.b, m.c, m.d, fx, fy);
+        Rectangle area = transformBounds(local, localBounds);
+        double x0 = std::floor(area.x) - 1, y0 = std::floor(area.y) - 1;
+        double x1 = std::ceil(area.right()) + 1, y1 = std::ceil(area.bottom()) + 1;
+        // Very large pictures are cheaper to draw than to keep.
+        if (!(x1 - x0 <= 4096 && y1 - y0 <= 4096 && (x1 - x0) * (y1 - y0) <= 4.2e6)) {
+            paintDirect(st, localBounds, draw);
+            return;
+        }
+        cairo_surface_t* s = cache->ensure(int(x1 - x0), int(y1 - y0));
+        if (!s) {
+            paintDirect(st, localBounds, draw);
+            return;
+        }
+        cairo_t* cr = cairo_create(s);
+        draw(cr, Matrix(m.a, m.b, m.c, m.d, fx - x0, fy - y0), key);
+        cairo_destroy(cr);
+        cache->originX = int(x0);
+        cache->originY = int(y0);
+        cache->valid = true;
+    }
+    cairo_save(st.cr);
+    cairo_identity_matrix(st.cr);
+    if (unboundedOperator(st.op)) {
+        cairo_rectangle(st.cr, ftx + cache->originX, fty + cache->originY, cache->width, cache->height);
+        cairo_clip(st.cr);
+    }
+    cairo_set_source_surface(st.cr, cache->surface, ftx + cache->originX, fty + cache->originY);
+    cairo_pattern_set_filter(cairo_get_source(st.cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(st.cr, st.op);
+    if (alpha >= 1)
+        cairo_paint(st.cr);
+    else if (alpha > 0)
+        cairo_paint_with_alpha(st.cr, alpha);
+    cairo_restore(st.cr);
+}
+
+// Replays a Graphics' commands into cairo.
+class GraphicsPainter {
+public:
+    static void paint(cairo_t* cr, const Graphics& g, const Matrix& m, const ColorTransform& ct);
+    // Whether the local point lies in a fill (or, when strokes is set, on a line).
+    static bool hit(const Graphics& g, double x, double y, bool strokes);
+    static Rectangle bounds(const Graphics& g, bool withStrokes);
+    // Bounds that surely hold every painted pixel at matrix m (miter joins,
+    // square caps and unscaled pens included), in local coordinates.
+    static Rectangle paintBounds(const Graphics& g, const Matrix& m);
+};
+
+} // namespace platform::detail

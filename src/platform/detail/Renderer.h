@@ -1,0 +1,30 @@
+#pragma once
+
+// Platform-internal: walking the display list to paint it or to find what
+// lies under a point.
+
+#include "platform/DisplayObject.h"
+#include "platform/InteractiveObject.h"
+#include "platform/detail/Cairo.h"
+
+namespace platform::detail {
+
+class Renderer {
+public:
+    // Paints `o` placed by its own transform under the parent state `parent`.
+    static void renderChild(const RenderState& parent, const DisplayObject& o);
+    // Paints `o` with `st` as its own state (its own transform not applied):
+    // the root of BitmapData::draw.
+    static void renderRoot(const RenderState& st, const DisplayObject& o);
+};
+
+class HitTester {
+public:
+    // The drawn shape of o (children included, visible parts only) covers the stage point.
+    static bool hitsShape(const DisplayObject& o, double stageX, double stageY);
+    // The object that receives a pointer event at the stage point among
+    // o and its descendants (nullptr: the pointer passes through).
+    static InteractiveObject* target(const DisplayObject& o, double stageX, double stageY);
+};
+
+} // namespace platform::detail

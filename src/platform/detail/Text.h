@@ -1,0 +1,59 @@
+#pragma once
+
+// Platform-internal: the pango side of text fields.
+
+#include <pango/pangocairo.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::detail {
+
+// The one pango context every text field lays out with: identity matrix,
+// hinted metrics off and glyph positions unrounded, so a layout measures the
+// same whatever scale it is later drawn at.
+PangoContext* textContext();
+// Called after a font file joins fontconfig, so pango sees it.
+void fontsChanged();
+
+// What a registered font name stands for.
+struct FontFace {
+    std::string family;
+    int weight = PANGO_WEIGHT_NORMAL;
+    PangoStyle style = PANGO_STYLE_NORMAL;
+    std::string file;
+};
+FontFace faceFor(const std::string& name);
+
+// A laid-out text field.
+struct TextLayout {
+    struct Line {
+        double width = 0;
+        double height = 0;
+        double ascent = 0;
+        double descent = 0;
+        double leading = 0;
+        double top = 0;     // from the top of the text
+        double logicalX = 0;
+        int startChar = 0;
+    };
+
+    TextLayout() = default;
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+    ~TextLayout() {
+        if (layout) g_object_unref(layout);
+    }
+
+    PangoLayout* layout = nullptr;
+    uint64_t builtFor = ~uint64_t(0);
+    std::vector<Line> lines;
+    double textWidth = 0;
+    double textHeight = 0;
+    double alignFactor = 0; // 0 left, 0.5 centre, 1 right
+    double leftMargin = 0;
+    double rightMargin = 0;
+    double indent = 0;
+};
+
+} // namespace platform::detail

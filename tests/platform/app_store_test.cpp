@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/Error.h"
+#include "platform/SharedObject.h"
+
+using platform::SharedObject;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+        dir = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
+              ("app-store-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(dir);
+        SharedObject::setDirectory(dir.string());
+    }
+    void TearDown() override {
+        SharedObject::setDirectory("");
+        fs::remove_all(dir);
+    }
+    // Forgets the opened stores, as a restart of the game would.
+    void restart() { SharedObject::setDirectory(dir.string()); }
+
+    fs::path dir;
+};
+
+TEST_F(Store, WritesAtomicallyAndKeepsTheLastFileAsBackup) {
+    auto so = SharedObject::getLocal("quorvane", "/");
+    EXPECT_TRUE(so->data.is_object());
+    EXPECT_TRUE(so->data.empty());
+    EXPECT_TRUE(so->loadProblem().empty());
+    EXPECT_EQ(SharedObject::getLocal("quorvane"), so); // one object per name
+
+    so->data["sfxVolume"] = 0.5;
+    so->data["saveFiles"] = nlohmann::json::array({{{"levelx", -1}, {"uid", nullptr}}});
+    ASSERT_TRUE(so->flush());
+    EXPECT_EQ(so->filePath(), (dir / "quorvane.json").string());
+    EXPECT_FALSE(fs::exists(dir / "quorvane.json.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "quorvane.json.bak")); // nothing to back up yet
+
+    so->data["sfxVolume"] = 0.25;
+    ASSERT_TRUE(so->flush());
+    EXPECT_EQ(nlohmann::json::parse(readFile(dir / "quorvane.json.bak"))["sfxVolume"], 0.5);
+
+    restart();
+    auto again = SharedObject::getLocal("quorvane");
+    EXPECT_NE(again, so);
+    EXPECT_EQ(again->data["sfxVolume"], 0.25);
+    EXPECT_EQ(again->data["saveFiles"][0]["levelx"], -1);
+    EXPECT_TRUE(again->data["saveFiles"][0]["uid"].is_null());
+}
+
+TEST_F(Store, BadFileIsMovedAsideAndReported) {
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"sfxVolume\": 0.5,"},
+        {"array", "[1, 2, 3]"},
+        {"string", "\"quorvane\""},
+        {"null", "null"},
+        {"empty", ""},
+        {"binary", std::string("\x00\xff\xfe", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(dir / "quorvane.json", c.content);
+        restart();
+
+        auto so = SharedObject::getLocal("quorvane");
+        EXPECT_TRUE(so->data.is_object());
+        EXPECT_TRUE(so->data.empty());
+        EXPECT_FALSE(so->loadProblem().empty());
+        ASSERT_FALSE(so->movedAsidePath().empty());
+        EXPECT_NE(so->movedAsidePath().find("quorvane.json.bad-"), std::string::npos);
+        EXPECT_EQ(readFile(so->movedAsidePath()), c.content);
+        EXPECT_FALSE(fs::exists(dir / "quorvane.json"));
+
+        // The next write makes a good store and leaves the bad file alone.
+        so->data["version"] = "E";
+        ASSERT_TRUE(so->flush());
+        EXPECT_EQ(readFile(so->movedAsidePath()), c.content);
+        restart();
+        auto again = SharedObject::getLocal("quorvane");
+        EXPECT_TRUE(again->loadProblem().empty());
+        EXPECT_EQ(again->data["version"], "E");
+    }
+}
+
+TEST_F(Store, FailedWriteKeepsThePreviousFile) {
+    auto so = SharedObject::getLocal("quorvane");
+    so->data["a"] = 1;
+    ASSERT_TRUE(so->flush());
+
+    // A string that is not UTF-8 cannot be stored as it is: refused, not mangled.
+    so->data["name"] = std::string("\xff\xfe");
+    EXPECT_FALSE(so->flush());
+    EXPECT_EQ(nlohmann::json::parse(readFile(dir / "quorvane.json")), nlohmann::json({{"a", 1}}));
+    EXPECT_FALSE(fs::exists(dir / "quorvane.json.tmp"));
+
+    // A store folder that cannot be made.
+    fs::path blocked = dir / "blocked";
+    writeFile(blocked, "a file where the folder should be");
+    SharedObject::setDirectory((blocked / "sub").string());
+    auto other = SharedObject::getLocal("quorvane");
+    other->data["a"] = 2;
+    EXPECT_FALSE(other->flush());
+}
+
+TEST_F(Store, ClearEmptiesAndRemovesTheFile) {
+    auto so = SharedObject::getLocal("quorvane");
+    so->data["a"] = 1;
+    ASSERT_TRUE(so->flush());
+    so->clear();
+    EXPECT_TRUE(so->data.empty());
+    EXPECT_FALSE(fs::exists(dir / "quorvane.json"));
+    EXPECT_TRUE(fs::exists(dir / "quorvane.json.bak"));
+    restart();
+    EXPECT_TRUE(SharedObject::getLocal("quorvane")->data.empty());
+}
+
+TEST_F(Store, NamesThatAreNotFileNamesAreRefused) {
+    for (const char* name : {"", "../escape", "a/b", ".hidden"})
+        EXPECT_THROW(SharedObject::getLocal(name), platform::Error) << name;
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include "platform/Application.h"
+#include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
+#include "platform/Clipboard.h"
+#include "platform/Event.h"
+#include "platform/KeyboardEvent.h"
+#include "platform/Mouse.h"
+#include "platform/MouseEvent.h"
+#include "platform/Shape.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+#include "platform/TextFormat.h"
+#include "platform/Timer.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch(const std::string& name) {
+    static std::atomic<int> counter{0};
+    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+    fs::path dir = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string());
+    fs::create_directories(dir);
+    return dir / ("app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
+}
+
+// A screenshot read back: size and 0xRRGGBB pixels.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y * width + x)]; }
+};
+
+Picture readPng(const fs::path& file) {
+    Picture p;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        p.width = cairo_image_surface_get_width(s);
+        p.height = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                p.rgb.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(s);
+    return p;
+}
+
+// Flat fills, a bitmap and a line of text on the stage.
+void drawScene(Stage& stage) {
+    auto rect = std::make_shared<Shape>();
+    rect->graphics().beginFill(0xFF0000);
+    rect->graphics().drawRect(10, 10, 50, 40);
+    rect->graphics().endFill();
+    stage.addChild(rect);
+
+    auto circle = std::make_shared<Shape>();
+    circle->graphics().beginFill(0x0000FF);
+    circle->graphics().drawCircle(0, 0, 20);
+    circle->setX(200);
+    circle->setY(40);
+    stage.addChild(circle);
+
+    auto bitmap = std::make_shared<Bitmap>(std::make_shared<BitmapData>(30, 20, false, 0xFF00FF00));
+    bitmap->setX(100);
+    bitmap->setY(10);
+    stage.addChild(bitmap);
+
+    auto text = std::make_shared<TextField>();
+    TextFormat format;
+    format.size = 24;
+    format.color = 0x000000;
+    text->setDefaultTextFormat(format);
+    text->setText("Quorvane");
+    text->setX(10);
+    text->setY(100);
+    stage.addChild(text);
+}
+
+void checkScene(const Picture& p, uint32_t background) {
+    EXPECT_EQ(p.at(11, 11), 0xFF0000u);
+    EXPECT_EQ(p.at(35, 30), 0xFF0000u);
+    EXPECT_EQ(p.at(59, 49), 0xFF0000u);
+    EXPECT_EQ(p.at(60, 50), background);
+    EXPECT_EQ(p.at(200, 40), 0x0000FFu);
+    EXPECT_EQ(p.at(100, 10), 0x00FF00u);
+    EXPECT_EQ(p.at(129, 29), 0x00FF00u);
+    EXPECT_EQ(p.at(130, 30), background);
+    EXPECT_EQ(p.at(p.width - 1, p.height - 1), background);
+    int dark = 0;
+    for (int y = 100; y < 140; ++y)
+        for (int x = 10; x < 150; ++x)
+            if ((p.at(x, y) & 0xFF) < 0x40)
+                ++dark;
+    EXPECT_GT(dark, 50) << "the text left no ink";
+}
+
+TEST(LaunchParameters, NameValuePairsWithQuotesRemoved) {
+    const auto p = Application::parseParameters({"leveldata=A1B2", "editor=", "quoted=\"a b\"", "single='x y'",
+                                                 "half=\"open", "eq=a=b", "--window-width=400", "plain", "=v"});
+    const std::map<std::string, std::string> expected = {{"leveldata", "A1B2"}, {"editor", ""}, {"quoted", "a b"},
+                                                         {"single", "x y"},     {"half", "\"open"}, {"eq", "a=b"}};
+    EXPECT_EQ(p, expected);
+}
+
+TEST(Failure, ShowsErrorAndExitsWithMinusOne) {
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY"); // the box would wait for a click
+            Application::fail("the level file is broken");
+        },
+        ::testing::ExitedWithCode(255), "Error: the level file is broken");
+}
+
+TEST(Headless, RendersResizesAndTakesScreenshots) {
+    ApplicationConfig config;
+    config.headless = true;
+    config.width = 320;
+    config.height = 200;
+    config.background = 0x336699;
+    config.arguments = {"editor=1"};
+    Stage& stage = Application::open(config);
+    EXPECT_EQ(Application::parameters().at("editor"), "1");
+    EXPECT_EQ(stage.stageWidth(), 320);
+    drawScene(stage);
+    Application::step(true);
+    const fs::path shot = scratch("headless.png");
+    ASSERT_TRUE(Application::saveScreenshot(shot.string()));
+    const Picture p = readPng(shot);
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 200);
+    checkScene(p, 0x336699);
+
+    int resizes = 0, windowResizes = 0;
+    stage.addEventListener(Event::RESIZE, [&](Event&) { ++resizes; });
+    Application::onWindowResize([&](int w, int h) {
+        ++windowResizes;
+        EXPECT_EQ(w, 400);
+        EXPECT_EQ(h, 300);
+    });
+    Application::resizeWindow(400, 300);
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(windowResizes, 1);
+    EXPECT_EQ(stage.stageWidth(), 400);
+    Application::close();
+    fs::remove(shot);
+    EXPECT_FALSE(Application::saveScreenshot(shot.string()));
+}
+
+TEST(Loop, DrivesTimersAndFramesUntilQuit) {
+    ApplicationConfig config;
+    config.headless = true;
+    int ticks = 0, frames = 0;
+    std::shared_ptr<Timer> tick, stop;
+    const int code = Application::run(config, [&](Stage& stage) {
+        stage.addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; });
+        tick = std::make_shared<Timer>(4);
+        tick->addEventListener(Timer::TIMER, [&](Event&) { ++ticks; });
+        tick->start();
+        stop = std::make_shared<Timer>(100, 1);
+        stop->addEventListener(Timer::TIMER_COMPLETE, [&](Event&) { Application::quit(3); });
+        stop->start();
+    });
+    tick->stop();
+    EXPECT_EQ(code, 3);
+    EXPECT_GE(ticks, 10);
+    EXPECT_GE(frames, 2);
+    EXPECT_FALSE(Application::isOpen());
+}
+
+TEST(Loop, AnEscapingErrorEndsTheProgramThroughFail) {
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            ApplicationConfig config;
+            config.headless = true;
+            Application::run(config, [](Stage&) { throw std::runtime_error("no levels found"); });
+        },
+        ::testing::ExitedWithCode(255), "Error: no levels found");
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no display";
+        ApplicationConfig config;
+        config.width = 320;
+        config.height = 240;
+        config.background = 0xFDFDFD;
+        config.vsync = false;
+        stage = &Application::open(config);
+    }
+    void TearDown() override { Application::close(); }
+
+    // Runs the loop for a while so the window system catches up.
+    void settle(int ms = 200) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            Application::step(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    Stage* stage = nullptr;
+};
+
+TEST_F(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
+    drawScene(*stage);
+    settle();
+    EXPECT_EQ(Application::windowWidth(), 320);
+    EXPECT_EQ(Application::windowHeight(), 240);
+    const fs::path shot = scratch("window.png");
+    ASSERT_TRUE(Application::saveScreenshot(shot.string()));
+    const Picture p = readPng(shot);
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 240);
+    checkScene(p, 0xFDFDFD);
+    fs::remove(shot);
+    EXPECT_GE(Application::displayWidth(), 320);
+    EXPECT_GE(Application::displayHeight(), 240);
+}
+
+TEST_F(RealWindow, ClipboardAndPointer) {
+    ASSERT_TRUE(Clipboard::setText("https://example.invalid/editor.php?level=A1"));
+    EXPECT_EQ(Clipboard::getText(), "https://example.invalid/editor.php?level=A1");
+
+    Mouse::hide();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    Mouse::setCursor(Mouse::BUTTON);
+    Mouse::show();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    Mouse::setCursor(Mouse::AUTO);
+}
+
+TEST_F(RealWindow, WindowEventsReachTheStage) {
+    std::vector<std::string> seen;
+    for (const char* type : {KeyboardEvent::KEY_DOWN, KeyboardEvent::KEY_UP}) {
+        stage->addEventListener(type, [&](Event& e) {
+            auto& k = static_cast<KeyboardEvent&>(e);
+            seen.push_back(e.type + " " + std::to_string(k.keyCode) + " " + std::to_string(k.charCode) +
+                           (k.shiftKey ? " shift" : ""));
+        });
+    }
+    for (const char* type : {MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP, MouseEvent::MOUSE_WHEEL}) {
+        stage->addEventListener(type, [&](Event& e) {
+            auto& m = static_cast<MouseEvent&>(e);
+            seen.push_back(e.type + " " + std::to_string(static_cast<int>(m.stageX)) + "," +
+                           std::to_string(static_cast<int>(m.stageY)) + " " + std::to_string(m.delta));
+        });
+    }
+    for (const char* type : {Event::ACTIVATE, Event::DEACTIVATE})
+        stage->addEventListener(type, [&](Event& e) { seen.push_back(e.type); });
+    auto windowEvent = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    settle(100);
+    // Start unfocused, whatever the window system did so far.
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Application::step();
+    seen.clear();
+
+    auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod, Uint8 repeat) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 0);
+    key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1); // auto-repeat
+    key(SDL_KEYUP, SDLK_LEFT, KMOD_NONE, 0);
+    key(SDL_KEYDOWN, SDLK_w, KMOD_LSHIFT, 0);
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.x = 30;
+    button.button.y = 20;
+    SDL_PushEvent(&button);
+    button.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&button);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); // told twice, reported once
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Application::step();
+
+    const std::vector<std::string> expected = {
+        "keyDown 37 0", "keyDown 37 0", "keyUp 37 0", "keyDown 87 87 shift",
+        "mouseDown 30,20 0", "mouseUp 30,20 0", "activate", "deactivate",
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(RealWindow, FullScreenFillsTheDisplay) {
+    int resizes = 0;
+    stage->addEventListener(Event::RESIZE, [&](Event&) { ++resizes; });
+    stage->setDisplayState("fullScreenInteractive");
+    settle(300);
+    EXPECT_TRUE(Application::fullscreen());
+    EXPECT_EQ(stage->stageWidth(), Application::displayWidth());
+    EXPECT_EQ(stage->stageHeight(), Application::displayHeight());
+    EXPECT_GE(resizes, 1);
+    stage->setDisplayState("normal");
+    settle(300);
+    EXPECT_FALSE(Application::fullscreen());
+    EXPECT_EQ(stage->displayState(), "normal");
+    EXPECT_EQ(stage->stageWidth(), 320);
+}
+
+} // namespace
