@@ -1,0 +1,70 @@
+#include "puzzle/rules/MoveInput.h"
+
+#include "puzzle/rules/Direction.h"
+
+namespace rules {
+
+int MoveInput::choose(const Keys& keys) {
+    const int before = direction_;
+    if (keys.pressed != 0) direction_ = keys.pressed;
+    if (direction_ != before) unhandledKeypress_ = true;
+
+    if (autoComplete_) {
+        direction_ = autoCompleteMoves_.empty() ? NONE : directionFromLetter(autoCompleteMoves_[0]);
+        unhandledKeypress_ = true;
+        lastDir_ = 0;
+        blockedDirection_ = 0;
+    }
+
+    if (!keys.canMove) {
+        // A press made during the animation stays in `direction_`.
+        if (direction_ == 0) continueMovingTimer_ = 0;
+        return NONE;
+    }
+    --continueMovingTimer_;
+    if (keys.resetting) return NONE;
+
+    auto released = [this] {
+        blockedDirection_ = 0;
+        lastDir_ = 0;
+        return NONE;
+    };
+    if (direction_ == 0) return released();
+    // The key still held wins over a stale one.
+    if (keys.held != direction_ && !unhandledKeypress_) direction_ = keys.held;
+    unhandledKeypress_ = false;
+    if (direction_ == 0) return released();
+
+    fresh_ = lastDir_ != direction_;
+    lastDir_ = direction_;
+    if (!fresh_ && !(keys.repeatMove && continueMovingTimer_ <= 0)) return NONE;
+    if (blockedDirection_ == direction_) return NONE;
+    if (directionX(direction_) == 0 && directionY(direction_) == 0) return NONE;
+
+    takenLetter_ = 0;
+    if (autoComplete_ && !autoCompleteMoves_.empty()) {
+        takenLetter_ = autoCompleteMoves_[0];
+        autoCompleteMoves_.erase(0, 1);
+    }
+    return direction_;
+}
+
+void MoveInput::accepted() {
+    blockedDirection_ = 0;
+    movingDirection_ = direction_;
+    continueMovingTimer_ = 0;
+}
+
+bool MoveInput::refused() {
+    blockedDirection_ = direction_;
+    if (autoComplete_ && takenLetter_ != 0) autoCompleteMoves_.insert(autoCompleteMoves_.begin(), takenLetter_);
+    takenLetter_ = 0;
+    return fresh_;
+}
+
+void MoveInput::startAutoPlay(const std::string& moves) {
+    autoComplete_ = true;
+    autoCompleteMoves_ = moves;
+}
+
+} // namespace rules

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "puzzle/rules/Board.h"
+#include "puzzle/rules/History.h"
+#include "puzzle/rules/PuzzleState.h"
+#include "puzzle/rules/ResetSchedule.h"
+#include "puzzle/rules/StepEngine.h"
+
+namespace rules {
+
+// One level being played: its board, its state and its history. The level
+// world calls `beginStep` when a step starts and `endStep` when the step's
+// animation ends; the level tool and the solver's checks call `step`.
+class Puzzle {
+public:
+    explicit Puzzle(std::shared_ptr<const Board> board);
+
+    const Board& board() const { return *board_; }
+    const PuzzleState& state() const { return state_; }
+    const History& history() const { return history_; }
+    bool completed() const { return state_.completed; }
+    bool stepPending() const { return pending_; }
+
+    // Decides a step. When accepted, the step stays pending until `endStep`.
+    // A pending step is closed first. A solved level takes no steps.
+    const StepResult& beginStep(int direction);
+    // Closes the pending step: bonds, player switch, history, completion.
+    const StepResult& endStep();
+    const StepResult& step(int direction);
+
+    // Undo and redo return the step they undid or replayed (valid until the
+    // next call that changes the history), or null when there was none.
+    const HistorySnapshot* undo();
+    const HistorySnapshot* redo();
+
+    // Reset rewinds every step; on a solved level it restarts the level
+    // instead. With nothing to undo nothing changes.
+    struct ResetOutcome {
+        bool restarted = false;
+        int steps = 0;           // steps rewound
+        ResetSchedule schedule;  // how the world plays them back
+    };
+    ResetOutcome reset();
+
+    // The level as it starts, with an empty history.
+    void restart();
+
+private:
+    std::shared_ptr<const Board> board_;
+    PuzzleState state_;
+    History history_;
+    StepEngine engine_;
+    bool pending_ = false;
+};
+
+} // namespace rules
