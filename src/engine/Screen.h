@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Object.h"
+#include "platform/Matrix.h"
+
+namespace platform {
+class Bitmap;
+class Sprite;
+} // namespace platform
+
+namespace net::reruveruz {
+
+// The engine's drawing surface: two game-sized buffers drawn alternately,
+// a container for platform display objects beneath them, and advance layers
+// above them, all under one sprite that can be moved, scaled and rotated.
+// FP.buffer always names the bitmap that drawing goes into.
+class Screen : public Object {
+public:
+    Screen();
+    ~Screen() override;
+
+    // Rebuilds the buffers at FP.width × FP.height and draws into buffer 0.
+    void resize();
+    // Starts a frame: the other buffer becomes the target.
+    void swap();
+    // Clears the target to transparent.
+    void refresh();
+    // Draws what follows into a fresh layer above the current buffer.
+    void advance();
+    // Opacity of the layer now being drawn, until the next swap.
+    void setLayerAlpha(double alpha);
+    // Ends a frame: shows the drawn buffer and its used layers.
+    void redraw();
+    // Rebuilds the sprite's transform from position, origin, scale and angle.
+    void update();
+
+    int32_t get_x() const { return _x; }
+    int32_t set_x(int32_t value);
+    int32_t get_y() const { return _y; }
+    int32_t set_y(int32_t value);
+    int32_t get_originX() const { return _originX; }
+    int32_t set_originX(int32_t value);
+    int32_t get_originY() const { return _originY; }
+    int32_t set_originY(int32_t value);
+    double get_scaleX() const { return _scaleX; }
+    double set_scaleX(double value);
+    double get_scaleY() const { return _scaleY; }
+    double set_scaleY(double value);
+    double get_scale() const { return _scale; }
+    double set_scale(double value);
+    // Degrees; a positive angle turns the screen anticlockwise as seen.
+    double get_angle() const;
+    double set_angle(double value);
+    uint32_t get_color() const { return _color; }
+    uint32_t set_color(uint32_t value);
+    bool get_smoothing() const;
+    bool set_smoothing(bool value);
+    int32_t get_width() const { return _width; }
+    int32_t get_height() const { return _height; }
+    // The mouse in the screen's own (untransformed) pixels.
+    int32_t get_mouseX() const;
+    int32_t get_mouseY() const;
+
+    const PropertyTable& properties() const override;
+    static const PropertyTable& classProperties();
+
+    std::shared_ptr<platform::Sprite> _graphicContainer;
+    std::shared_ptr<platform::Sprite> _sprite;
+    std::vector<std::shared_ptr<platform::Bitmap>> _bitmap;
+    // Pairs of layers [layer][buffer]; one pair exists after resize, and each
+    // further advance in one frame adds a pair above the last.
+    std::vector<std::array<std::shared_ptr<platform::Bitmap>, 2>> _bitmapAdvance;
+    int32_t _advanced = 0;
+    int32_t _current = 0;
+    platform::Matrix _matrix;
+    int32_t _x = 0;
+    int32_t _y = 0;
+    int32_t _width = 0;
+    int32_t _height = 0;
+    int32_t _originX = 0;
+    int32_t _originY = 0;
+    double _scaleX = 1;
+    double _scaleY = 1;
+    double _scale = 1;
+    double _angle = 0;
+    uint32_t _color = 0xFFFDFDFD; // background colour for the application to read
+
+private:
+    std::shared_ptr<platform::Bitmap> makeBuffer() const;
+    void addAdvancePair();
+};
+
+} // namespace net::reruveruz
