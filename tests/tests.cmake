@@ -7,6 +7,10 @@ if(TARGET quorvane_engine)
 endif()
 if(TARGET quorvane_data)
   quorvane_test_dir(data LIBS quorvane_data)
+  if(TARGET test_data)
+    # The campaign test reads the shipped level files from the source tree.
+    target_compile_definitions(test_data PRIVATE QUORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  endif()
 endif()
 if(TARGET test_data AND TARGET quorvane-level)
   add_dependencies(test_data quorvane-level) # the level tool's output is tested there
