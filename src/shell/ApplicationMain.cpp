@@ -1,0 +1,79 @@
+#include "shell/ApplicationMain.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/FP.h"
+#include "platform/Event.h"
+#include "platform/MovieClip.h"
+#include "platform/SharedObject.h"
+#include "platform/Stage.h"
+#include "platform/Time.h"
+#include "shell/G.h"
+#include "shell/Main.h"
+#include "shell/QuorvanePreloader.h"
+#include "shell/SteamAPI.h"
+
+namespace {
+
+// Set by the start-up timing: the program leaves once its first frame of the
+// first screen has been drawn, and says when that was.
+constexpr const char* EXIT_AFTER_FIRST_FRAME = "QUORVANE_EXIT_AFTER_FIRST_FRAME";
+
+} // namespace
+
+int ApplicationMain::main(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    const int code = create(makeConfig(arguments));
+    SteamAPI::onExit(code);
+    return code;
+}
+
+platform::ApplicationConfig ApplicationMain::makeConfig(const std::vector<std::string>& arguments) {
+    platform::ApplicationConfig config;
+    config.title = NAME;
+    config.width = 970;
+    config.height = 600;
+    config.frameRate = 60;
+    config.resizable = true;
+    config.vsync = true;
+    config.background = G::BG_COLOR;
+    config.arguments = arguments;
+    // The game shows full screen unless the player chose a window; opening
+    // the window that way at once spares a flash of a small window first.
+    // The store opened here is the one G::init takes up.
+    const nlohmann::json& data = platform::SharedObject::getLocal("quorvane", "/")->data;
+    auto windowed = data.find("windowed");
+    config.fullscreen = !(windowed != data.end() && windowed->is_boolean() && windowed->get<bool>());
+    return config;
+}
+
+int ApplicationMain::create(const platform::ApplicationConfig& config) {
+    return platform::Application::run(config, start);
+}
+
+void ApplicationMain::start(platform::Stage& stage) {
+    std::shared_ptr<platform::DisplayObjectContainer> container;
+    if (stage.numChildren() > 0)
+        container = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(stage.getChildAt(0));
+    if (!container) {
+        container = std::make_shared<platform::MovieClip>();
+        stage.addChild(container);
+    }
+    QuorvanePreloader::create(*container);
+    platform::Event resize(platform::Event::RESIZE);
+    stage.dispatchEvent(resize);
+
+    if (const char* exitAfter = std::getenv(EXIT_AFTER_FIRST_FRAME); exitAfter && *exitAfter) {
+        stage.addEventListener(platform::Event::ENTER_FRAME, [](platform::Event&) {
+            auto* main = dynamic_cast<Main*>(net::reruveruz::FP::engine);
+            // Main has drawn its first screen; this frame shows it.
+            if (main && main->rendered > 0 && !platform::Application::quitRequested()) {
+                std::cout << "first frame " << platform::Time::getTimer() << " ms" << std::endl;
+                platform::Application::quit(0);
+            }
+        });
+    }
+}

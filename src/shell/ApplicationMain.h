@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+
+namespace platform {
+class Stage;
+}
+
+// The road from the process entry to the loading screen: the window's
+// attributes, the application's loop, and the document the stage starts
+// with.
+class ApplicationMain {
+public:
+    static inline const std::string BUILD = "1829";
+    static inline const std::string COMPANY = "Quorvane";
+    static inline const std::string FILE = "Quorvane";
+    static inline const std::string NAME = "Quorvane";
+    static inline const std::string PACKAGE_NAME = "com.quorvane";
+    static inline const std::string VERSION = "2.0.2";
+
+    // Runs the game with the command line; returns the exit code.
+    static int main(int argc, char** argv);
+    // The one window: 970 × 600, resizable, in the background colour, with
+    // the command line's name=value arguments as launch parameters.
+    static platform::ApplicationConfig makeConfig(const std::vector<std::string>& arguments);
+    static int create(const platform::ApplicationConfig& config);
+    // The application's window is open: the loading screen goes on the stage.
+    static void start(platform::Stage& stage);
+};

@@ -1,0 +1,295 @@
+#include "shell/Main.h"
+
+#include <cmath>
+
+#include "data/game/Language.h"
+#include "engine/FP.h"
+#include "engine/Screen.h"
+#include "engine/World.h"
+#include "engine/utils/Input.h"
+#include "platform/Application.h"
+#include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
+#include "platform/Event.h"
+#include "platform/KeyboardEvent.h"
+#include "platform/SharedObject.h"
+#include "platform/Sprite.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+#include "platform/TextFormat.h"
+#include "shell/Audio.h"
+#include "shell/FPS.h"
+#include "shell/G.h"
+#include "shell/InputBinding.h"
+#include "shell/PlaceholderWorld.h"
+#include "shell/QuorvanePreloader.h"
+#include "shell/Settings.h"
+#include "shell/Trace.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::World;
+using net::reruveruz::utils::Input;
+
+namespace {
+
+constexpr const char* FULL_SCREEN = "fullScreenInteractive";
+
+std::shared_ptr<platform::Sprite> makeLayer() {
+    auto layer = std::make_shared<platform::Sprite>();
+    layer->setMouseEnabled(false);
+    layer->setMouseChildren(false);
+    return layer;
+}
+
+// Worlds that draw with display objects of their own rather than through
+// the engine's screen buffers.
+bool drawsOwnDisplay(const World* world) { return dynamic_cast<const PlaceholderWorld*>(world) != nullptr; }
+
+bool isEditor(const World* world) {
+    auto* holder = dynamic_cast<const PlaceholderWorld*>(world);
+    return holder && holder->role == PlaceholderWorld::Role::Editor;
+}
+
+void alignRight(platform::DisplayObject& object) { object.setX(FP::width - object.width()); }
+
+} // namespace
+
+platform::Stage* Main::mainStage() {
+    if (QuorvanePreloader::s_stage)
+        return QuorvanePreloader::s_stage;
+    return FP::engine ? FP::engine->stage() : nullptr;
+}
+
+bool Main::startsFullscreen() {
+    return (G::isMobile && !G::devMode) || (G::isDesktop && !Settings::flag("windowed"));
+}
+
+std::pair<int, int> Main::gameSize() {
+    int width = 970, height = 600;
+    if (platform::Stage* s = mainStage()) {
+        width = s->stageWidth();
+        height = s->stageHeight();
+    }
+    if (startsFullscreen()) {
+        width = platform::Application::displayWidth();
+        height = platform::Application::displayHeight();
+    }
+    return {width, height};
+}
+
+Main::Main() : Main(gameSize()) {}
+
+Main::Main(std::pair<int, int> size) : Engine(size.first, size.second, 60, true) {
+    inactiveTimer = 0;
+    background = std::make_shared<platform::Bitmap>(
+        std::make_shared<platform::BitmapData>(1, 1, false, 0xFF000000u | G::BG_COLOR));
+    background->setWidth(size.first);
+    background->setHeight(size.second);
+    addChildAt(background, 0);
+    FP::screen->set_color(G::BG_COLOR);
+    // Shown by render() once a world draws through it; until then the
+    // stage need not composite its empty full-size buffers.
+    FP::screen->_sprite->setVisible(false);
+    G::content = makeLayer();
+    G::overlay = makeLayer();
+    addChild(G::content);
+    addChild(G::overlay);
+}
+
+Main::~Main() {
+    if (listened_) {
+        listened_->removeEventListener(platform::Event::RESIZE, resizeListener_);
+        listened_->removeEventListener(platform::KeyboardEvent::KEY_DOWN, keyListener_);
+    }
+}
+
+void Main::init() {
+    platform::Stage* s = mainStage();
+    if (!s)
+        throw platform::Error("The game started without a stage.");
+    G::init(*s);
+    G::resizeConstants(FP::width, FP::height);
+    if (G::isMobile)
+        toggleFPSCounter();
+    if (G::justEditor)
+        FP::resize(s->stageWidth(), s->stageHeight());
+    Language::init();
+    initSO();
+    InputBinding::init();
+    FP::set_world(chooseFirstWorld());
+
+    listened_ = s;
+    resizeListener_ = s->addEventListener(platform::Event::RESIZE, [this](platform::Event&) { onResize(); });
+    if (G::isDesktop) {
+        // Ahead of the engine's own key handling, so the full-screen keys
+        // never reach the game.
+        keyListener_ = s->addEventListener(
+            platform::KeyboardEvent::KEY_DOWN,
+            [this](platform::Event& event) {
+                if (auto* key = dynamic_cast<platform::KeyboardEvent*>(&event))
+                    desktopKeyDown(*key);
+            },
+            false, 100);
+    }
+    // The game was sized for the display it expected to fill. When the
+    // stage has another size (full screen refused, or the window changed
+    // before the listener was in place), the game follows the stage.
+    if (s->stageWidth() != FP::width || s->stageHeight() != FP::height)
+        onResize();
+}
+
+void Main::update() {
+    if (G::isMobile && !G::focused) {
+        Audio::update();
+        return;
+    }
+    Engine::update();
+    // The mixer loads the music on its first run: the first frame of the
+    // first screen is drawn before that, not after.
+    if (rendered > 0)
+        Audio::update();
+    if (G::isDesktop && !G::touchInput)
+        Input::mouseCursor = "hide";
+    if (!G::touchInput && G::focused && !isEditor(FP::get_world().get()))
+        Input::mouseCursor = "hide";
+}
+
+void Main::render() {
+    if (G::isMobile && !G::focused)
+        return;
+    std::shared_ptr<World> world = FP::get_world();
+    if (world && drawsOwnDisplay(world.get())) {
+        FP::screen->_sprite->setVisible(false);
+        world->render();
+    } else {
+        Engine::render();
+        FP::screen->_sprite->setVisible(true);
+    }
+    if (fpsIndicator && fpsIndicator->bitmapData()) {
+        const uint32_t color = FPS::fps < 30 ? 0xFF0000 : FPS::fps < 50 ? 0xFFFF00 : 0x00FF00;
+        fpsIndicator->bitmapData()->setPixel(0, 0, color);
+    }
+    if (fpsCounter)
+        fpsCounter->setText(std::to_string(static_cast<long long>(std::floor(FPS::fps + 0.5))) + "FPS");
+    ++rendered;
+}
+
+void Main::focusGained() {
+    if (G::focused)
+        return;
+    Input::clear();
+    G::focused = true;
+    Audio::focusGained();
+}
+
+void Main::focusLost() {
+    // Written even when the focus was already gone: leaving the window is
+    // the moment a player may end the program from outside.
+    G::commitSave();
+    if (G::focused) {
+        G::focused = false;
+        Audio::focusLost();
+    }
+}
+
+void Main::setStageProperties() {
+    Engine::setStageProperties();
+    platform::Stage* s = stage();
+    if (!s)
+        return;
+    const bool full = startsFullscreen();
+    if (full)
+        G::focused = true;
+    s->setDisplayState(full ? FULL_SCREEN : "normal");
+}
+
+bool Main::back() {
+    auto* holder = dynamic_cast<PlaceholderWorld*>(FP::get_world().get());
+    if (holder && holder->role == PlaceholderWorld::Role::Title)
+        return false;
+    FP::set_world(std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Title));
+    return true;
+}
+
+void Main::toggleFullscreen() {
+    platform::Stage* s = mainStage();
+    if (!s || !G::so)
+        return;
+    if (s->displayState() == FULL_SCREEN) {
+        s->setDisplayState("normal");
+        G::so->data["windowed"] = true;
+    } else {
+        s->setDisplayState(FULL_SCREEN);
+        G::so->data["windowed"] = false;
+    }
+    G::commitSave();
+}
+
+void Main::toggleFPSCounter() {
+    if (platform::Stage* s = mainStage())
+        FPS::init(*s);
+    auto* main = dynamic_cast<Main*>(FP::engine);
+    if (fpsIndicator) {
+        fpsIndicator->setVisible(!fpsIndicator->visible());
+    } else {
+        fpsIndicator = std::make_shared<platform::Bitmap>(std::make_shared<platform::BitmapData>(1, 1, false, 0xFF000000));
+        fpsIndicator->setHeight(20);
+        fpsIndicator->setWidth(fpsIndicator->height());
+        alignRight(*fpsIndicator);
+        if (main)
+            main->addChild(fpsIndicator);
+    }
+    if (G::isMobile)
+        return;
+    if (fpsCounter) {
+        if (fpsCounter->parent())
+            fpsCounter->parent()->removeChild(fpsCounter);
+        fpsCounter = nullptr;
+        return;
+    }
+    fpsCounter = std::make_shared<platform::TextField>();
+    fpsCounter->setSelectable(false);
+    fpsCounter->setMouseEnabled(false);
+    fpsCounter->setEmbedFonts(true);
+    fpsCounter->setAutoSize(platform::TextField::AUTO_SIZE_RIGHT);
+    fpsCounter->setTextColor(0xDDDDDD);
+    platform::TextFormat format;
+    format.font = Language::getFontDebugModenine();
+    format.size = 20;
+    format.align = platform::TextFormat::RIGHT;
+    format.color = 0xDDDDDD;
+    fpsCounter->setDefaultTextFormat(format);
+    alignRight(*fpsCounter);
+    if (fpsIndicator)
+        fpsCounter->setY(fpsIndicator->height());
+    if (main)
+        main->addChild(fpsCounter);
+}
+
+void Main::onResize() {
+    platform::Stage* s = mainStage();
+    if (!s)
+        return;
+    const int w = s->stageWidth(), h = s->stageHeight();
+    Trace::line("Main.onResize", "onResize " + std::to_string(w) + " " + std::to_string(h));
+    background->setWidth(w);
+    background->setHeight(h);
+    FP::resize(w, h);
+    G::resizeConstants(w, h);
+    if (auto* holder = dynamic_cast<PlaceholderWorld*>(FP::get_world().get()))
+        holder->layout();
+    if (fpsIndicator)
+        alignRight(*fpsIndicator);
+    if (fpsCounter)
+        alignRight(*fpsCounter);
+}
+
+void Main::desktopKeyDown(platform::KeyboardEvent& event) {
+    event.preventDefault();
+    const bool toggle = event.keyCode == 122 || (event.keyCode == 70 && event.ctrlKey) ||
+                        (event.keyCode == 13 && event.altKey);
+    if (toggle) {
+        toggleFullscreen();
+        event.stopImmediatePropagation();
+    }
+}

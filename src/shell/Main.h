@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Engine.h"
+
+class LevelData;
+
+namespace platform {
+class Bitmap;
+class Event;
+class KeyboardEvent;
+class Stage;
+class TextField;
+} // namespace platform
+
+namespace net::reruveruz {
+class World;
+}
+
+// The game's engine object: the one display object the loading screen puts
+// on the stage. It chooses the first screen, runs the game's part of every
+// update and frame, follows the window's focus and size, switches full
+// screen, and owns the road by which level packs and save slots enter the
+// game. Its operations are spread over three files: Main.cpp (the engine
+// hooks and the window), MainLevels.cpp (level packs and migrations) and
+// MainStore.cpp (store defaults and save slots).
+class Main : public net::reruveruz::Engine {
+public:
+    Main();
+    ~Main() override;
+
+    void init() override;
+    void update() override;
+    void render() override;
+    void focusGained() override;
+    void focusLost() override;
+    void setStageProperties() override;
+
+    // The global back action: false only on the title's root list.
+    static bool back();
+    static void toggleFullscreen();
+    static void toggleFPSCounter();
+    void onResize();
+    void desktopKeyDown(platform::KeyboardEvent& event);
+
+    // The lowest child: the background colour stretched over the game.
+    std::shared_ptr<platform::Bitmap> background;
+    int inactiveTimer = 0;
+    // Frames drawn so far; the start-up timing waits for the first.
+    int rendered = 0;
+
+    static inline std::shared_ptr<platform::Bitmap> fpsIndicator;
+    static inline std::shared_ptr<platform::TextField> fpsCounter;
+
+    // ---- Level packs and migrations (MainLevels.cpp) ----
+    static inline const std::string LEVELS_filename = "levels/all.lvls";
+    static inline const std::string LEVEL_CHANGES_filename = "levels/CHANGES.txt";
+    static inline const std::string HYDROGEN_LEVELS_filename = "levels/HYDROGEN.lvls";
+    static inline bool loadingData = false;
+
+    // Loads a level-pack text into the registry, or else one level string,
+    // and opens what it loaded (the map only when openMap). Text that is
+    // neither is refused with a trace; the game keeps what it had.
+    static void parseLevelPack(const std::string& text, bool openMap = true);
+    static void parseLevelPackCallback(const std::string& text);
+    // Loads the system clipboard's text as parseLevelPack does.
+    static void pasteHandler();
+    // Carries completion marks from former to current versions of levels in
+    // every slot.
+    static void checkChangedLevels();
+    // Rebuilds the list of hydrogen variants and marks the completed ones
+    // in the active slot.
+    static void checkHydrogenLevels();
+    // A level string read into a new level, or nothing (with a trace naming
+    // `source`) when it cannot be read.
+    static std::shared_ptr<LevelData> readLevelString(const std::string& text, const std::string& source);
+
+    // ---- Store defaults and save slots (MainStore.cpp) ----
+    static void initSO();
+    // Erases the active slot's progress, keeping its user id.
+    static void resetSO();
+
+    // The screen the run starts on (launch parameters, then the level pack).
+    static std::shared_ptr<net::reruveruz::World> chooseFirstWorld();
+
+private:
+    static std::pair<int, int> gameSize();
+    explicit Main(std::pair<int, int> size);
+    static platform::Stage* mainStage();
+    static bool startsFullscreen();
+
+    platform::Stage* listened_ = nullptr;
+    int resizeListener_ = 0;
+    int keyListener_ = 0;
+};

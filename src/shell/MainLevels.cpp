@@ -1,0 +1,165 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/LevelData.h"
+#include "data/LevelPackError.h"
+#include "data/LevelStringError.h"
+#include "data/LevelText.h"
+#include "data/Md5.h"
+#include "data/SaveData.h"
+#include "engine/FP.h"
+#include "platform/Assets.h"
+#include "platform/Clipboard.h"
+#include "platform/Error.h"
+#include "platform/SharedObject.h"
+#include "shell/G.h"
+#include "shell/Main.h"
+#include "shell/PlaceholderWorld.h"
+#include "shell/Trace.h"
+
+using net::reruveruz::FP;
+using Role = PlaceholderWorld::Role;
+
+namespace {
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string unifyLineEnds(const std::string& text) { return replaceAll(replaceAll(text, "\r\n", "\n"), "\r", "\n"); }
+
+// The migration lists only carry marks forward: without one, nothing
+// migrates, which is no reason to stop the game.
+std::optional<std::string> readMigrationList(const std::string& path, const char* where) {
+    try {
+        if (platform::Assets::exists(path))
+            return unifyLineEnds(platform::Assets::getText(path));
+        Trace::line(where, "\"" + path + "\" is missing; nothing to migrate");
+    } catch (const platform::Error& e) {
+        Trace::line(where, e.what());
+    }
+    return std::nullopt;
+}
+
+std::string key(const std::string& line) { return Md5::hex(LevelText::trim(line)); }
+
+std::string preview(const std::string& text) {
+    return text.size() > 48 ? "\"" + text.substr(0, 48) + "...\" (" + std::to_string(text.size()) + " characters)"
+                            : "\"" + text + "\"";
+}
+
+} // namespace
+
+std::shared_ptr<LevelData> Main::readLevelString(const std::string& text, const std::string& source) {
+    // A fresh level: a string that breaks off half-way leaves the level it
+    // was read into half overwritten, and nobody must see that one.
+    auto level = std::make_shared<LevelData>();
+    try {
+        level->fromString(text);
+    } catch (const LevelStringError& e) {
+        Trace::line("Main.readLevelString", "refused " + source + " " + preview(text) + ": " + e.what());
+        return nullptr;
+    }
+    return level;
+}
+
+void Main::parseLevelPack(const std::string& text, bool openMap) {
+    if (text.size() < 2)
+        return;
+    try {
+        if (LevelData::readLevelPack(text)) {
+            if (openMap)
+                FP::set_world(std::make_shared<PlaceholderWorld>(Role::Map));
+            return;
+        }
+    } catch (const LevelPackError& e) {
+        // The registry the game had is back in place.
+        Trace::line("Main.parseLevelPack", std::string("refused a level pack: ") + e.what());
+        return;
+    } catch (const LevelStringError& e) {
+        Trace::line("Main.parseLevelPack", std::string("refused a level pack: ") + e.what());
+        return;
+    }
+    auto* holder = dynamic_cast<PlaceholderWorld*>(FP::get_world().get());
+    const bool inEditor = holder && holder->role == Role::Editor;
+    auto level = readLevelString(text, "a level text");
+    if (!level)
+        return;
+    FP::set_world(std::make_shared<PlaceholderWorld>(inEditor ? Role::Editor : Role::Level, level));
+}
+
+void Main::parseLevelPackCallback(const std::string& text) { parseLevelPack(text); }
+
+void Main::pasteHandler() { parseLevelPack(platform::Clipboard::getText()); }
+
+void Main::checkChangedLevels() {
+    const auto text = readMigrationList(LEVEL_CHANGES_filename, "Main.checkChangedLevels");
+    if (!text)
+        return;
+    std::vector<std::string> oldKeys, newKeys;
+    for (const std::string& block : LevelText::split(*text, "\n\n")) {
+        const std::vector<std::string> lines = LevelText::split(block, "\n");
+        // A former version without a current one pairs with nothing.
+        if (lines.size() < 2)
+            continue;
+        oldKeys.push_back(key(lines[0]));
+        newKeys.push_back(key(lines[1]));
+    }
+    // In file order, so a level changed twice (A to B, later B to C) carries
+    // its mark from A through to C in one pass.
+    for (const auto& slot : G::saveFiles) {
+        if (!slot)
+            continue;
+        for (size_t j = 0; j < oldKeys.size(); ++j)
+            if (slot->completed.count(oldKeys[j]))
+                slot->completed[newKeys[j]] = 1;
+    }
+}
+
+void Main::checkHydrogenLevels() {
+    LevelData::hydrogenLevels.clear();
+    const auto text = readMigrationList(HYDROGEN_LEVELS_filename, "Main.checkHydrogenLevels");
+    if (!text)
+        return;
+    for (const std::string& line : LevelText::split(*text, "\n")) {
+        const std::string k = key(line);
+        LevelData::hydrogenLevels.push_back(k);
+        if (!G::saveData)
+            continue;
+        auto it = G::saveData->completed.find(k);
+        if (it != G::saveData->completed.end() && it->second != 0)
+            G::saveData->hydrogen[k] = true;
+    }
+}
+
+std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
+    if (G::linkedLevel) {
+        if (auto level = readLevelString(*G::linkedLevel, "the \"leveldata\" launch parameter"))
+            return std::make_shared<PlaceholderWorld>(Role::Level, level);
+        G::linkedLevel.reset();
+    }
+    if (G::justEditor)
+        return std::make_shared<PlaceholderWorld>(Role::Editor);
+
+    // A missing or unreadable pack throws platform::Error, which ends the
+    // program with the error box: there is no game without its levels.
+    parseLevelPack(platform::Assets::getText(LEVELS_filename), false);
+    if (LevelData::levels.size() <= 1)
+        throw platform::Error("The level pack \"" + LEVELS_filename + "\" holds no level that can be read.");
+
+    if (G::trailerMode)
+        return std::make_shared<PlaceholderWorld>(Role::Map);
+    if (G::isMobile) {
+        const nlohmann::json* screen = nullptr;
+        if (G::so && G::so->data.contains("currentScreen"))
+            screen = &G::so->data["currentScreen"];
+        if (screen && screen->is_number_integer())
+            return std::make_shared<PlaceholderWorld>(Role::Level);
+        if (screen && screen->is_string() && screen->get<std::string>() == "levelselect")
+            return std::make_shared<PlaceholderWorld>(Role::Map);
+    }
+    return std::make_shared<PlaceholderWorld>(Role::Title);
+}

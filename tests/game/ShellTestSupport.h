@@ -1,0 +1,200 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "data/DataFixtures.h"
+#include "data/LevelData.h"
+#include "data/SaveData.h"
+#include "engine/EngineTestSupport.h"
+#include "engine/FP.h"
+#include "platform/Application.h"
+#include "platform/Assets.h"
+#include "platform/SharedObject.h"
+#include "platform/Stage.h"
+#include "platform/Time.h"
+#include "shell/ApplicationMain.h"
+#include "shell/Audio.h"
+#include "shell/FPS.h"
+#include "shell/G.h"
+#include "shell/Gamepad.h"
+#include "shell/Main.h"
+#include "shell/PlaceholderWorld.h"
+#include "shell/QuorvanePreloader.h"
+#include "shell/SteamAPI.h"
+
+namespace shelltest {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+inline std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+// A version 3 level pack holding the given level strings in one group.
+inline std::string packText(const std::vector<std::string>& levels) {
+    std::string text = "LEVELPACK VERSION 3\n\n";
+    std::string row, numbers;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        text += "Level " + std::to_string(i + 1) + "\t" + levels[i] + "\n";
+        row += std::to_string(i + 1) + "\t";
+        numbers += (i ? "," : "") + std::to_string(i + 1);
+    }
+    text += "\n" + std::to_string(levels.size()) + "\t1\n" + row + "\n\nGroup\nFCCD56\tE8B440\n" + numbers + "\n";
+    return text;
+}
+
+// The achievement binding with the platform present: records every call.
+struct RecordingSteam : SteamBinding {
+    bool isActive = true;
+    bool running = true;
+    std::set<std::string> achieved;
+    std::vector<std::string> calls;
+
+    void init(uint32_t appId) override { calls.push_back("init " + std::to_string(appId)); }
+    bool active() const override { return isActive; }
+    bool isSteamRunning() override { return running; }
+    bool getAchievement(const std::string& id) override {
+        calls.push_back("get " + id);
+        return achieved.count(id) > 0;
+    }
+    void setAchievement(const std::string& id) override {
+        calls.push_back("set " + id);
+        achieved.insert(id);
+    }
+    void runCallbacks() override { calls.push_back("frame"); }
+    void shutdown() override { calls.push_back("shutdown"); }
+};
+
+// Every test starts a fresh run: global state as at program start, a store
+// and an asset folder of its own, a virtual clock and the inactive
+// achievement binding.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+        dir = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
+              ("shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(dir);
+        enginetest::EngineState::reset();
+        storeDir = dir / "store";
+        assetDir = dir / "assets";
+        fs::create_directories(storeDir);
+        platform::SharedObject::setDirectory(storeDir.string());
+        platform::Assets::setRoot(assetDir.string());
+        LevelData::assetFolder = assetDir.string();
+        clearRegistry();
+        writeAsset("levels/all.lvls", packText({datatest::plainLevel(1), datatest::plainLevel(2)}));
+        writeAsset("levels/HYDROGEN.lvls", "");
+        writeAsset("levels/CHANGES.txt", "");
+        writeAsset("text/language.txt", "LOCALE_CODE\ten\nLOCALE_NAME\tEnglish\nLOCALE_FONT\tQuicksand\n"
+                                        "TITLE_FONT\tQuicksand\n");
+        resetGlobals();
+    }
+
+    void TearDown() override {
+        stage.reset();
+        platform::Application::close();
+        platform::Time::stopAllTimers();
+        resetGlobals();
+        clearRegistry();
+        platform::SharedObject::setDirectory("");
+        platform::Assets::setRoot("");
+        LevelData::assetFolder.clear();
+        fs::remove_all(dir);
+    }
+
+    static void clearRegistry() {
+        LevelData::levels.clear();
+        LevelData::levelPacks.clear();
+        LevelData::levelLookup.clear();
+        LevelData::hydrogenLevels.clear();
+    }
+
+    static void resetGlobals() {
+        G::inited = G::isLocal = G::isOnline = G::devMode = G::justEditor = false;
+        G::linkedLevel.reset();
+        G::fromEditor = G::focused = G::expoMode = G::trailerMode = G::trailerMode2 = false;
+        G::isIOS = G::isAndroid = G::isPlaybook = G::isMobile = G::touchInput = false;
+        G::legacyTouchscreenFlag = G::touchUIHasPriority = G::isDesktop = false;
+        G::LEVEL_BUTTON_SIZE = 70;
+        G::THUMBNAIL_TILE_SIZE = 6;
+        G::THUMBNAIL_TILE_SPACING = 1;
+        G::LEVELPACK_BORDER_SIZE = 4;
+        G::COMPLETED_BORDER_SIZE = 3;
+        G::so = nullptr;
+        G::saveFiles.clear();
+        G::saveData = nullptr;
+        G::content = G::overlay = nullptr;
+        Main::fpsIndicator = nullptr;
+        Main::fpsCounter = nullptr;
+        Main::loadingData = false;
+        QuorvanePreloader::s_stage = nullptr;
+        QuorvanePreloader::FG_COLOR = 0x202020;
+        QuorvanePreloader::mustClick = false;
+        FPS::started = false;
+        Audio::reset();
+        Gamepad::shutdown();
+        platform::Application::setParameters({});
+        SteamAPI::setBinding(nullptr);
+    }
+
+    void writeAsset(const std::string& rel, const std::string& text) { writeFile(assetDir / rel, text); }
+    void removeAsset(const std::string& rel) { fs::remove(assetDir / rel); }
+    void writeStore(const json& data) { writeFile(storeDir / "quorvane.json", data.dump()); }
+    json readStore() { return json::parse(readFile(storeDir / "quorvane.json")); }
+
+    // The road of a real start on a stage of the given size: the loading
+    // screen, then Main on its first frame. The launch parameters are
+    // name=value arguments as on a command line.
+    Main& startGame(const std::vector<std::string>& arguments = {}, int width = 970, int height = 600) {
+        platform::Application::setParameters(platform::Application::parseParameters(arguments));
+        if (!stage)
+            stage = std::make_shared<platform::Stage>(width, height);
+        ApplicationMain::start(*stage);
+        stage->enterFrame();
+        auto* main = dynamic_cast<Main*>(net::reruveruz::FP::engine);
+        if (!main)
+            throw std::runtime_error("Main did not start");
+        return *main;
+    }
+
+    // Runs the game's clock; the first world switch needs one update.
+    void advance(int64_t ms) { engine.clock->advance(ms); }
+
+    PlaceholderWorld* world() {
+        return dynamic_cast<PlaceholderWorld*>(net::reruveruz::FP::get_world().get());
+    }
+
+    enginetest::EngineState engine;
+    std::shared_ptr<platform::Stage> stage;
+    fs::path dir, storeDir, assetDir;
+};
+
+} // namespace shelltest
