@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/game/Language.h"
+#include "data/game/Logger.h"
 #include "engine/FP.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
@@ -21,6 +22,8 @@
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
+#include "puzzle/Level.h"
+#include "puzzle/MyInput.h"
 #include "shell/PlaceholderWorld.h"
 #include "shell/QuorvanePreloader.h"
 #include "shell/Settings.h"
@@ -43,7 +46,9 @@ std::shared_ptr<platform::Sprite> makeLayer() {
 
 // Worlds that draw with display objects of their own rather than through
 // the engine's screen buffers.
-bool drawsOwnDisplay(const World* world) { return dynamic_cast<const PlaceholderWorld*>(world) != nullptr; }
+bool drawsOwnDisplay(const World* world) {
+    return dynamic_cast<const PlaceholderWorld*>(world) != nullptr || dynamic_cast<const Level*>(world) != nullptr;
+}
 
 bool isEditor(const World* world) {
     auto* holder = dynamic_cast<const PlaceholderWorld*>(world);
@@ -115,8 +120,11 @@ void Main::init() {
         FP::resize(s->stageWidth(), s->stageHeight());
     Language::init();
     initSO();
-    InputBinding::init();
+    MyInput::init(); // the bindings, then the pointer listeners
+    Logger::init();
     FP::set_world(chooseFirstWorld());
+    // After the first world is chosen: that is when the level pack is read.
+    Logger::initCheckAchievements();
 
     listened_ = s;
     resizeListener_ = s->addEventListener(platform::Event::RESIZE, [this](platform::Event&) { onResize(); });
@@ -143,6 +151,7 @@ void Main::update() {
         Audio::update();
         return;
     }
+    MyInput::update();
     Engine::update();
     // The mixer loads the music on its first run: the first frame of the
     // first screen is drawn before that, not after.
@@ -180,6 +189,8 @@ void Main::focusGained() {
     Input::clear();
     G::focused = true;
     Audio::focusGained();
+    if (auto* level = dynamic_cast<Level*>(FP::get_world().get()); level && !level->results)
+        Level::highlightPlayer(true);
 }
 
 void Main::focusLost() {
@@ -278,6 +289,8 @@ void Main::onResize() {
     G::resizeConstants(w, h);
     if (auto* holder = dynamic_cast<PlaceholderWorld*>(FP::get_world().get()))
         holder->layout();
+    if (auto* level = dynamic_cast<Level*>(FP::get_world().get()))
+        level->centerLevel();
     if (fpsIndicator)
         alignRight(*fpsIndicator);
     if (fpsCounter)

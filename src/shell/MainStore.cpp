@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "data/SaveData.h"
+#include "data/game/Logger.h"
+#include "platform/Error.h"
 #include "platform/SharedObject.h"
 #include "shell/G.h"
 #include "shell/Main.h"
@@ -79,6 +81,12 @@ void Main::initSO() {
 void Main::resetSO() {
     if (!G::saveData)
         return;
+    // The bookkeeping reads the slot before it is wiped; a failed report must
+    // not stop the reset.
+    try {
+        Logger::resetSaveFile();
+    } catch (const platform::Error&) {
+    }
     SaveData& slot = *G::saveData;
     slot.completed.clear();
     slot.levelx = -1;
