@@ -15,6 +15,7 @@
 #include "platform/SharedObject.h"
 #include "shell/G.h"
 #include "shell/Main.h"
+#include "puzzle/Level.h"
 #include "shell/PlaceholderWorld.h"
 #include "shell/Trace.h"
 
@@ -88,7 +89,10 @@ void Main::parseLevelPack(const std::string& text, bool openMap) {
     auto level = readLevelString(text, "a level text");
     if (!level)
         return;
-    FP::set_world(std::make_shared<PlaceholderWorld>(inEditor ? Role::Editor : Role::Level, level));
+    if (inEditor)
+        FP::set_world(std::make_shared<PlaceholderWorld>(Role::Editor, level));
+    else
+        FP::set_world(std::make_shared<Level>(level, 0));
 }
 
 void Main::parseLevelPackCallback(const std::string& text) { parseLevelPack(text); }
@@ -138,7 +142,7 @@ void Main::checkHydrogenLevels() {
 std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
     if (G::linkedLevel) {
         if (auto level = readLevelString(*G::linkedLevel, "the \"leveldata\" launch parameter"))
-            return std::make_shared<PlaceholderWorld>(Role::Level, level);
+            return std::make_shared<Level>(level, 0);
         G::linkedLevel.reset();
     }
     if (G::justEditor)

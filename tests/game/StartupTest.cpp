@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "puzzle/Level.h"
 
 #include "data/Md5.h"
 #include "engine/Screen.h"
@@ -85,13 +86,17 @@ TEST_F(Startup, LaunchParametersChooseTheFirstScreen) {
             removeAsset("levels/all.lvls"); // an editor-only run must not need it
         startGame(c.arguments);
         advance(20);
-        ASSERT_TRUE(world());
-        EXPECT_EQ(world()->role, c.role);
         EXPECT_EQ(G::justEditor, c.justEditor);
         if (c.role == Role::Level) {
+            // A launched level is played as level 0.
             EXPECT_EQ(G::linkedLevel, level) << "spaces are read as '+'";
-            ASSERT_TRUE(world()->level);
-            EXPECT_EQ(world()->level->md5, identity(level));
+            auto* played = dynamic_cast<Level*>(FP::get_world().get());
+            ASSERT_TRUE(played);
+            EXPECT_EQ(played->id, 0);
+            EXPECT_EQ(played->src->md5, identity(level));
+        } else {
+            ASSERT_TRUE(world());
+            EXPECT_EQ(world()->role, c.role);
         }
         EXPECT_EQ(LevelData::levels.size() > 1, c.readsPack);
     }
@@ -163,7 +168,7 @@ TEST_F(Startup, PastedTextsOpenWhatTheyHold) {
 
     Main::parseLevelPack(datatest::plainLevel(9));
     advance(20);
-    EXPECT_EQ(world()->role, Role::Level);
+    EXPECT_TRUE(dynamic_cast<Level*>(FP::get_world().get())) << "a single level string is played";
 }
 
 TEST(StartupDeathTest, AMissingOrUnreadableLevelPackEndsWithTheErrorBox) {

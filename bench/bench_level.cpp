@@ -1,0 +1,129 @@
+// Speed of the level world: drawing a busy level at 1920 × 1080 and one
+// update of it while its player walks back and forth.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/LevelData.h"
+#include "data/game/Language.h"
+#include "engine/FP.h"
+#include "engine/Tweener.h"
+#include "platform/SharedObject.h"
+#include "platform/Sprite.h"
+#include "platform/Stage.h"
+#include "puzzle/Level.h"
+#include "puzzle/MyInput.h"
+#include "shell/G.h"
+
+using net::reruveruz::FP;
+
+namespace {
+
+// Forty-odd atoms of every element, bonds, and corner pieces of all kinds.
+std::shared_ptr<LevelData> busyLevel() {
+    const char* rows[10] = {
+        "h.o.n.c.h.", ".c.n.o.h..", "..p...x...", ".h.c.n.o.h", "....C.....",
+        ".o.h...c.n", "..n...h...", ".h.o.c.n.h", "..x...p...", ".n.h.o.c.o",
+    };
+    LevelData level;
+    level.tiles.emplace(10, 10);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            int code = 5;
+            switch (rows[y][x]) {
+            case 'h': code = 1; break;
+            case 'o': code = 2; break;
+            case 'n': code = 3; break;
+            case 'c': code = 4; break;
+            case 'C': code = 9; break;
+            case 'p': code = 15; break;
+            case 'x': code = 17; break;
+            default: break;
+            }
+            level.tiles->set(x, y, code);
+        }
+    }
+    level.splitters = {{2, 2}, {6, 6}, {8, 3}};
+    level.bonders = {{4, 8}, {7, 1}, {1, 6}};
+    level.rotators = {{3, 3}, {5, 7}, {9, 9}};
+    return std::make_shared<LevelData>(level.toString());
+}
+
+struct Scene {
+    std::shared_ptr<platform::Stage> stage;
+    std::shared_ptr<Level> level;
+
+    Scene() {
+        const auto store = std::filesystem::temp_directory_path() / "quorvane-bench-level";
+        std::filesystem::create_directories(store);
+        platform::SharedObject::setDirectory(store.string());
+        G::so = platform::SharedObject::getLocal("quorvane");
+        Language::loadFonts();
+        try {
+            Language::init();
+        } catch (const std::exception&) {
+            // Without the language table the letters read "?id?"; the
+            // drawing costs the same.
+        }
+        FP::resize(1920, 1080);
+        // Durations count updates, as in the game's fixed-step loop.
+        FP::timeInFrames = true;
+        FP::tweener = std::make_shared<net::reruveruz::Tweener>();
+        stage = std::make_shared<platform::Stage>(1920, 1080);
+        G::content = std::make_shared<platform::Sprite>();
+        G::overlay = std::make_shared<platform::Sprite>();
+        stage->addChild(G::content);
+        stage->addChild(G::overlay);
+        level = std::make_shared<Level>(busyLevel(), 1);
+        FP::_world = level;
+        level->begin();
+        level->updateLists();
+        level->render();
+    }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+// The level's own render: corner pieces, bonds, atoms and their markers.
+void BM_LevelRender(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) s.level->render();
+}
+BENCHMARK(BM_LevelRender)->Unit(benchmark::kMicrosecond);
+
+// The same, then the whole stage composed into its 1920 × 1080 frame.
+void BM_LevelRenderAndCompose(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        s.level->render();
+        s.stage->render();
+    }
+}
+BENCHMARK(BM_LevelRenderAndCompose)->Unit(benchmark::kMicrosecond);
+
+// One update while the player walks left and right: steps start, animate
+// over 12 updates and end, with the global and level tweens advanced as the
+// engine would.
+void BM_LevelUpdate(benchmark::State& state) {
+    Scene& s = scene();
+    int tick = 0;
+    for (auto _ : state) {
+        const int phase = tick++ % 26;
+        MyInput::pressedDirection = phase == 0 ? 37 : phase == 13 ? 39 : 0;
+        MyInput::heldDirection = 0;
+        FP::tweener->updateTweens();
+        s.level->updateTweens();
+        s.level->update();
+    }
+    state.counters["steps"] = static_cast<double>(s.level->puzzle.history().undoStack().size());
+}
+BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMicrosecond);
+
+} // namespace

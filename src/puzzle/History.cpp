@@ -1,0 +1,281 @@
+#include "puzzle/History.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "data/SaveData.h"
+#include "engine/FP.h"
+#include "engine/utils/Input.h"
+#include "puzzle/Atom.h"
+#include "puzzle/Bonds.h"
+#include "puzzle/Level.h"
+#include "puzzle/LevelBookkeeping.h"
+#include "puzzle/MyInput.h"
+#include "puzzle/ValueTween.h"
+#include "puzzle/rules/HistorySnapshot.h"
+#include "puzzle/rules/ResetSchedule.h"
+#include "shell/Audio.h"
+#include "shell/G.h"
+#include "shell/Settings.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::utils::Input;
+
+namespace {
+
+constexpr int UNDO_UPDATES = 8;
+// A held undo repeats once it has been held longer than this many updates.
+constexpr int REPEAT_AFTER = 35;
+
+double pixel(int cell) { return cell * G::TW + G::TW * 0.5; }
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+void removeOneBond(Atom* a, Atom* b) {
+    if (!a || !b) return;
+    auto ia = std::find(a->bonds.begin(), a->bonds.end(), b);
+    if (ia != a->bonds.end()) a->bonds.erase(ia);
+    auto ib = std::find(b->bonds.begin(), b->bonds.end(), a);
+    if (ib != b->bonds.end()) b->bonds.erase(ib);
+}
+
+} // namespace
+
+History::History(Level& level) : level(level) { makePrompts(); }
+
+History::~History() = default;
+
+bool History::hasUndo() const { return !level.puzzle.history().undoStack().empty() || level.snapshotPending(); }
+
+bool History::titleIs(const char* a, const char* b) const {
+    const std::string title = upper(level.label());
+    return title == a || (b && title == b);
+}
+
+void History::queueUndo() {
+    if (!hasUndo()) return;
+    if (!titleIs("LET'S GO", "CELL") && G::saveData) {
+        const bool first = !G::saveData->hasUsedUndo;
+        G::saveData->hasUsedUndo = true;
+        if (first) G::commitSave();
+    }
+    if (level.stuckPrompt) level.fadeStuckPrompt();
+    actions.push_back(Action::Undo);
+}
+
+void History::queueReset() {
+    if (level.completed) {
+        FP::set_world(std::make_shared<Level>(level.src, level.id));
+        return;
+    }
+    if (level.input.autoPlaying() || resetting || !hasUndo()) return;
+    if (!titleIs("LET'S GO") && G::saveData) {
+        const bool first = !G::saveData->hasUsedReset;
+        G::saveData->hasUsedReset = true;
+        if (first) G::commitSave();
+    }
+    if (level.stuckPrompt) level.fadeStuckPrompt();
+    actions.push_back(Action::Reset);
+}
+
+void History::queueRedo() {
+    if (!level.puzzle.history().redoStack().empty()) actions.push_back(Action::Redo);
+}
+
+void History::update() {
+    updateVisibleIcons();
+    dimPrompts();
+    if (Input::pressed(std::string("undo"))) queueUndo();
+
+    int a = 0;
+    if (Input::check(std::string("undo"))) a = 1;
+    repeatUndo = a != 0 && a * repeatUndo >= 0 ? repeatUndo + a : 0;
+
+    if (Input::pressed(std::string("reset"))) queueReset();
+    if (!level.canMove || level.snapshotPending()) return;
+    if (actions.empty()) {
+        if (repeatUndo > REPEAT_AFTER)
+            queueUndo();
+        else if (repeatUndo < -REPEAT_AFTER)
+            queueRedo();
+    }
+    if (!resetting && !actions.empty()) {
+        level.canMove = false;
+        const Action next = actions.front();
+        actions.erase(actions.begin());
+        run(next);
+    }
+    if (!resetting) Audio::stopRewind();
+}
+
+void History::run(Action action) {
+    switch (action) {
+    case Action::Undo: undo(); break;
+    case Action::Redo: redo(); break;
+    case Action::Reset: reset(); break;
+    }
+}
+
+void History::undo() {
+    for (TouchButton& b : buttons) b.bouncing = false;
+    const rules::HistorySnapshot* s = level.puzzle.undo();
+    if (!s) {
+        resetting = false;
+        resetSkip = 0;
+        resetSkipCounter = 0;
+        level.canMove = true;
+        return;
+    }
+    if (G::touchInput) MyInput::borderOff();
+
+    // The bonds the step made go at once; the ones it cut come back when the
+    // animation ends. Meanwhile the bond drawing plays the step backwards.
+    auto pairs = [this](const std::vector<rules::AtomPair>& from) {
+        std::vector<AtomPair> out;
+        for (const rules::AtomPair& p : from) {
+            CornerPiece* bonder = p.bonder >= 0 && p.bonder < static_cast<int>(level.cornerPieces.size())
+                                      ? level.cornerPieces[static_cast<size_t>(p.bonder)].get()
+                                      : nullptr;
+            out.push_back({level.atomById(p.a0), level.atomById(p.a1), bonder});
+        }
+        return out;
+    };
+    const std::vector<AtomPair> formed = pairs(s->formedBonds);
+    const std::vector<AtomPair> doubled = pairs(s->doubledBonds);
+    const std::vector<AtomPair> killed = pairs(s->killedBonds);
+    for (const AtomPair& p : formed) removeOneBond(p.a0, p.a1);
+    for (const AtomPair& p : doubled) removeOneBond(p.a0, p.a1);
+    level.bonds->formedBonds = formed;
+    level.bonds->doubledBonds = doubled;
+    level.bonds->killedBonds = killed;
+
+    const int length = resetting ? resetSpeed : UNDO_UPDATES;
+    bool skipped = false;
+    if (resetSkip != 0) {
+        if (resetSkipCounter < resetSkip) {
+            skipped = true;
+            ++resetSkipCounter;
+        } else {
+            resetSkipCounter = 0;
+        }
+    }
+
+    for (const rules::HistorySnapshotAtom& e : s->atoms) {
+        Atom* atom = level.atomById(e.atom);
+        if (!atom) continue;
+        atom->isPlayer = e.wasPlayerBefore;
+        atom->toX = pixel(e.beforeX);
+        atom->toY = pixel(e.beforeY);
+        if (skipped) {
+            atom->x = atom->toX;
+            atom->y = atom->toY;
+        }
+        for (auto& m : atom->electrons) {
+            m->angle -= std::floor(m->angle / (2 * M_PI)) * 2 * M_PI;
+            m->angleFrom = ElectronAim::toAngle(m->angle);
+            m->angleTo = ElectronAim::toAngle(m->angle);
+        }
+    }
+    for (const rules::HistorySnapshotAtom& e : s->atoms) {
+        Atom* atom = level.atomById(e.atom);
+        if (!atom) continue;
+        Bonds::animateElectrons(*atom, formed, doubled, killed, true);
+        for (auto& m : atom->electrons) {
+            std::swap(m->angleFrom, m->angleTo);
+            if (!skipped) continue;
+            if (m->angleFrom.isPartner()) {
+                m->alpha = 0;
+            } else {
+                if (m->angleTo.isPartner()) m->alpha = 1;
+                m->angle = m->angleFrom.isAngle() ? m->angleFrom.angle : 0;
+            }
+        }
+    }
+    level.bonds->transitioning = true;
+    for (const rules::HistorySnapshotAtom& e : s->atoms) {
+        if (Atom* atom = level.atomById(e.atom)) {
+            atom->toX = pixel(e.afterX);
+            atom->toY = pixel(e.afterY);
+        }
+    }
+
+    if (skipped) {
+        afterUndo();
+    } else {
+        level.motion.clear();
+        for (const rules::HistorySnapshotAtom& e : s->atoms)
+            if (Atom* atom = level.atomById(e.atom))
+                level.motion.push_back({atom, pixel(e.beforeX), pixel(e.beforeY), true, e.rotateOffset});
+        level.undoAnimating = true;
+        level.movementT = 1;
+        Level* target = &level;
+        MyInput::activeTween = ValueTween::start(
+            level, 1, 0, length, [target](double v) { target->movementT = v; }, nullptr, [this] { afterUndo(); });
+        if (G::touchInput && Settings::flag("useSwipes")) MyInput::snapping = true;
+    }
+    if (!resetting) Audio::play("undo");
+}
+
+void History::afterUndo() {
+    MyInput::snapping = false;
+    level.canMove = true;
+    level.bonds->transitioning = false;
+    level.movementT = 0;
+    level.updatePositions();
+    level.motion.clear();
+    level.undoAnimating = false;
+    // The rules hold the state before the step: bonds, players and the
+    // list order that decides bonding.
+    level.syncFromRules(false);
+    for (const auto& atom : level.atoms) level.placeSprite(*atom);
+    if (resetting) undo();
+}
+
+void History::redo() {
+    const rules::HistorySnapshot* s = level.puzzle.redo();
+    if (!s) {
+        level.canMove = true;
+        return;
+    }
+    for (const rules::AtomPair& p : s->killedBonds) removeOneBond(level.atomById(p.a0), level.atomById(p.a1));
+    for (const rules::HistorySnapshotAtom& e : s->atoms) {
+        Atom* atom = level.atomById(e.atom);
+        if (!atom) continue;
+        ValueTween::start(*FP::tweener, atom->x, pixel(e.afterX), UNDO_UPDATES, [atom](double v) { atom->x = v; });
+        ValueTween::start(*FP::tweener, atom->y, pixel(e.afterY), UNDO_UPDATES, [atom](double v) { atom->y = v; });
+    }
+    Level* target = &level;
+    FP::alarm(UNDO_UPDATES, [target] {
+        target->canMove = true;
+        target->syncFromRules(false);
+        for (const auto& atom : target->atoms) {
+            atom->toX = atom->x;
+            atom->toY = atom->y;
+            target->placeSprite(*atom);
+            atom->checkElectronCounts();
+        }
+    });
+    if (!resetting) Audio::play("undo");
+}
+
+void History::reset() {
+    const size_t steps = level.puzzle.history().undoStack().size();
+    if (steps == 0) {
+        resetting = false;
+        level.canMove = true;
+        return;
+    }
+    if (resetting) return;
+    Audio::rewind();
+    LevelBookkeeping::loggerResetLevel(level);
+    resetting = true;
+    const rules::ResetSchedule schedule = rules::ResetSchedule::forSteps(static_cast<int>(steps));
+    resetSpeed = schedule.updatesPerStep;
+    if (steps > 90) resetSkip = schedule.skip;
+    resetSkipCounter = 0;
+    undo();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Bitmap;
+class Sprite;
+class TextField;
+} // namespace platform
+
+class Level;
+
+// Undo and reset of the level being played, as the player sees them: the
+// queue of undo, redo and reset requests, the animation of each undone step
+// (8 updates; while resetting 4, 3, 2 or 1 by the history's length, with
+// some steps applied instantly beyond 90), the repeat of a held undo key,
+// and the hints for leaving, resetting and undoing. The records themselves
+// are kept by the rules' history; this class only plays them back.
+class History {
+public:
+    enum class Action { Undo, Redo, Reset };
+
+    // A touch button of the level (leave, reset, undo). The clickable
+    // button entity belongs to the menus; until it exists the level keeps
+    // the picture and the state the history sets.
+    struct TouchButton {
+        std::shared_ptr<platform::Bitmap> picture;
+        std::function<void()> callback;
+        std::string hint;
+        std::string hotkey;
+        bool disabled = false;
+        bool active = true;
+        bool bouncing = false;
+        double x = 0;
+        double y = 0;
+        double width = 0;
+    };
+
+    explicit History(Level& level);
+    ~History();
+
+    // Once per update while the level is played.
+    void update();
+    void queueUndo();
+    void queueRedo();
+    void queueReset();
+
+    void undo();
+    void afterUndo();
+    void redo();
+    void reset();
+
+    // Something to undo: a recorded step, or one being made.
+    bool hasUndo() const;
+
+    // ---- Prompts and touch buttons (HistoryPrompts.cpp) ----
+    void dispose();
+    void updatePromptSizes();
+    void updateVisibleIcons();
+    void makeTouchButtons();
+    void dimPrompts();
+
+    Level& level;
+    std::vector<Action> actions;
+    int resetSpeed = 0;
+    int resetSkip = 0;
+    int resetSkipCounter = 0;
+    bool resetting = false;
+    int repeatUndo = 0;
+    bool hasTouchIcons = false;
+    bool hasKBGamepadIcons = false;
+    std::vector<TouchButton> buttons;
+    std::vector<std::shared_ptr<platform::TextField>> promptsKeyboard;
+    std::vector<std::shared_ptr<platform::Sprite>> promptsGamepad;
+    std::vector<std::shared_ptr<platform::Bitmap>> promptsGamepadImages;
+    std::vector<std::shared_ptr<platform::TextField>> promptsGamepadText;
+    std::shared_ptr<platform::Sprite> promptsKeyboardLayer;
+    std::shared_ptr<platform::Sprite> promptsGamepadLayer;
+    std::shared_ptr<platform::Sprite> promptsTouchLayer;
+
+    static inline const std::string ButtonsGfx_filename = "images/buttons.png";
+
+    // The prompt colours: normal, and dimmed while there is nothing to undo.
+    static constexpr uint32_t PROMPT_COLOR = 0xA0A0A0;
+    static constexpr uint32_t DIMMED_COLOR = 0xD8D8D8;
+
+private:
+    void makePrompts();
+    void run(Action action);
+    bool titleIs(const char* a, const char* b = nullptr) const;
+
+    int resizeListener_ = 0;
+};

@@ -1,0 +1,208 @@
+#include <algorithm>
+#include <cmath>
+
+#include "data/game/Language.h"
+#include "engine/FP.h"
+#include "engine/utils/Ease.h"
+#include "platform/Assets.h"
+#include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
+#include "platform/Error.h"
+#include "platform/Event.h"
+#include "platform/Sprite.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+#include "puzzle/History.h"
+#include "puzzle/Level.h"
+#include "puzzle/LevelText.h"
+#include "puzzle/ValueTween.h"
+#include "shell/G.h"
+#include "shell/Gamepad.h"
+#include "shell/InputBinding.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::utils::Ease;
+
+namespace {
+
+// The inputs of the three rows: leave, reset, undo.
+const char* const INPUTS[3] = {"exit", "reset", "undo"};
+const char* const LABELS[3] = {"UI_LEAVE", "UI_RESET", "UI_UNDO"};
+// Picture scale of a pad button in a new row.
+constexpr double PAD_SCALE = 0.1953125;
+
+std::shared_ptr<platform::BitmapData> cellOf(const platform::BitmapData& sheet, int frame) {
+    const int side = sheet.height();
+    auto cell = std::make_shared<platform::BitmapData>(side, side, true, 0);
+    cell->copyPixels(sheet, platform::Rectangle{double(frame * side), 0, double(side), double(side)},
+                     platform::Point{0, 0});
+    return cell;
+}
+
+void fadeIn(Level& level, const std::shared_ptr<platform::Sprite>& layer) {
+    layer->setAlpha(0);
+    ValueTween::start(
+        level, 0, 1, 15, [layer](double v) { layer->setAlpha(v); }, Ease::quadIn);
+}
+
+} // namespace
+
+void History::makePrompts() {
+    std::string labels[3];
+    std::string keys[3];
+    for (int i = 0; i < 3; ++i) {
+        labels[i] = Language::getString(LABELS[i]);
+        keys[i] = InputBinding::getMappedKeyName(INPUTS[i]);
+    }
+    hasTouchIcons = G::touchInput;
+    hasKBGamepadIcons = !G::isMobile;
+    if (level.id == 0) {
+        labels[0] = "Edit";
+        keys[0] = "E";
+        hasTouchIcons = true;
+    }
+    if (G::justEditor && (!G::linkedLevel || G::linkedLevel->empty())) hasTouchIcons = true;
+
+    if (hasTouchIcons) {
+        promptsTouchLayer = std::make_shared<platform::Sprite>();
+        promptsTouchLayer->setVisible(G::touchUIHasPriority);
+        level.overlay->addChild(promptsTouchLayer);
+        makeTouchButtons();
+        if (FP::stage)
+            resizeListener_ = FP::stage->addEventListener(platform::Event::RESIZE, [this](platform::Event&) {
+                promptsTouchLayer->removeChildren();
+                buttons.clear();
+                makeTouchButtons();
+            });
+    }
+
+    if (hasKBGamepadIcons) {
+        promptsKeyboardLayer = std::make_shared<platform::Sprite>();
+        promptsGamepadLayer = std::make_shared<platform::Sprite>();
+        for (const auto& layer : {promptsKeyboardLayer, promptsGamepadLayer}) {
+            layer->setVisible(false);
+            level.overlay->addChild(layer);
+            fadeIn(level, layer);
+        }
+        const double textSize = std::ceil(FP::height * 16.0 / 600);
+        for (int i = 0; i < 3; ++i) {
+            auto row = std::make_shared<platform::Sprite>();
+            auto picture = std::make_shared<platform::Bitmap>(InputBinding::getMappedGamepadImage(INPUTS[i]), "auto",
+                                                              true);
+            picture->setScaleX(PAD_SCALE);
+            picture->setScaleY(PAD_SCALE);
+            const double rowHeight = std::max(1.0, picture->height());
+            auto text = LevelText::make(labels[i], 0.7 * rowHeight, Language::getFontMain(), PROMPT_COLOR);
+            row->addChild(picture);
+            row->addChild(text);
+            promptsGamepadImages.push_back(picture);
+            promptsGamepadText.push_back(text);
+            promptsGamepad.push_back(row);
+            promptsGamepadLayer->addChild(row);
+
+            auto line = LevelText::make(keys[i] + ": " + labels[i], textSize, Language::getFontMain(), PROMPT_COLOR);
+            promptsKeyboard.push_back(line);
+            if (!G::trailerMode && !G::trailerMode2) promptsKeyboardLayer->addChild(line);
+        }
+    }
+    updatePromptSizes();
+}
+
+void History::makeTouchButtons() {
+    std::shared_ptr<platform::BitmapData> sheet;
+    try {
+        sheet = platform::Assets::getBitmapData(ButtonsGfx_filename);
+    } catch (const platform::Error&) {
+        return; // no pictures, no touch buttons; the keys still work
+    }
+    if (!sheet || sheet->height() <= 0) return;
+    const int frames[3] = {0, 3, 1};
+    const char* const labelKeys[3] = {"UI_LEAVE", "UI_RESET", "UI_UNDO"};
+    Level* target = &level;
+    const std::function<void()> callbacks[3] = {[] { Level::quitLevel(); },
+                                                [target] { target->history->queueReset(); },
+                                                [target] { target->history->queueUndo(); }};
+    const double z = std::floor(FP::height / 15.0 + 0.5);
+    const double p = std::floor(z * 0.5 + 0.5);
+    for (int i = 0; i < 3; ++i) {
+        TouchButton button;
+        button.picture = std::make_shared<platform::Bitmap>(cellOf(*sheet, frames[i]), "auto", true);
+        button.picture->setScaleX(z / sheet->height());
+        button.picture->setScaleY(z / sheet->height());
+        button.callback = callbacks[i];
+        button.hint = Language::getString(labelKeys[i]);
+        button.hotkey = InputBinding::getMappedKeyName(INPUTS[i]);
+        button.width = z + 2 * p;
+        button.x = i == 0 ? 0 : i == 1 ? FP::width - button.width : FP::width - 2 * button.width;
+        button.picture->setX(button.x + p);
+        button.picture->setY(button.y + p);
+        promptsTouchLayer->addChild(button.picture);
+        buttons.push_back(std::move(button));
+    }
+}
+
+void History::dispose() {
+    if (resizeListener_ && FP::stage) FP::stage->removeEventListener(platform::Event::RESIZE, resizeListener_);
+    resizeListener_ = 0;
+}
+
+void History::updatePromptSizes() {
+    if (!hasKBGamepadIcons) return;
+    const double h = FP::height;
+    const double m = std::ceil(h * 4 / 600);
+    const double s = std::ceil(h * 2 / 600);
+    const double t = std::ceil(h * 16 / 600);
+    const double g = std::clamp(std::ceil(h * 30 / 600), 20.0, 100.0);
+
+    double y = m;
+    for (const auto& line : promptsKeyboard) {
+        LevelText::setSize(*line, t);
+        line->setX(m);
+        line->setY(y);
+        y += m + line->height();
+    }
+    y = m;
+    for (size_t i = 0; i < promptsGamepad.size(); ++i) {
+        const auto& picture = promptsGamepadImages[i];
+        if (picture->bitmapData() && picture->bitmapData()->height() > 0) {
+            const double k = g / picture->bitmapData()->height();
+            picture->setScaleX(k);
+            picture->setScaleY(k);
+        }
+        promptsGamepad[i]->setX(m);
+        promptsGamepad[i]->setY(y);
+        y += s + g;
+        const auto& label = promptsGamepadText[i];
+        LevelText::setSize(*label, std::floor(g * 0.8 + 0.5));
+        double ly = g * 0.025 - 2;
+        if (Language::usingNunito())
+            ly -= g * 0.07;
+        else if (Language::usingNoto())
+            ly -= g * 0.18;
+        label->setX(g);
+        label->setY(ly);
+    }
+}
+
+void History::updateVisibleIcons() {
+    if (hasTouchIcons && promptsTouchLayer) promptsTouchLayer->setVisible(G::touchUIHasPriority);
+    if (!hasKBGamepadIcons) return;
+    if (G::touchUIHasPriority || !Gamepad::active) {
+        promptsKeyboardLayer->setVisible(!G::touchUIHasPriority);
+        promptsGamepadLayer->setVisible(false);
+    } else {
+        promptsKeyboardLayer->setVisible(false);
+        promptsGamepadLayer->setVisible(true);
+    }
+}
+
+void History::dimPrompts() {
+    const bool nothing = !hasUndo();
+    if (hasTouchIcons)
+        for (size_t i = 1; i < buttons.size() && i < 3; ++i) buttons[i].disabled = nothing;
+    if (!hasKBGamepadIcons) return;
+    for (size_t i = 1; i < 3; ++i) {
+        if (i < promptsKeyboard.size()) LevelText::setColor(*promptsKeyboard[i], nothing ? DIMMED_COLOR : PROMPT_COLOR);
+        if (i < promptsGamepad.size()) promptsGamepad[i]->setAlpha(nothing ? 0.5 : 1);
+    }
+}

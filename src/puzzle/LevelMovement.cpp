@@ -1,0 +1,316 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "data/LevelData.h"
+#include "data/SaveData.h"
+#include "engine/FP.h"
+#include "engine/utils/Ease.h"
+#include "platform/Bitmap.h"
+#include "platform/Sprite.h"
+#include "puzzle/Atom.h"
+#include "puzzle/Bonds.h"
+#include "puzzle/CornerPiece.h"
+#include "puzzle/History.h"
+#include "puzzle/Level.h"
+#include "puzzle/LevelBookkeeping.h"
+#include "puzzle/MyInput.h"
+#include "puzzle/ValueTween.h"
+#include "puzzle/rules/Direction.h"
+#include "shell/Audio.h"
+#include "shell/G.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::utils::Ease;
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+// Updates of one animated step.
+constexpr int STEP_UPDATES = 12;
+// Updates of the shake after a refused fresh press.
+constexpr int BUZZ_UPDATES = 5;
+// Updates between the solving step and the results.
+constexpr int RESULTS_DELAY = 45;
+
+double pixel(int cell) { return cell * G::TW + G::TW * 0.5; }
+
+// x and y moved by whole turns to within half a turn of `around`.
+double near(double around, double angle) { return around + Bonds::angleDiffRad(around, angle); }
+
+double turn(double current, double from, double to, double f) {
+    const double a = near(current, from);
+    const double b = near(current, to);
+    return a + (b - a) * f;
+}
+
+std::vector<SoundAtomPair> soundPairs(const std::vector<AtomPair>& pairs) {
+    std::vector<SoundAtomPair> out;
+    for (const AtomPair& p : pairs) {
+        if (!p.a0 || !p.a1) continue;
+        out.push_back({{p.a0->sfxID, p.a0->sprite}, {p.a1->sfxID, p.a1->sprite}});
+    }
+    return out;
+}
+
+} // namespace
+
+void Level::recurse(Atom* atom, const std::function<void(Atom*)>& visit) {
+    std::vector<Atom*> visited;
+    std::function<void(Atom*)> walk = [&](Atom* a) {
+        visited.push_back(a);
+        visit(a);
+        for (Atom* partner : a->bonds)
+            if (std::find(visited.begin(), visited.end(), partner) == visited.end()) walk(partner);
+    };
+    if (atom) walk(atom);
+}
+
+void Level::doMovement() {
+    rules::MoveInput::Keys keys;
+    keys.pressed = MyInput::pressedDirection;
+    keys.held = MyInput::heldDirection;
+    keys.canMove = canMove;
+    keys.resetting = history->resetting || MyInput::snapping;
+    keys.repeatMove = G::repeatMove;
+    const int direction = input.choose(keys);
+    if (direction == 0) return;
+    const rules::StepResult& result = puzzle.beginStep(direction);
+    if (result.accepted)
+        startStep(result);
+    else
+        refuseStep(result);
+}
+
+void Level::startStep(const rules::StepResult& result) {
+    input.accepted();
+    motion.clear();
+    for (const auto& atom : atoms) motion.push_back({atom.get(), atom->x, atom->y, false, 0});
+
+    const rules::PuzzleState& s = puzzle.state();
+    for (const auto& atom : byId_) {
+        const rules::Atom& r = s.atom(atom->id);
+        atom->toX = pixel(r.toX);
+        atom->toY = pixel(r.toY);
+        atom->rotateOffset = r.rotateOffset;
+        atom->willMove = r.willMove;
+    }
+    // The cut bonds are gone from the rules' state already; the new ones
+    // are made when the step ends.
+    syncFromRules(false);
+
+    if (result.split) Audio::play("split");
+    if (result.bonder) Audio::play("bonder");
+    if (result.pushX) Audio::play("pushX");
+    if (result.pushY) Audio::play("pushY");
+    if (result.turned) Audio::play("turner");
+    if (!G::touchInput) Audio::play(rules::directionX(result.direction) == 0 ? "y" : "x");
+
+    movementT = 0;
+    Level* self = this;
+    MyInput::activeTween = ValueTween::start(
+        *this, 0, 1, STEP_UPDATES, [self](double v) { self->movementT = v; }, Ease::quadOut,
+        [self] { self->checkBonds(); });
+    canMove = false;
+
+    auto pairs = [this](const std::vector<rules::AtomPair>& from) {
+        std::vector<AtomPair> out;
+        for (const rules::AtomPair& p : from) {
+            CornerPiece* bonder = p.bonder >= 0 && p.bonder < static_cast<int>(cornerPieces.size())
+                                      ? cornerPieces[static_cast<size_t>(p.bonder)].get()
+                                      : nullptr;
+            out.push_back({atomById(p.a0), atomById(p.a1), bonder});
+        }
+        return out;
+    };
+    std::vector<CornerPiece*> used;
+    for (int piece : result.used)
+        if (piece >= 0 && piece < static_cast<int>(cornerPieces.size()))
+            used.push_back(cornerPieces[static_cast<size_t>(piece)].get());
+    bonds->updateBonds(pairs(result.formed), pairs(result.doubled), pairs(result.killed), used);
+}
+
+void Level::refuseStep(const rules::StepResult& result) {
+    if (input.refused()) {
+        Audio::play("nope");
+        buzzer = BUZZ_UPDATES;
+    }
+    // A cut bond was put back at the ends of both lists.
+    syncFromRules(false);
+    for (const auto& atom : byId_)
+        atom->willMove = std::find(result.shaking.begin(), result.shaking.end(), atom->id) != result.shaking.end();
+    for (int piece : result.used) {
+        if (piece < 0 || piece >= static_cast<int>(cornerPieces.size())) continue;
+        CornerPiece& p = *cornerPieces[static_cast<size_t>(piece)];
+        if (p.kind == "rotator") p.highlight = CornerPiece::highlightValue;
+    }
+}
+
+void Level::checkBonds() {
+    if (!initing && !puzzle.stepPending()) return;
+    movementT = 1;
+    updatePositions();
+    motion.clear();
+    canMove = true;
+    bonds->transitioning = false;
+
+    const rules::StepResult& result = puzzle.endStep();
+    syncFromRules(true);
+
+    const std::vector<SoundAtomPair> formed = soundPairs(bonds->formedBonds);
+    const std::vector<SoundAtomPair> doubled = soundPairs(bonds->doubledBonds);
+    if (!formed.empty()) Audio::bonding(formed);
+    if (!doubled.empty()) Audio::bonding(doubled);
+
+    if (result.end.switchedPlayers) {
+        Audio::play("playerswitcher");
+        for (const auto& atom : byId_) {
+            atom->makeGraphic();
+            placeSprite(*atom);
+        }
+        highlightPlayer(true);
+    }
+    checkCompletion();
+}
+
+void Level::checkPlayerSwitch() {
+    // The rules switch players when a step ends (see checkBonds); this
+    // brings the pictures and layers in line with them.
+    for (const auto& atom : byId_) {
+        atom->makeGraphic();
+        placeSprite(*atom);
+    }
+}
+
+void Level::checkCompletion() {
+    if (puzzle.completed())
+        doCompleted();
+    else
+        checkStuckness();
+}
+
+void Level::doCompleted() {
+    if (!playedCompletedSound) {
+        playedCompletedSound = true;
+        Audio::levelComplete(soundPairs(lifetimeBonds()));
+    }
+    CornerPiece::timer = -99999;
+    Level* self = this;
+    FP::alarm(RESULTS_DELAY, [self] { self->showResults(); });
+    if (G::saveData) {
+        auto it = G::saveData->completed.find(src->md5);
+        if (it == G::saveData->completed.end() || it->second == 0) levelJustCompleted = true;
+    }
+    fadeOutButtons();
+    if (!input.autoPlaying()) {
+        if (id != 0) {
+            const Logger::Completion c = LevelBookkeeping::loggerCompletedLevel(*this);
+            if (c.madeHydrogen) {
+                showSigil();
+            } else if (sigil) {
+                auto emblem = sigil;
+                ValueTween::start(*FP::tweener, emblem->alpha(), 0, 30, [emblem](double v) { emblem->setAlpha(v); });
+            }
+        }
+    } else if (G::saveData) {
+        G::saveData->completed[src->md5] = 1;
+    }
+    completed = true;
+}
+
+double Level::getAngle(const Atom& a, const Atom& b) const {
+    const double base = std::atan2(b.y - a.y, b.x - a.x);
+    const int n = static_cast<int>(std::count(a.bonds.begin(), a.bonds.end(), &b));
+    if (n == 0) return base;
+    const double s = tileSize / static_cast<double>(G::TW);
+    double w = 2 * std::floor(1.5 * s + 0.5);
+    if (w < 0.1) w = 1;
+    const double v = std::asin(std::clamp((w + 2 * std::ceil(3 * s)) / s * n * 0.5 / 22.5, -1.0, 1.0));
+    double e = ((a.x < a.toX || a.y < a.toY) ? 1 : -1) * ((b.x > a.x || b.y < a.y) ? 1 : -1);
+    for (const AtomPair& p : bonds->doubledBonds)
+        if (p.joins(&a, &b)) {
+            e = -e;
+            break;
+        }
+    return base + e * v;
+}
+
+void Level::updatePositions() {
+    for (const auto& atom : atoms) {
+        if (atom->thisPlayerBorder) atom->thisPlayerBorder->setRotation(atom->thisPlayerBorder->rotation() - 0.25);
+        atom->willMove2 = false;
+    }
+    for (const auto& atom : atoms)
+        if (atom->isPlayer) recurse(atom.get(), [](Atom* a) { a->willMove2 = true; });
+
+    const double spin = PI * 0.5 / 180;
+    auto idle = [spin](Atom& atom) {
+        for (auto& e : atom.electrons) e->angle += spin;
+    };
+    if (motion.empty()) {
+        for (const auto& atom : atoms) idle(*atom);
+        return;
+    }
+
+    const double t = movementT;
+    for (const Motion& m : motion) {
+        Atom& a = *m.atom;
+        const int r = m.hasRotateOffset ? m.rotateOffset : a.rotateOffset;
+        const double d = std::clamp(static_cast<double>(r), -static_cast<double>(G::TW),
+                                    static_cast<double>(G::TW)) *
+                         0.1;
+        if (a.toX != m.beforeX)
+            a.x = m.beforeX + (a.toX - m.beforeX) * t;
+        else if (d != 0)
+            a.x = m.beforeX + std::sin(t * PI) * d;
+        if (a.toY != m.beforeY)
+            a.y = m.beforeY + (a.toY - m.beforeY) * t;
+        else if (d != 0)
+            a.y = m.beforeY - std::sin(t * PI) * d;
+    }
+
+    for (const Motion& m : motion) {
+        Atom& a = *m.atom;
+        const bool aimed = std::any_of(a.electrons.begin(), a.electrons.end(), [](const auto& e) {
+            return e->angleFrom.isPartner() || e->angleTo.isPartner();
+        });
+        if (!aimed) {
+            idle(a);
+            continue;
+        }
+        for (auto& ep : a.electrons) {
+            Electron& e = *ep;
+            const auto numeric = [&e](const ElectronAim& aim) { return aim.isAngle() ? aim.angle : e.angle; };
+            if (e.angleFrom.isPartner() && e.angleTo.isPartner()) {
+                const double from = getAngle(a, *e.angleFrom.partner);
+                const double to = getAngle(a, *e.angleTo.partner);
+                if (t <= 0.4) {
+                    e.angle = from;
+                    e.alpha = t / 0.8;
+                } else if (t < 0.6) {
+                    e.angle = turn(e.angle, from, to, (t - 0.4) * 5);
+                    e.alpha = 0.5;
+                } else {
+                    e.angle = to;
+                    e.alpha = (1 - t) / 0.8;
+                }
+            } else if (e.angleFrom.isPartner()) {
+                e.alpha = t;
+                const double from = getAngle(a, *e.angleFrom.partner);
+                e.angle = t >= 0.5 ? turn(from, from, numeric(e.angleTo), 2 * t - 1) : from;
+            } else if (e.angleTo.isPartner()) {
+                e.angle = turn(e.angle, numeric(e.angleFrom), getAngle(a, *e.angleTo.partner),
+                               std::clamp(2 * t, 0.0, 1.0));
+                e.alpha = 1 - t;
+            } else {
+                e.angle = turn(e.angle, numeric(e.angleFrom), numeric(e.angleTo), t);
+            }
+        }
+    }
+    // Atoms outside the step keep spinning.
+    for (const auto& atom : atoms) {
+        const bool inStep = std::any_of(motion.begin(), motion.end(),
+                                        [&atom](const Motion& m) { return m.atom == atom.get(); });
+        if (!inStep) idle(*atom);
+    }
+}

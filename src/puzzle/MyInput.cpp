@@ -1,0 +1,190 @@
+#include "puzzle/MyInput.h"
+
+#include "engine/Engine.h"
+#include "engine/FP.h"
+#include "engine/Screen.h"
+#include "engine/utils/Ease.h"
+#include "engine/tweens/misc/Alarm.h"
+#include "engine/utils/Input.h"
+#include "platform/MouseEvent.h"
+#include "platform/Sprite.h"
+#include "platform/Stage.h"
+#include "puzzle/Atom.h"
+#include "puzzle/Level.h"
+#include "puzzle/ValueTween.h"
+#include "shell/G.h"
+#include "shell/InputBinding.h"
+#include "shell/Settings.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::utils::Ease;
+using net::reruveruz::utils::Input;
+
+namespace {
+
+int pressedInput(const char* name) { return Input::pressed(std::string(name)) ? 1 : 0; }
+int heldInput(const char* name) { return Input::check(std::string(name)) ? 1 : 0; }
+
+void copyPointer() {
+    if (!FP::screen) return;
+    G::mouseX = FP::screen->get_mouseX();
+    G::mouseY = FP::screen->get_mouseY();
+}
+
+Level* currentLevel() { return dynamic_cast<Level*>(FP::get_world().get()); }
+
+} // namespace
+
+void MyInput::init() {
+    InputBinding::init();
+    if (FP::stage) {
+        FP::stage->addEventListener(platform::MouseEvent::MOUSE_DOWN, mouseClickListener);
+        FP::stage->addEventListener(platform::MouseEvent::MOUSE_UP, mouseUpListener);
+    }
+    touchActive = false;
+}
+
+void MyInput::mouseClickListener(platform::Event&) {
+    copyPointer();
+    G::mouseClickX = G::mouseX;
+    G::mouseClickY = G::mouseY;
+}
+
+void MyInput::mouseUpListener(platform::Event&) { copyPointer(); }
+
+int MyInput::opposite(int keyCode) {
+    switch (keyCode) {
+    case 37: return 39;
+    case 39: return 37;
+    case 38: return 40;
+    case 40: return 38;
+    default: return 0;
+    }
+}
+
+int MyInput::toDirection(int dx, int dy) {
+    if (dx == -1) return 37;
+    if (dx == 1) return 39;
+    if (dy == -1) return 38;
+    if (dy == 1) return 40;
+    return 0;
+}
+
+void MyInput::update() {
+    if (!G::touchInput || Input::mouseDown || Input::mouseReleased) copyPointer();
+
+    // A click into an unfocused window only gives it the focus.
+    if (!G::focused && Input::mousePressed) {
+        if (FP::engine) FP::engine->focusGained();
+        Input::mousePressed = false;
+        Input::mouseDown = false;
+    }
+
+    const bool touchBlocks = G::touchInput && (touchActive || Input::mouseDown);
+    if (!G::isMobile && !touchBlocks) keyboardDirections();
+
+    pressedDirection = toDirection(pressedDX, pressedDY);
+    heldDirection = toDirection(heldDX, heldDY);
+}
+
+void MyInput::keyboardDirections() {
+    const bool map = onCampaignMap && onCampaignMap();
+    if (!G::touchUIHasPriority) snapping = false;
+
+    pressedDX = pressedInput("right") - pressedInput("left");
+    pressedDY = pressedInput("down") - pressedInput("up");
+    if (pressedDX != 0) {
+        if (pressedDY == 0 || map) {
+            heldDX = pressedDX;
+            heldDY = pressedDY;
+        } else {
+            // A horizontal and a vertical press in one update: neither.
+            pressedDX = pressedDY = heldDX = heldDY = 0;
+        }
+        return;
+    }
+    if (pressedDY != 0) {
+        heldDX = 0;
+        heldDY = pressedDY;
+        return;
+    }
+
+    const int hx = heldInput("right") - heldInput("left");
+    const int hy = heldInput("down") - heldInput("up");
+    const bool singleVertical = heldInput("down") + heldInput("up") == 1;
+    if (!map) {
+        int nx = hx, ny = hy;
+        // A held diagonal holds nothing.
+        if (hx != 0 && singleVertical) nx = ny = 0;
+        if (nx != heldDX || ny != heldDY) {
+            // Releasing one of two held keys presses the one still held.
+            pressedDX = nx;
+            pressedDY = ny;
+        }
+        heldDX = nx;
+        heldDY = ny;
+        return;
+    }
+    if (hx != heldDX) {
+        heldDX = hx;
+        heldDY = 0;
+    } else if (hy != heldDY) {
+        heldDX = 0;
+        heldDY = hy;
+    } else {
+        heldDX = hx;
+        heldDY = hx != 0 && singleVertical ? 0 : hy;
+    }
+}
+
+void MyInput::moveDone() {
+    Level* level = currentLevel();
+    if (!level) return;
+    firstMove = false;
+    borderOn();
+    if (!snapping || interruptingSnap || interruptingTap) {
+        canStartNextMove();
+        return;
+    }
+    activeTween = FP::alarm(Settings::flag("previewSwipes") ? 4 : 5, [] { canStartNextMove(); });
+}
+
+void MyInput::canStartNextMove() {
+    Level* level = currentLevel();
+    if (!level) return;
+    snapping = false;
+    if (interruptingTap) return;
+    G::mouseClickX = G::mouseX;
+    G::mouseClickY = G::mouseY;
+    if (!Input::mouseDown || level->completed) borderOff();
+}
+
+void MyInput::tweenBorder(double from, double to) {
+    if (!Settings::flag("previewSwipes")) return;
+    if (Level::playerBorderTween) Level::playerBorderTween->cancel();
+    auto border = Atom::playerBorder;
+    border->setAlpha(1);
+    border->setScaleX(from);
+    border->setScaleY(from);
+    Level::playerBorderTween = ValueTween::start(
+        *FP::tweener, from, to, 6,
+        [border](double v) {
+            border->setScaleX(v);
+            border->setScaleY(v);
+        },
+        Ease::quadOut);
+}
+
+void MyInput::borderOn() { tweenBorder(1, 1.15); }
+
+void MyInput::borderOff() { tweenBorder(Atom::playerBorder->scaleX(), 1); }
+
+void MyInput::reset() {
+    pressedDX = pressedDY = heldDX = heldDY = 0;
+    pressedDirection = heldDirection = 0;
+    touchActive = snapping = firstMove = snapToPrevState = false;
+    interruptingSnap = interruptingTap = canInterrupt = false;
+    sensitiveThreshold = 1;
+    lastUpdateTime = 0;
+    activeTween = nullptr;
+}

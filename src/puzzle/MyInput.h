@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class Event;
+}
+
+namespace net::reruveruz {
+class Tween;
+}
+
+// Turns the direction inputs ("up", "down", "left", "right") into one
+// pressed and one held direction per update, as arrow key codes (37 left,
+// 38 up, 39 right, 40 down, 0 none), keeps the pointer position in G, and
+// offers the hooks a level calls around its steps. Called first in every
+// update, before the worlds. A static class.
+//
+// Touch devices add tap and swipe paths; this desktop build has no touch
+// layout, so only their flags and hooks exist here.
+class MyInput {
+public:
+    static inline int pressedDX = 0;
+    static inline int pressedDY = 0;
+    static inline int heldDX = 0;
+    static inline int heldDY = 0;
+    static inline int pressedDirection = 0;
+    static inline int heldDirection = 0;
+    static inline bool touchActive = false;
+    static inline bool snapping = false;
+    static inline bool firstMove = false;
+    static inline bool snapToPrevState = false;
+    static inline bool interruptingSnap = false;
+    static inline bool interruptingTap = false;
+    static inline bool canInterrupt = false;
+    static inline double sensitiveThreshold = 1;
+    static inline int lastUpdateTime = 0;
+    static inline std::shared_ptr<net::reruveruz::Tween> activeTween;
+
+    // Whether the current world is the campaign map, where a second
+    // direction held beside the first alternates with it instead of
+    // cancelling it. The map sets this when it exists.
+    static inline std::function<bool()> onCampaignMap;
+
+    // The bindings, and the pointer listeners on the stage.
+    static void init();
+    static void update();
+    static void mouseClickListener(platform::Event& event);
+    static void mouseUpListener(platform::Event& event);
+
+    // 37 <-> 39, 38 <-> 40; any other code gives 0.
+    static int opposite(int keyCode);
+    static void moveDone();
+    static void canStartNextMove();
+    static void borderOn();
+    static void borderOff();
+
+    // Puts every static back as at start (tests).
+    static void reset();
+
+private:
+    static int toDirection(int dx, int dy);
+    static void keyboardDirections();
+    static void tweenBorder(double from, double to);
+};
