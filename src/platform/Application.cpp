@@ -20,6 +20,7 @@
 #include "platform/Stage.h"
 #include "platform/Time.h"
 #include "platform/URLLoader.h"
+#include "platform/detail/GamepadInternal.h"
 
 namespace platform {
 
@@ -193,6 +194,7 @@ void handleEvent(const SDL_Event& e) {
         break;
     }
     default:
+        detail::handleGamepadEvent(e);
         break;
     }
 }
@@ -345,6 +347,7 @@ Stage& Application::open(const ApplicationConfig& config) {
             throw Error("Cannot draw into the window: " + why);
         }
         pixelSize(width, height);
+        detail::openGamepads();
     }
 
     s.stage = std::make_shared<Stage>(width, height);
@@ -413,6 +416,7 @@ void Application::close() {
     if (s.renderer)
         SDL_DestroyRenderer(s.renderer);
     if (s.window) {
+        detail::closeGamepads();
         SDL_DestroyWindow(s.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }

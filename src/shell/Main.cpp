@@ -22,6 +22,7 @@
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
+#include "levelselect/ResultsScreen.h"
 #include "puzzle/Level.h"
 #include "puzzle/MyInput.h"
 #include "shell/PlaceholderWorld.h"
@@ -122,6 +123,8 @@ void Main::init() {
     initSO();
     MyInput::init(); // the bindings, then the pointer listeners
     Logger::init();
+    // What a solved level shows over itself.
+    Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
     FP::set_world(chooseFirstWorld());
     // After the first world is chosen: that is when the level pack is read.
     Logger::initCheckAchievements();

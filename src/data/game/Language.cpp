@@ -1,0 +1,228 @@
+#include "data/game/Language.h"
+
+#include "platform/Assets.h"
+#include "platform/Error.h"
+#include "platform/Font.h"
+#include "platform/SharedObject.h"
+#include "shell/G.h"
+#include "shell/Trace.h"
+
+namespace {
+
+void replaceAll(std::string& text, const std::string& what, const std::string& with) {
+    std::string::size_type at = 0;
+    while ((at = text.find(what, at)) != std::string::npos) {
+        text.replace(at, what.size(), with);
+        at += with.size(); // a replacement holding its own placeholder is not expanded again
+    }
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (true) {
+        const auto at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+} // namespace
+
+const std::vector<Language::FontFile>& Language::fontFiles() {
+    static const std::vector<FontFile> files = {
+        {&FONTx_modenine, "fonts/modenine.ttf"},
+        {&FONTx_orbitron, "fonts/orbitron-medium.ttf"},
+        {&FONTx_quicksand, "fonts/Quicksand-Bold.ttf"},
+        {&FONTx_quicksand_thin, "fonts/Quicksand-Regular.ttf"},
+        {&FONTx_NotoSansJP, "fonts/NotoSansJP-Light.otf"},
+        {&FONTx_NotoSansKR, "fonts/NotoSansKR-Light.otf"},
+        {&FONTx_NotoSansSC, "fonts/NotoSansSC-Light.otf"},
+        {&FONTx_Nunito, "fonts/Nunito-Light.ttf"},
+    };
+    return files;
+}
+
+void Language::loadFonts() {
+    for (const FontFile& f : fontFiles()) {
+        try {
+            platform::Font::registerFont(*f.name, platform::Assets::path(f.path));
+        } catch (const platform::Error& e) {
+            Trace::line("Language.loadFonts", e.what());
+        }
+    }
+}
+
+void Language::init() {
+    strings.emplace();
+    localeIndex = 0;
+    loadTSV(platform::Assets::getText(LANGUAGE_filename));
+    std::optional<std::string> stored;
+    if (G::so) {
+        auto it = G::so->data.find("localeCode");
+        if (it != G::so->data.end() && it->is_string())
+            stored = it->get<std::string>();
+    }
+    if (!stored || !setLanguage(*stored))
+        setLanguage("en");
+}
+
+void Language::loadTSV(const std::string& text) {
+    std::string unified = text;
+    replaceAll(unified, "\r\n", "\n");
+    replaceAll(unified, "\r", "\n");
+    strings.emplace();
+    std::size_t widest = 0;
+    for (const std::string& line : split(unified, '\n')) {
+        std::vector<std::string> cells = split(line, '\t');
+        const std::string& id = cells[0];
+        if (id.empty())
+            continue;
+        if (cells.size() > widest) {
+            widest = cells.size();
+            Trace::line("Language.loadTSV",
+                        "Found " + std::to_string(cells.size() - 1) + " localisations on line " + id);
+        }
+        std::vector<std::string> texts;
+        int missing = 0;
+        for (std::size_t i = 1; i < cells.size(); ++i) {
+            std::string t = cells[i];
+            replaceAll(t, "|", "\n");
+            if (t.empty()) {
+                ++missing;
+                if (!texts.empty())
+                    t = texts[0];
+            }
+            texts.push_back(std::move(t));
+        }
+        if (missing > 0)
+            Trace::line("Language.loadTSV", "Missing " + std::to_string(missing) + " localisations for string ID " + id);
+        strings->set(id, std::move(texts));
+    }
+}
+
+const std::vector<std::string>* Language::row(const std::string& id) {
+    return strings ? strings->find(id) : nullptr;
+}
+
+std::optional<std::string> Language::cell(const std::string& id, int index) {
+    const auto* texts = row(id);
+    if (!texts || index < 0 || static_cast<std::size_t>(index) >= texts->size())
+        return std::nullopt;
+    return (*texts)[static_cast<std::size_t>(index)];
+}
+
+std::string Language::getString(const std::string& id, const std::optional<std::string>& a1,
+                                const std::optional<std::string>& a2, const std::optional<std::string>& a3,
+                                const std::optional<std::string>& a4) {
+    const auto* texts = row(id);
+    if (!texts)
+        return "?" + id + "?";
+    std::string text;
+    if (localeIndex >= 0 && static_cast<std::size_t>(localeIndex) < texts->size()) {
+        text = (*texts)[static_cast<std::size_t>(localeIndex)];
+    } else {
+        Trace::line("Language.getString", "No localisation for string " + id + ", using default");
+        if (texts->empty())
+            return "?" + id + "?"; // a row holding an id and nothing else
+        text = texts->front();
+    }
+    const std::optional<std::string>* args[] = {&a1, &a2, &a3, &a4};
+    for (int i = 0; i < 4; ++i)
+        if (*args[i])
+            replaceAll(text, "$" + std::to_string(i + 1), **args[i]);
+    return text;
+}
+
+bool Language::hasString(const std::string& id) { return row(id) != nullptr; }
+
+bool Language::setLanguage(const std::string& code) {
+    const int index = getLanguageID(code);
+    if (index < 0)
+        return false;
+    localeIndex = index;
+    if (G::so)
+        G::so->data["localeCode"] = code;
+    return true;
+}
+
+void Language::setLanguageIndex(int index) {
+    localeIndex = index;
+    if (!G::so)
+        return;
+    if (auto code = cell("LOCALE_CODE", index))
+        G::so->data["localeCode"] = *code;
+    else
+        G::so->data["localeCode"] = nullptr;
+}
+
+int Language::getLanguageID(const std::string& code) {
+    const auto* codes = row("LOCALE_CODE");
+    if (!codes)
+        return -1;
+    for (std::size_t i = 0; i < codes->size(); ++i)
+        if ((*codes)[i] == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string Language::getLanguageCode(int index) { return cell("LOCALE_CODE", index).value_or(""); }
+
+std::string Language::getLanguageName(int index) { return cell("LOCALE_NAME", index).value_or(""); }
+
+int Language::getNumberOfLanguages() {
+    const auto* codes = row("LOCALE_CODE");
+    return codes ? static_cast<int>(codes->size()) : 0;
+}
+
+std::string Language::getMoleculeID(const std::string& name) {
+    const int en = getLanguageID("en");
+    if (en < 0 || !strings)
+        return "MOLECULE_ERROR";
+    for (const auto& [id, texts] : *strings)
+        if (static_cast<std::size_t>(en) < texts.size() && texts[static_cast<std::size_t>(en)] == name)
+            return id;
+    return "MOLECULE_ERROR";
+}
+
+std::optional<std::string> Language::languageFamily(const std::string& text) {
+    if (text == "NotoSansJP")
+        return FONTx_NotoSansJP;
+    if (text == "NotoSansKR")
+        return FONTx_NotoSansKR;
+    if (text == "NotoSansSC")
+        return FONTx_NotoSansSC;
+    if (text == "Nunito")
+        return FONTx_Nunito;
+    return std::nullopt;
+}
+
+std::string Language::getFontMain(bool followLanguage) {
+    if (!followLanguage || !strings)
+        return FONTx_quicksand;
+    return languageFamily(getString("LOCALE_FONT")).value_or(FONTx_quicksand);
+}
+
+std::string Language::getFontThin(bool followLanguage) {
+    if (!followLanguage || !strings)
+        return FONTx_quicksand_thin;
+    return languageFamily(getString("LOCALE_FONT")).value_or(FONTx_quicksand_thin);
+}
+
+std::string Language::getFontTitle() {
+    if (!strings)
+        return FONTx_quicksand_thin;
+    return languageFamily(getString("TITLE_FONT")).value_or(FONTx_quicksand_thin);
+}
+
+double Language::getFontScale(const std::string& font) {
+    if (font == FONTx_NotoSansJP || font == FONTx_NotoSansKR || font == FONTx_NotoSansSC || font == FONTx_Nunito)
+        return 0.8;
+    return 1.0;
+}
+
+bool Language::usingNoto() { return getString("LOCALE_FONT").compare(0, 8, "NotoSans") == 0; }
+
+bool Language::usingNunito() { return getString("LOCALE_FONT") == "Nunito"; }
