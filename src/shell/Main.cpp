@@ -23,6 +23,8 @@
 #include "shell/G.h"
 #include "shell/InputBinding.h"
 #include "levelselect/ResultsScreen.h"
+#include "menus/MainMenu.h"
+#include "menus/SettingsMenu.h"
 #include "puzzle/Level.h"
 #include "puzzle/MyInput.h"
 #include "shell/PlaceholderWorld.h"
@@ -48,7 +50,8 @@ std::shared_ptr<platform::Sprite> makeLayer() {
 // Worlds that draw with display objects of their own rather than through
 // the engine's screen buffers.
 bool drawsOwnDisplay(const World* world) {
-    return dynamic_cast<const PlaceholderWorld*>(world) != nullptr || dynamic_cast<const Level*>(world) != nullptr;
+    return dynamic_cast<const PlaceholderWorld*>(world) != nullptr || dynamic_cast<const Level*>(world) != nullptr ||
+           dynamic_cast<const MainMenu*>(world) != nullptr;
 }
 
 bool isEditor(const World* world) {
@@ -218,10 +221,9 @@ void Main::setStageProperties() {
 }
 
 bool Main::back() {
-    auto* holder = dynamic_cast<PlaceholderWorld*>(FP::get_world().get());
-    if (holder && holder->role == PlaceholderWorld::Role::Title)
-        return false;
-    FP::set_world(std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Title));
+    if (auto* menu = dynamic_cast<MainMenu*>(FP::get_world().get()))
+        return menu->back();
+    FP::set_world(std::make_shared<MainMenu>());
     return true;
 }
 
@@ -237,6 +239,18 @@ void Main::toggleFullscreen() {
         G::so->data["windowed"] = false;
     }
     G::commitSave();
+    // The settings list's full-screen row names the new state, whichever
+    // list shows: the settings list is the main list's second entry.
+    auto* menu = dynamic_cast<MainMenu*>(FP::get_world().get());
+    if (!menu)
+        return;
+    const std::shared_ptr<MenuOptions>& mainList = menu->stack.empty() ? menu->options : menu->stack.front();
+    if (!mainList || mainList->callbacks.size() < 2)
+        return;
+    auto settings = std::dynamic_pointer_cast<SettingsMenu>(mainList->callbacks[1].menu);
+    if (settings && settings->fullscreenText)
+        SettingsMenu::doOnOff(*settings->fullscreenText, Settings::flag("windowed"),
+                              Language::getString("SETTINGS_FULLSCREENOFF"), Language::getString("SETTINGS_FULLSCREENON"));
 }
 
 void Main::toggleFPSCounter() {

@@ -15,6 +15,7 @@
 #include "platform/SharedObject.h"
 #include "shell/G.h"
 #include "shell/Main.h"
+#include "menus/MainMenu.h"
 #include "puzzle/Level.h"
 #include "shell/PlaceholderWorld.h"
 #include "shell/Trace.h"
@@ -165,5 +166,5 @@ std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
         if (screen && screen->is_string() && screen->get<std::string>() == "levelselect")
             return std::make_shared<PlaceholderWorld>(Role::Map);
     }
-    return std::make_shared<PlaceholderWorld>(Role::Title);
+    return std::make_shared<MainMenu>();
 }

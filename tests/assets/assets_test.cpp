@@ -92,7 +92,10 @@ TEST(Assets, EveryListedFileIsInTheAssetFolder) {
     std::vector<std::string> missing;
     for (const auto& row : listed()) {
         std::error_code ec;
-        if (!Assets::exists(row.path) || fs::file_size(Assets::path(row.path), ec) == 0) missing.push_back(row.path);
+        // The migration list is empty until a shipped level changes.
+        const bool mayBeEmpty = row.path == "levels/CHANGES.txt";
+        if (!Assets::exists(row.path) || (!mayBeEmpty && fs::file_size(Assets::path(row.path), ec) == 0))
+            missing.push_back(row.path);
     }
     EXPECT_TRUE(missing.empty()) << "missing or empty: " << ::testing::PrintToString(missing);
 }

@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "menus/MainMenu.h"
 
 #include "engine/utils/Input.h"
 #include "platform/Bitmap.h"
@@ -92,8 +93,7 @@ TEST_F(MainObject, BackLeavesEveryScreenButTheTitle) {
     advance(20);
     EXPECT_TRUE(Main::back());
     advance(20);
-    ASSERT_TRUE(world());
-    EXPECT_EQ(world()->role, Role::Title);
+    EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get())) << "a new title screen";
     EXPECT_NE(FP::get_world(), title);
 }
 

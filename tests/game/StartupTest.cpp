@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 #include "puzzle/Level.h"
+#include "menus/MainMenu.h"
 
 #include "data/Md5.h"
 #include "engine/Screen.h"
@@ -51,9 +52,8 @@ TEST_F(Startup, TheLoadingScreenHandsOverToMainOnItsFirstFrame) {
     ASSERT_TRUE(G::saveData);
 
     advance(20);
-    ASSERT_TRUE(world());
-    EXPECT_EQ(world()->role, Role::Title);
-    EXPECT_EQ(world()->caption(), "levels loaded: 2");
+    ASSERT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get())) << "the title screen";
+    EXPECT_EQ(LevelData::levels.size(), 3u) << "with both levels loaded";
     EXPECT_EQ(G::content->numChildren(), 1) << "the title's view is shown";
     EXPECT_EQ(main->rendered, 1);
 }
@@ -94,6 +94,8 @@ TEST_F(Startup, LaunchParametersChooseTheFirstScreen) {
             ASSERT_TRUE(played);
             EXPECT_EQ(played->id, 0);
             EXPECT_EQ(played->src->md5, identity(level));
+        } else if (c.role == Role::Title) {
+            EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get())) << "the title screen";
         } else {
             ASSERT_TRUE(world());
             EXPECT_EQ(world()->role, c.role);
@@ -152,7 +154,7 @@ TEST_F(Startup, PastedTextsOpenWhatTheyHold) {
 
     Main::parseLevelPack("x"); // too short to be anything
     advance(20);
-    EXPECT_EQ(world()->role, Role::Title);
+    EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get())) << "still the title screen";
 
     Main::parseLevelPack(packText({datatest::plainLevel(4), datatest::plainLevel(5), datatest::plainLevel(6)}));
     advance(20);

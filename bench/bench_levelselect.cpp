@@ -1,0 +1,119 @@
+// Speed of drawing the campaign map: the whole shipped campaign, every
+// level solved and the bonus row open, on a 1920 × 1080 screen.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "data/LevelData.h"
+#include "data/SaveData.h"
+#include "engine/FP.h"
+#include "engine/Screen.h"
+#include "engine/utils/Draw.h"
+#include "levelselect/LevelButton.h"
+#include "levelselect/LevelPack.h"
+#include "levelselect/Menu.h"
+#include "platform/Sprite.h"
+#include "platform/Stage.h"
+#include "shell/G.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::Screen;
+using net::reruveruz::utils::Draw;
+
+namespace {
+
+// The level pack shipped beside the program, or nothing.
+std::string shippedCampaign() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return {};
+    path[n] = '\0';
+    std::ifstream in(std::filesystem::path(path).parent_path() / "levels/all.lvls", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The map of a finished campaign, its screen and a stage showing it.
+struct MapScene {
+    std::shared_ptr<platform::Stage> stage;
+    std::shared_ptr<Menu> menu;
+
+    bool build() {
+        const std::string campaign = shippedCampaign();
+        if (campaign.empty() || !LevelData::readLevelPack(campaign)) return false;
+        FP::width = 1920;
+        FP::height = 1080;
+        FP::bounds = platform::Rectangle(0, 0, FP::width, FP::height);
+        G::resizeConstants(FP::width, FP::height);
+        G::saveData = std::make_shared<SaveData>();
+        for (size_t i = 1; i < LevelData::levels.size(); ++i)
+            if (LevelData::levels[i]) G::saveData->completed[LevelData::levels[i]->md5] = 1;
+        FP::screen = std::make_shared<Screen>();
+        stage = std::make_shared<platform::Stage>(FP::width, FP::height);
+        stage->addChild(FP::screen->_sprite);
+        menu = std::make_shared<Menu>();
+        menu->begin();
+        return true;
+    }
+
+    // What the engine does for one frame of the map.
+    void render() {
+        FP::screen->swap();
+        Draw::resetTarget();
+        FP::screen->refresh();
+        menu->render();
+        FP::screen->redraw();
+    }
+};
+
+void BM_MapRender(benchmark::State& state) {
+    MapScene scene;
+    if (!scene.build()) {
+        state.SkipWithError("the shipped level pack is not beside the benchmark");
+        return;
+    }
+    scene.render();
+    for (auto _ : state) scene.render();
+    state.counters["buttons"] = scene.menu->levelPack->totalLevels;
+}
+BENCHMARK(BM_MapRender)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The same frame, then composited onto the stage as the window shows it.
+void BM_MapRenderAndComposite(benchmark::State& state) {
+    MapScene scene;
+    if (!scene.build()) {
+        state.SkipWithError("the shipped level pack is not beside the benchmark");
+        return;
+    }
+    scene.render();
+    for (auto _ : state) {
+        scene.render();
+        scene.stage->render();
+    }
+}
+BENCHMARK(BM_MapRenderAndComposite)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Drawing every thumbnail of the campaign afresh (the first visit, or a new
+// window size).
+void BM_ThumbnailsDrawn(benchmark::State& state) {
+    MapScene scene;
+    if (!scene.build()) {
+        state.SkipWithError("the shipped level pack is not beside the benchmark");
+        return;
+    }
+    for (auto _ : state) {
+        LevelButton::resetSnapshots();
+        for (size_t i = 1; i < LevelData::levels.size(); ++i)
+            benchmark::DoNotOptimize(LevelButton::getSnapshot(static_cast<int>(i), G::LEVEL_BUTTON_SIZE));
+    }
+}
+BENCHMARK(BM_ThumbnailsDrawn)->Unit(benchmark::kMillisecond);
+
+} // namespace

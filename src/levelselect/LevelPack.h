@@ -1,0 +1,194 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/CellGrid.h"
+#include "data/MapContext.h"
+#include "engine/World.h"
+#include "platform/Point.h"
+#include "puzzle/Level.h"
+
+class LevelButton;
+struct LevelDataLevelPack;
+
+namespace net::reruveruz {
+class Entity;
+class Tween;
+namespace graphics {
+class Image;
+class Text;
+} // namespace graphics
+} // namespace net::reruveruz
+
+// The room of one level pack on the desktop campaign map: a world that
+// turns the pack's layout into level buttons, one per non-empty cell, and
+// holds the keyboard cursor, the camera, the level-name line, the zoom into
+// and out of a level and the unlock and reveal animations. `Menu` hosts the
+// room of the campaign and forwards its update and drawing to it.
+//
+// Its operations are spread over four files: LevelPack.cpp (building),
+// LevelPackUpdate.cpp (cursor, camera, opening a level, leaving),
+// LevelPackReturn.cpp (coming back from a level, unlocks and reveals) and
+// LevelPackRender.cpp (drawing, fades and door arrows).
+//
+// Every tween of the room runs on the engine's global tweener, so it goes on
+// while the room is only hosted. Their callbacks hold the room weakly: a
+// room that has ended is never touched by a tween that outlived it.
+class LevelPack : public net::reruveruz::World, public std::enable_shared_from_this<LevelPack> {
+public:
+    using Image = net::reruveruz::graphics::Image;
+    using Text = net::reruveruz::graphics::Text;
+    using TweenPtr = std::shared_ptr<net::reruveruz::Tween>;
+
+    explicit LevelPack(int id, LevelPack* parent = nullptr);
+    ~LevelPack() override;
+
+    void update() override;
+    void begin() override;
+    void end() override;
+    void render() override;
+    virtual void comeFrom(const std::shared_ptr<Level>& level);
+    virtual bool isLevelCompleted(int id) const;
+
+    // ---- Cursor, camera, opening and leaving (LevelPackUpdate.cpp) ----
+    void updateKeyboardButton();
+    void updateLevelNameInfo(int level);
+    void updateCamera();
+    void initCamera();
+    void openLevel(const std::shared_ptr<Level>& level);
+    void fadeOut(std::function<void()> callback);
+    void cancelTransition();
+
+    // ---- Coming back (LevelPackReturn.cpp) ----
+    void comeFromMainMenu();
+    void comeFrom2(int fromX, int fromY, int toX, int toY);
+    void comeFrom3(const std::shared_ptr<LevelButton>& b);
+    void comeFrom4(const std::shared_ptr<LevelButton>& b);
+    void comeFrom5(const std::shared_ptr<LevelButton>& b);
+    void comeFrom6(int x, int y, const LevelButton& from);
+    void goingToCongratsDisappear(int x, int y);
+
+    // ---- Drawing (LevelPackRender.cpp) ----
+    void renderExtra();
+    void renderFade2();
+    void renderArrows();
+    bool skipArrows(int x, int y, int nx, int ny) const;
+    void renderArrows2(int x, int y, int nx, int ny);
+
+    // The level number at a layout cell (0 outside or empty).
+    int levelAt(int x, int y) const { return levelGrid.get(x, y); }
+    // The room's button of the level at a layout cell, or null.
+    std::shared_ptr<LevelButton> buttonAt(int x, int y) const;
+    // The pack record shown, or null.
+    const LevelDataLevelPack* pack() const;
+    // Whether the pack has a door from cell a into cell b.
+    bool hasDoor(int ax, int ay, int bx, int by) const;
+    // What the unlock rule reads: the active slot, this run's modes and the
+    // campaign cursor.
+    static MapContext mapContext();
+    static bool bonusLevelsVisible();
+
+    // Fits the level-name line into the screen width and places it above
+    // the bottom edge.
+    void fitLevelName();
+
+    double maxCamX = 0;
+    double maxCamY = 0;
+    double cameraTargetX = 0;
+    double cameraCurrentX = 0;
+    double cameraTargetY = 0;
+    double cameraCurrentY = 0;
+    int levelsWide = 0;
+    int levelsHigh = 0;
+    int levelsStartX = 0;
+    int levelsStartY = 0;
+    double startX = 0;
+    double startY = 0;
+    // By level number; empty where the room has no button.
+    std::vector<std::shared_ptr<LevelButton>> buttons;
+    // The pack's layout: level number by cell, 0 for an empty cell.
+    CellGrid levelGrid;
+    double buttonSize;
+    int moveTimer = 0;
+    std::shared_ptr<Text> levelName;
+    std::shared_ptr<Text> levelPackName;
+    int footer = 0;
+    int totalLevels = 0;
+    int totalLevelsUnlocked = 0;
+    bool starting = true;
+    bool transitioning = false;
+    bool leaving = false;
+    int id = 0;
+    LevelPack* parent = nullptr;
+    double fadeAlpha = 0;
+    double fade2Alpha = 0;
+    bool transitionIgnoresPacks = false;
+    TweenPtr tweenA;
+    TweenPtr tweenB;
+    std::shared_ptr<net::reruveruz::Entity> snapshotE;
+    // By group: the group has an unlocked button or one about to appear.
+    std::vector<bool> groupWillBeVisible;
+    std::function<void()> endTransitionCallback;
+    int unlockedCount = 0;
+    bool autoStart = false;
+    int autoStartCounter = 60;
+    bool preventStart = false;
+    std::shared_ptr<Image> gradientLeft;
+    std::shared_ptr<Image> gradientRight;
+    std::shared_ptr<Image> gradientTop;
+    std::shared_ptr<Image> gradientBottom;
+    int firstBonusLevelIX = 0;
+    int firstBonusLevelIY = 0;
+    bool goingToCongrats = false;
+    int goingToCongratsTimer = 0;
+    bool openingBonusLevels = false;
+    bool openingBonusLevelsPanning = false;
+
+    // ---- Shared by every room for the whole run ----
+    static inline bool mouseInput = false;
+    // A level was solved for the first time and the map has not shown it
+    // yet. The level world sets it; this is the same flag.
+    static inline bool& levelJustCompleted = Level::levelJustCompleted;
+    static inline int footerBorder = 8;
+    // Remembered cursor cell (x column, y row) by pack number.
+    static inline std::vector<std::optional<platform::Point>> keyboardPositions;
+    // The button under the keyboard cursor, which is also the button of the
+    // level being played. Held, not borrowed: the room that made it may have
+    // ended by the time it is read (the way back from a level reads it
+    // before the new room has chosen its own button).
+    static inline std::shared_ptr<LevelButton> keyboardSelected;
+    // The world that becomes current when the room's way to the credits
+    // ends. Until the credits screen exists, the map itself is opened again.
+    static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeCredits;
+
+    // The remembered cursor cell of a pack, made on first use.
+    static platform::Point& keyboardPosition(int pack);
+    // Forgets every remembered cursor cell and the selected button (a save
+    // slot was erased or changed).
+    static void resetKeyboard();
+
+    // Runs f on the room when it is still alive.
+    template <class F>
+    std::function<void()> guarded(F f) {
+        return [weak = weak_from_this(), f]() {
+            if (auto self = weak.lock()) f(*self);
+        };
+    }
+    // A tween on the global tweener from `from` to `to` over `frames`
+    // updates, handing each value to `set` while the room is alive.
+    TweenPtr tweenValue(double from, double to, double frames, std::function<void(LevelPack&, double)> set,
+                        std::function<double(double)> ease = nullptr, std::function<void()> complete = nullptr);
+
+private:
+    void buildButtons(bool bonusVisible);
+    void measureVisibleGroups();
+    void removeLevelNameFromOverlay();
+    void addHook(int layer, std::function<void(LevelPack&)> render, std::shared_ptr<net::reruveruz::Entity>* out);
+    // The arrival from a level once its picture has reached its button.
+    void arrive(const std::shared_ptr<LevelButton>& sel, int ix, int iy,
+                const std::shared_ptr<net::reruveruz::Entity>& picture);
+};

@@ -1,0 +1,105 @@
+// How the campaign room draws itself: its entities through the room camera,
+// the arrows from shown groups into the cells where the next groups will
+// open, and the screen-layer fades of the zooms into and out of a level.
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/LevelData.h"
+#include "engine/FP.h"
+#include "engine/Screen.h"
+#include "engine/graphics/Image.h"
+#include "engine/utils/Draw.h"
+#include "levelselect/LevelButton.h"
+#include "levelselect/LevelPack.h"
+#include "levelselect/Menu.h"
+#include "platform/BitmapData.h"
+#include "platform/Graphics.h"
+#include "platform/Sprite.h"
+#include "shell/G.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::utils::Draw;
+
+namespace {
+
+int nearest(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+} // namespace
+
+void LevelPack::render() {
+    Draw::setTarget(FP::buffer, camera);
+    World::render();
+}
+
+void LevelPack::renderExtra() {
+    renderArrows();
+    if (fadeAlpha != 0 && FP::screen) {
+        // Dims the buttons and arrows drawn so far; the edge fades and the
+        // level picture go on a fresh layer at full strength.
+        FP::screen->setLayerAlpha(1 - fadeAlpha);
+        FP::screen->advance();
+    }
+}
+
+void LevelPack::renderFade2() {
+    if (fade2Alpha != 0 && FP::screen) FP::screen->setLayerAlpha(1 - fade2Alpha);
+}
+
+void LevelPack::renderArrows() {
+    if (id < 0 || Menu::editing || (G::isMobile && unlockedCount < 2)) return;
+    for (int x = 0; x < levelGrid.width(); ++x) {
+        for (int y = 0; y < levelGrid.height(); ++y) {
+            const auto b = buttonAt(x, y);
+            if (!b || b->image->scale != 0 || b->appearing) continue;
+            if (skipArrows(x, y, x - 1, y) || skipArrows(x, y, x + 1, y) || skipArrows(x, y, x, y - 1) ||
+                skipArrows(x, y, x, y + 1))
+                continue;
+            renderArrows2(x, y, x - 1, y);
+            renderArrows2(x, y, x + 1, y);
+            renderArrows2(x, y, x, y - 1);
+            renderArrows2(x, y, x, y + 1);
+        }
+    }
+}
+
+bool LevelPack::skipArrows(int x, int y, int nx, int ny) const {
+    if (levelAt(x, y) == 0) return true;
+    const auto hidden = buttonAt(x, y), neighbour = buttonAt(nx, ny);
+    if (!hidden || !neighbour || hidden->group == neighbour->group) return false;
+    const LevelDataLevelPack* record = pack();
+    if (record && record->hasDoors && !hasDoor(nx, ny, x, y)) return false;
+    // A cell that borders another group which will not be visible either
+    // gets no arrows at all.
+    const int g = neighbour->group;
+    return !(g >= 0 && static_cast<size_t>(g) < groupWillBeVisible.size() && groupWillBeVisible[static_cast<size_t>(g)]);
+}
+
+void LevelPack::renderArrows2(int x, int y, int nx, int ny) {
+    const LevelDataLevelPack* record = pack();
+    if (record && record->hasDoors && !hasDoor(nx, ny, x, y)) return;
+    const auto hidden = buttonAt(x, y), neighbour = buttonAt(nx, ny);
+    if (!hidden || !neighbour || hidden->image->scale != 0 || neighbour->image->scale == 0) return;
+    if (!FP::buffer) return;
+
+    const uint32_t color = LevelData::getGroupColor1(hidden->group) & 0xFFFFFF;
+    // The arrow fades in while its neighbour grows from half to full size.
+    const double alpha = std::min(1.0, 2 * (neighbour->image->scale - 0.5));
+    if (alpha <= 0) return;
+    const double B = buttonSize;
+    const int dx = nx - x, dy = ny - y;
+    const double cx = B * (dx * 0.5 + x + 0.5) + startX - camera->x;
+    const double cy = B * (dy * 0.5 + y + 0.5) + startY - camera->y;
+    const double w = nearest(B / 60 * 10), o = nearest(B / 60 * -3);
+    const double bx = cx + dx * o, by = cy + dy * o;
+
+    platform::Graphics& g = FP::sprite->graphics();
+    g.clear();
+    g.beginFill(color, alpha);
+    g.moveTo(bx - dy * w, by - dx * w);
+    g.lineTo(bx + dy * w, by + dx * w);
+    g.lineTo(bx - dx * w, by - dy * w);
+    g.endFill();
+    FP::buffer->draw(*FP::sprite);
+    g.clear();
+}

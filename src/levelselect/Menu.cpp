@@ -1,0 +1,131 @@
+#include "levelselect/Menu.h"
+
+#include "data/game/Logger.h"
+#include "engine/FP.h"
+#include "engine/utils/Draw.h"
+#include "engine/utils/Input.h"
+#include "levelselect/LevelButton.h"
+#include "levelselect/LevelPack.h"
+#include "levelselect/LevelSelect.h"
+#include "menus/Button.h"
+#include "menus/MainMenu.h"
+#include "puzzle/Level.h"
+#include "puzzle/MyInput.h"
+#include "shell/G.h"
+#include "shell/Gamepad.h"
+#include "shell/PlaceholderWorld.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::World;
+using net::reruveruz::utils::Draw;
+using net::reruveruz::utils::Input;
+
+namespace {
+
+constexpr int KEY_E = 69;
+constexpr int KEY_F1 = 112;
+
+bool pressed(const char* input) { return Input::pressed(std::string(input)); }
+
+// The title screen, or its stand-in while the shell still opens that.
+bool isTitle(const World* world) {
+    if (dynamic_cast<const MainMenu*>(world)) return true;
+    auto* holder = dynamic_cast<const PlaceholderWorld*>(world);
+    return holder && holder->role == PlaceholderWorld::Role::Title;
+}
+
+} // namespace
+
+Menu::Menu(const std::shared_ptr<Level>& from) {
+    install();
+    levelPack = std::make_shared<LevelPack>(1);
+    if (from) levelPack->comeFrom(from);
+    const World* current = FP::get_world().get();
+    const bool fromCredits = isCredits && isCredits(current);
+    if (fromCredits || isTitle(current)) {
+        if (fromCredits) {
+            LevelPack::keyboardPosition(1) = platform::Point(levelPack->firstBonusLevelIX, levelPack->firstBonusLevelIY);
+            levelPack->updateKeyboardButton();
+        }
+        levelPack->comeFromMainMenu();
+    }
+    levelPack->begin();
+}
+
+Menu::~Menu() = default;
+
+void Menu::install() {
+    Level::openLevelSelect = [](Level* level) {
+        // The level being left is the current world: hold it from there.
+        std::shared_ptr<Level> held;
+        if (level && FP::get_world().get() == level) held = std::dynamic_pointer_cast<Level>(FP::get_world());
+        LevelSelect::open(held);
+    };
+    MyInput::onCampaignMap = [] { return dynamic_cast<Menu*>(FP::get_world().get()) != nullptr; };
+}
+
+void Menu::update() {
+    Input::mouseCursor = "arrow";
+    G::fromEditor = false;
+    if (G::devMode) {
+        if (Input::pressed(KEY_E)) {
+            if (Level::openEditor) Level::openEditor(Level::editorLevel);
+            return;
+        }
+        if (Input::pressed(KEY_F1) && (stats.is_null() || stats == false)) {
+            stats = true;
+            Logger::magic(nlohmann::json{{"get_admin_level_stats", 1}}, true);
+            return;
+        }
+    }
+    if (pressed("exit") || (Gamepad::active && !G::expoMode && (pressed("undo") || pressed("reset")))) {
+        gotoMainMenu();
+        return;
+    }
+    World::update();
+    if (levelPack) {
+        levelPack->updateLists();
+        levelPack->update();
+    }
+}
+
+void Menu::render() {
+    if (levelPack) {
+        levelPack->render();
+        Draw::setTarget(FP::buffer, camera);
+    }
+    World::render();
+}
+
+// The level-pack text is offered to the clipboard bridge of touch devices'
+// developer builds only; the desktop has no copy request to serve.
+void Menu::begin() {}
+
+void Menu::end() {
+    if (levelPack && !editing) levelPack->end();
+    // A menu button of this world must not be named after the world is gone.
+    Button::lastPressed = nullptr;
+}
+
+MusicScene Menu::musicScene() const {
+    MusicScene scene;
+    scene.screen = MusicScene::Screen::CampaignMap;
+    scene.mapEditing = editing;
+    if (LevelPack::keyboardSelected) scene.hoveredLevel = LevelPack::keyboardSelected->id;
+    return scene;
+}
+
+void Menu::gotoMainMenu() {
+    if (levelPack) levelPack->fadeOut(&Menu::actuallyGotoMainMenu);
+}
+
+void Menu::actuallyGotoMainMenu() {
+    if (G::expoMode && makeAttractMode) FP::set_world(makeAttractMode());
+    else FP::set_world(std::make_shared<MainMenu>());
+}
+
+void Menu::setAdminLevelStats(const nlohmann::json&) {
+    hasEdited = true;
+    LevelButton::resetSnapshots();
+    FP::set_world(std::make_shared<Menu>());
+}

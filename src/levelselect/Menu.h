@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/World.h"
+#include "shell/MusicScene.h"
+
+class Level;
+class LevelPack;
+
+// The desktop level select: it hosts the campaign room (a LevelPack world),
+// forwards its update and drawing to it, and adds the way back to the title
+// screen (or to the attract mode at a trade show) and the developer keys.
+// Built with the world the player comes from: a level hands its world to the
+// room for the unlock animations; from the title screen the room plays its
+// arrival.
+class Menu : public net::reruveruz::World, public MusicSource {
+public:
+    explicit Menu(const std::shared_ptr<Level>& from = nullptr);
+    ~Menu() override;
+
+    void update() override;
+    void begin() override;
+    void end() override;
+    void render() override;
+    MusicScene musicScene() const override;
+
+    // Fades the room out, then goes to the title screen.
+    void gotoMainMenu();
+    static void actuallyGotoMainMenu();
+    // The developer's statistics reply: the thumbnails are redrawn in a new
+    // level select. Nothing sends the request, so nothing calls it.
+    static void setAdminLevelStats(const nlohmann::json& reply);
+    // Hooks the level select into the level world and the input layer.
+    static void install();
+
+    std::shared_ptr<LevelPack> levelPack;
+
+    // The pack arranger is open (every level counts as unlocked and level
+    // buttons open nothing).
+    static inline bool editing = false;
+    static inline bool hasEdited = false;
+    static inline bool mouseInput = false;
+    static inline int activeLevelPackID = 0;
+    static inline int sidebarSize = 100;
+    static inline std::shared_ptr<net::reruveruz::World> arrangerWorld;
+    // Per-level player statistics for the buttons (null until asked for;
+    // the developer key stores true).
+    static inline nlohmann::json stats;
+    // The trade-show attract mode that "exit" leads to in trade-show mode;
+    // without it the title screen opens.
+    static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeAttractMode;
+    // Whether a world is the credits roll (the map then starts on the first
+    // bonus level).
+    static inline std::function<bool(const net::reruveruz::World*)> isCredits;
+};

@@ -1,0 +1,163 @@
+#include "menus/AboutMenu2.h"
+
+#include "data/game/Language.h"
+#include "menus/MainMenu.h"
+#include "platform/Sprite.h"
+#include "platform/TextField.h"
+#include "platform/TextFormat.h"
+#include "shell/G.h"
+
+namespace {
+
+const std::string COMPANY = "Tessary Studios";
+
+bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Byte offset of every character of a UTF-8 text, and the text's size at
+// the end.
+std::vector<size_t> characterStarts(const std::string& text) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!continuation(static_cast<unsigned char>(text[i])))
+            starts.push_back(i);
+    starts.push_back(text.size());
+    return starts;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += (i ? "\n" : "") + lines[i];
+    return text;
+}
+
+std::vector<std::string> leftColumn() {
+    auto s = [](const char* id) { return Language::getString(id); };
+    return {"",
+            s("TESSARY_LSLD_1"), s("TESSARY_LSLD_2"), "Odile Marchetti",
+            "", s("TESSARY_HOD"), "Bastian Kroll",
+            "", s("TESSARY_LOCM"), "Ines Valcourt",
+            "", s("TESSARY_LOCTM"), "Tomasz Wierzba",
+            "", s("TESSARY_LOCPM"), "Clara Ibsen",
+            "", s("TESSARY_FR"), "Mathis Duret",
+            "", s("TESSARY_IT"), "Giulia Serafini",
+            "", s("TESSARY_DE"), "Lukas Hellwig"};
+}
+
+std::vector<std::string> middleColumn() {
+    auto s = [](const char* id) { return Language::getString(id); };
+    return {"",
+            s("TESSARY_ES"), "Lucía Ferrandis",
+            "", s("TESSARY_BR"), "Rafael Tavora", "Bianca Lemos", "Caio Amaral",
+            "", s("TESSARY_JA"), AboutMenu2::JAPANESE_NAME + " (\u5CA1\u672C\u308A\u3093)",
+            "", s("TESSARY_KO"), "Min-seo Park",
+            "", s("TESSARY_RU"), "Arkady Volkov",
+            "", s("TESSARY_ZH_T"), "Lin Yu-ting",
+            "", s("TESSARY_ZH_S"), "Zhou Hao", "Chen Xiaoyu"};
+}
+
+std::vector<std::string> testers() {
+    return {"",
+            "Amara Osei", "Benedikt Rau", "Camille Noor", "Dario Pace", "Eun-ji Han",
+            "Fabian Lenz", "Greta Solberg", "Hiro Tanabe", "Ilse Vos", "Jonas Brandt",
+            "Kaja Mlinar", "Leon Aubert", "Mira Castell", "Noel Fenwick"};
+}
+
+} // namespace
+
+std::vector<std::string>& AboutMenu2::linebreakList(std::vector<std::string>& list) {
+    constexpr size_t LONG = 36;
+    constexpr size_t LAST_SPACE = 35;
+    constexpr size_t FIRST_SPACE = 15;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string entry = list[i];
+        const std::vector<size_t> starts = characterStarts(entry);
+        const size_t length = starts.size() - 1;
+        if (length < LONG)
+            continue;
+        for (size_t p = LAST_SPACE; p >= FIRST_SPACE; --p) {
+            if (entry[starts[p]] != ' ')
+                continue;
+            list[i] = entry.substr(0, starts[p]);
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, "  " + entry.substr(starts[p] + 1));
+            ++i; // the continuation is not split again
+            break;
+        }
+        // An entry without such a space stays whole; the next entry is
+        // still examined.
+    }
+    return list;
+}
+
+AboutMenu2::AboutMenu2(MainMenu& menu) {
+    parent = &menu;
+    contentStartY = menu.title->y() + menu.title->height() - 15;
+
+    std::vector<std::string> left = leftColumn();
+    std::vector<std::string> middle = middleColumn();
+    const std::string code = Language::getLanguageCode(Language::getLanguageIndex());
+    double s = 0.58;
+    if (code == "de" || code == "it") {
+        // The longest role names of these languages would not fit.
+        s = 0.55;
+        linebreakList(left);
+        linebreakList(middle);
+    } else if (code == "pt_BR") {
+        s = 0.55;
+    }
+
+    auto header = addOption(Language::getString("TESSARY_LOC") + "\n" + COMPANY, nullptr, s * 0.5);
+    auto leftText = addOption(joinLines(left), nullptr, s * 0.4, "left");
+    addOption("", nullptr, 1);
+    if (!G::isMobile)
+        addOption(Language::getString("MENU_BACK"), [this] {
+            if (parent)
+                parent->back();
+        }, s * 0.5);
+    else
+        addOption(Language::getString("MENU_MOREGAMES"), [this] { gotoMoreGames(); }, s * 0.5);
+    // The rows after this are placed by hand beside the left column.
+    doLayout();
+
+    auto middleText = addOption(joinLines(middle), nullptr, s * 0.4, "left");
+    middleText->setY(leftText->y());
+    content->addChild(middleText);
+    // Level with the header's second line.
+    auto testersHeading = addOption("\n" + Language::getString("ABOUT_LOCALISATION_TEST"), nullptr, s * 0.5, "left");
+    testersHeading->setY(header->y());
+    content->addChild(testersHeading);
+    auto rightText = addOption(joinLines(testers()), nullptr, s * 0.4, "left");
+    rightText->setY(leftText->y());
+    content->addChild(rightText);
+
+    const std::string& text = middleText->text();
+    if (const size_t at = text.find(JAPANESE_NAME); at != std::string::npos) {
+        // In characters: the four inside the parentheses after the name.
+        const std::vector<size_t> starts = characterStarts(text.substr(0, at));
+        const int k = static_cast<int>(starts.size()) - 1;
+        platform::TextFormat japanese;
+        japanese.font = Language::getFontJP();
+        middleText->setTextFormat(japanese, k + 13, k + 17);
+    }
+
+    // Four equal gaps: the margins and the two between the columns.
+    const double wL = leftText->width();
+    const double wM = middleText->width();
+    const double wR = rightText->width();
+    const double gap = (SIZE - wL - wM - wR) * 0.25;
+    leftText->setX(gap);
+    middleText->setX(leftText->x() + wL + gap);
+    rightText->setX(middleText->x() + wM + gap);
+    header->setX((leftText->x() + middleText->x() + wM) * 0.5 - header->width() * 0.5);
+    testersHeading->setX(rightText->x());
+}
+
+void AboutMenu2::gotoMoreGames() {}
+
+void AboutMenu2::gotoMainMenu() {
+    if (!parent)
+        return;
+    if (!parent->stack.empty())
+        parent->stack.pop_back();
+    parent->back();
+}

@@ -1,0 +1,85 @@
+#include "menus/AboutMenu3.h"
+
+#include <algorithm>
+
+#include "data/game/Language.h"
+#include "menus/MainMenu.h"
+#include "platform/Assets.h"
+#include "platform/Error.h"
+#include "platform/Sprite.h"
+#include "platform/TextField.h"
+#include "shell/G.h"
+#include "shell/Trace.h"
+
+namespace {
+
+const char* const SCIENCE_AUTHORS = "Dr. Maren Holt\nDr. Teodor Lukic\nAnneke de Waal\nRavi Chandran\nSolveig Berg";
+const char* const LAST_NAME = "Everyone who played";
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Lines [from, to) joined with line breaks; past the end counts as none.
+std::string joinRange(const std::vector<std::string>& lines, size_t from, size_t to) {
+    std::string text;
+    for (size_t i = from; i < std::min(to, lines.size()); ++i)
+        text += (i > from ? "\n" : "") + lines[i];
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> AboutMenu3::readPeople() {
+    std::vector<std::string> lines;
+    try {
+        std::string text = platform::Assets::getText(PEOPLE_filename);
+        replaceAll(text, "\r\n", "\n");
+        replaceAll(text, "\r", "\n");
+        size_t start = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        lines.push_back(text.substr(start));
+    } catch (const platform::Error& e) {
+        // The page still stands, thanking the one name it knows.
+        Trace::line("AboutMenu3.readPeople", e.what());
+    }
+    lines.push_back(LAST_NAME);
+    return lines;
+}
+
+AboutMenu3::AboutMenu3(MainMenu& menu) {
+    parent = &menu;
+    contentStartY = menu.title->y() + menu.title->height() - 15;
+
+    const std::vector<std::string> people = readPeople();
+    const size_t n = (people.size() + 2) / 3;
+
+    addOption(Language::getString("CREDITS_SCIENCEFACTS"), nullptr, 0.34);
+    addOption(SCIENCE_AUTHORS, nullptr, 0.255);
+    addOption(Language::getString("ABOUT_THANKS"), nullptr, 0.34);
+    auto first = addOption(joinRange(people, 0, n), nullptr, 0.255, "left");
+    addOption("", nullptr, 1);
+    if (!G::isMobile)
+        addOption(Language::getString("MENU_BACK"), [this] {
+            if (parent)
+                parent->back();
+        }, 0.425);
+    // The other two columns stand beside the first, out of the layout.
+    doLayout();
+
+    auto second = addOption(joinRange(people, n, 2 * n), nullptr, 0.255, "left");
+    auto third = addOption(joinRange(people, 2 * n, people.size()), nullptr, 0.255, "left");
+    for (const auto& column : {second, third}) {
+        column->setY(first->y());
+        content->addChild(column);
+    }
+
+    const double gap = (SIZE - first->width() - second->width() - third->width()) * 0.25;
+    first->setX(gap);
+    second->setX(first->x() + first->width() + gap);
+    third->setX(second->x() + second->width() + gap);
+}

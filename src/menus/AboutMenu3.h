@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/MenuOptions.h"
+
+namespace platform {
+class TextField;
+}
+
+class MainMenu;
+
+// The thanks page of the about entry: the authors of the science facts,
+// and the people thanked, read from the thanks file and set in three
+// columns.
+class AboutMenu3 : public MenuOptions {
+public:
+    static inline const std::string PEOPLE_filename = "text/thanks.txt";
+
+    explicit AboutMenu3(MainMenu& parent);
+
+    // The thanks file's lines (any line ends; empty lines kept) with the
+    // name the page adds after them. A missing file gives that name alone.
+    static std::vector<std::string> readPeople();
+
+    // Never set on this page.
+    std::shared_ptr<platform::TextField> version;
+};

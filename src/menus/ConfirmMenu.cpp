@@ -1,0 +1,40 @@
+#include "menus/ConfirmMenu.h"
+
+#include <cmath>
+
+#include "data/game/Language.h"
+#include "engine/FP.h"
+#include "menus/MainMenu.h"
+#include "platform/Error.h"
+#include "platform/Sprite.h"
+#include "platform/TextField.h"
+
+using net::reruveruz::FP;
+
+ConfirmMenu::ConfirmMenu(int slot, const std::vector<std::string>& lines, double lineScale,
+                         std::function<void()> onYes)
+    : saveFileID(slot) {
+    sideways = true;
+    for (const std::string& line : lines)
+        addOption(line, nullptr, lineScale);
+    noRow = addOption(Language::getString("MENU_NO"), [this] { cancel(); });
+
+    parent = dynamic_cast<MainMenu*>(FP::get_world().get());
+    if (!parent)
+        throw platform::Error("a slot confirmation can only be shown on the title screen");
+    // Laid out now, without "Yes": it goes beside "No" instead of below.
+    doLayout();
+
+    yesRow = addOption(Language::getString("MENU_YES"), std::move(onYes));
+    // Three gaps on either side of the pair, one between the words.
+    const double gap = std::floor((SIZE - noRow->width() - yesRow->width()) / 7 + 0.5);
+    noRow->setX(3 * gap);
+    yesRow->setX(noRow->x() + noRow->width() + gap);
+    yesRow->setY(noRow->y());
+    content->addChild(yesRow);
+}
+
+void ConfirmMenu::cancel() {
+    if (parent)
+        parent->back();
+}

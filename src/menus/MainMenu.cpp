@@ -1,0 +1,486 @@
+#include "menus/MainMenu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/LevelData.h"
+#include "data/LevelDataLevelPack.h"
+#include "data/SaveData.h"
+#include "data/game/Language.h"
+#include "engine/FP.h"
+#include "engine/graphics/Spritemap.h"
+#include "engine/tweens/misc/Alarm.h"
+#include "engine/utils/Ease.h"
+#include "engine/utils/Input.h"
+#include "engine/utils/Key.h"
+#include "menus/Button.h"
+#include "menus/MenuOptions.h"
+#include "menus/MenuTween.h"
+#include "menus/PlaceholderList.h"
+#include "menus/RebindMenu.h"
+#include "menus/SettingsMenu.h"
+#include "platform/Application.h"
+#include "platform/Assets.h"
+#include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
+#include "platform/SharedObject.h"
+#include "platform/Sprite.h"
+#include "platform/TextField.h"
+#include "puzzle/Level.h"
+#include "shell/Audio.h"
+#include "shell/G.h"
+#include "shell/Gamepad.h"
+#include "shell/InputBinding.h"
+#include "shell/Main.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::Tween;
+using net::reruveruz::World;
+using net::reruveruz::utils::Ease;
+using net::reruveruz::utils::Input;
+using net::reruveruz::utils::Key;
+
+namespace {
+
+constexpr uint32_t TITLE_COLOR = 0xC0C0C0;
+constexpr const char* BUTTONS_filename = "images/buttons.png";
+
+double roundHalfUp(double v) { return std::floor(v + 0.5); }
+
+// Where the start entry leads. The campaign map takes this place once it
+// exists; until then the game starts on the campaign's first open level.
+MainMenu::WorldClass levelSelectClass() {
+    return []() -> std::shared_ptr<World> {
+        int start = 0;
+        if (LevelData::levelPacks.size() > 1 && LevelData::levelPacks[1])
+            start = LevelData::levelPacks[1]->startLevel;
+        if (start <= 0 && LevelData::levels.size() > 1)
+            start = 1;
+        return std::make_shared<Level>(nullptr, start);
+    };
+}
+
+// The screens the title's hotkeys open. Each joins here once it exists
+// (the fact viewer with the results view, the editor and the pack arranger
+// with theirs); until then the key only ends the update.
+std::shared_ptr<World> factViewer() { return nullptr; }
+std::shared_ptr<World> levelEditor() { return nullptr; }
+std::shared_ptr<World> packArranger() { return nullptr; }
+
+void switchTo(const std::shared_ptr<World>& world) {
+    if (world)
+        FP::set_world(world);
+}
+
+std::shared_ptr<Tween> fadeAlpha(const std::shared_ptr<platform::DisplayObject>& object, double to, double frames,
+                                 Tween::EaseFunction ease, double delay = 0) {
+    return MenuTween::start(
+        object->alpha(), to, frames, [object](double a) { object->setAlpha(a); }, std::move(ease), delay);
+}
+
+std::shared_ptr<platform::DisplayObject> buttonPicture(const std::shared_ptr<Button>& button) {
+    return button && button->image ? button->image->_bitmap : nullptr;
+}
+
+} // namespace
+
+MainMenu::MainMenu(const std::optional<std::string>& mode) : content(std::make_shared<platform::Sprite>()) {
+    title = G::makeText(Language::getString("QUORVANE"), 100, Language::getFontTitle(), TITLE_COLOR);
+    title->setX((MenuOptions::SIZE - title->width()) / 2);
+    title->setY(120 - title->height() / 2);
+    title->setAlpha(0);
+    titleY_ = title->y();
+    titleOffset = std::make_shared<platform::Sprite>();
+    titleOffset->addChild(title);
+    content->addChild(titleOffset);
+
+    if (G::expoMode) {
+        credits = G::makeText("A game by the Quorvane team\nMusic by the Quorvane team", 40,
+                              Language::getFontThin(), TITLE_COLOR);
+        credits->setX((MenuOptions::SIZE - credits->width()) / 2);
+        credits->setY(title->y() + title->height() - 10);
+        credits->setAlpha(0);
+        content->addChild(credits);
+    }
+    const platform::DisplayObject& bottom = credits ? static_cast<platform::DisplayObject&>(*credits) : *title;
+    contentStartY = static_cast<int>(roundHalfUp(bottom.y() + bottom.height()));
+
+    initMenus(mode);
+    scaleContent();
+    if (G::isMobile)
+        addBackButton();
+}
+
+MainMenu::~MainMenu() = default;
+
+std::shared_ptr<MainMenu> MainMenu::self() { return shared_from_this(); }
+
+void MainMenu::initMenus(const std::optional<std::string>& mode) {
+    // Built once per title screen and shown again unchanged each time.
+    auto settings = std::make_shared<SettingsMenu>();
+    auto about = std::make_shared<PlaceholderList>(Language::getString("MENU_ABOUT"));
+
+    auto main = std::make_shared<MenuOptions>();
+    if (G::expoMode) {
+        main->addOption(Language::getString("MENU_START"), [this] { expoStartGame(); });
+        main->addOption(Language::getString("MENU_CONTINUE"), [this] { expoContinueGame(); });
+    } else {
+        main->addOption(Language::getString("MENU_START"), [this] { startGame(); });
+        main->addOption(Language::getString("MENU_SETTINGS"), settings);
+        if (G::isMobile)
+            main->addOption(Language::getString("MENU_MOREGAMES"), [this] { openMoreGames(); });
+        main->addOption(Language::getString("MENU_ABOUT"), about);
+        if (G::isDesktop)
+            main->addOption(Language::getString("MENU_QUIT"), [] { quit(); });
+    }
+
+    if (mode && *mode == "language") {
+        stack.push_back(main);
+        options = settings;
+        options->selected = 2;
+        options->highlight = 2;
+    } else {
+        options = main;
+    }
+}
+
+void MainMenu::scaleContent() {
+    const double scale = std::min(FP::width, FP::height) / MenuOptions::SIZE;
+    content->setScaleX(scale);
+    content->setScaleY(scale);
+    content->setX((FP::width - MenuOptions::SIZE * scale) / 2);
+    content->setY((FP::height - MenuOptions::SIZE * scale) / 2);
+    if (FP::width > FP::height) {
+        title->setScaleX(1);
+        title->setScaleY(1);
+        titleOffset->setY(0);
+    } else {
+        // Tall screens: a smaller title, lifted towards the top.
+        title->setScaleX(0.9);
+        title->setScaleY(0.9);
+        titleOffset->setY((FP::height - FP::width) * -0.2 / scale);
+    }
+    title->setX((MenuOptions::SIZE - title->width()) / 2);
+}
+
+// ---- Entry actions ----
+
+void MainMenu::startGame() { fadeOutToWorldClass(levelSelectClass(), true); }
+
+void MainMenu::expoStartGame() {
+    G::saveData = std::make_shared<SaveData>();
+    Main::resetSO();
+    G::saveData->unlockall = false;
+    startGame();
+}
+
+void MainMenu::expoContinueGame() {
+    G::saveData = std::make_shared<SaveData>();
+    Main::resetSO();
+    G::saveData->unlockall = true;
+    startGame();
+}
+
+void MainMenu::openMoreGames() {
+    // Touch devices only; the desktop build has no store page to open.
+    auto menu = self();
+    FP::alarm(3, [menu] { menu->unhighlight(); });
+}
+
+void MainMenu::unhighlight() {
+    if (options)
+        options->highlight = -1;
+}
+
+void MainMenu::quit() {
+    // The store may hold changes not yet on disk (a slider moved on the
+    // main list's settings, a binding): the program must not end without them.
+    G::commitSave();
+    platform::Application::quit(0);
+}
+
+// ---- Switching lists and worlds ----
+
+void MainMenu::fadeOut(const std::shared_ptr<MenuOptions>& target, bool fadeTitle) {
+    nextMenu = target;
+    auto menu = self();
+    leave([menu] { menu->switchMenu(); }, fadeTitle);
+}
+
+void MainMenu::fadeOutToWorldClass(WorldClass target, bool fadeTitle) {
+    nextWorldClass = std::move(target);
+    auto menu = self();
+    leave([menu] { menu->switchWorld(); }, fadeTitle);
+}
+
+void MainMenu::fadeOutToWorld(const std::shared_ptr<World>& target, bool fadeTitle) {
+    nextWorld = target;
+    auto menu = self();
+    leave([menu] { menu->switchWorld(); }, fadeTitle);
+}
+
+void MainMenu::fadeOutThen(std::function<void()> target, bool fadeTitle) { leave(std::move(target), fadeTitle); }
+
+void MainMenu::leave(std::function<void()> callback, bool fadeTitle) {
+    // The intro's title fade-in (the first entry) goes on unless the title
+    // leaves too.
+    for (size_t i = fadeTitle ? 0 : 1; i < activeTweens.size(); ++i)
+        if (activeTweens[i])
+            activeTweens[i]->cancel();
+    activeTweens.clear();
+
+    int delay = 0;
+    if (fadeTitle) {
+        fadeAlpha(title, 0, 20, Ease::quadOut);
+        delay = 10;
+    }
+    if (credits) {
+        fadeAlpha(credits, 0, 12, Ease::quadOut, delay);
+        delay += 6;
+    }
+    options->fadeOut(std::move(callback), delay);
+}
+
+void MainMenu::switchMenu() {
+    // Without a target (cancelled by "exit") the current list comes back.
+    if (nextMenu) {
+        stack.push_back(options);
+        options = nextMenu;
+        nextMenu = nullptr;
+    }
+    options->fadeIn(*this);
+    if (auto picture = buttonPicture(backButton))
+        fadeAlpha(picture, 1, 20, Ease::quadIn);
+}
+
+void MainMenu::switchWorld() {
+    if (nextWorldClass)
+        switchTo(nextWorldClass());
+    else
+        switchTo(nextWorld);
+}
+
+bool MainMenu::back() {
+    if (stack.empty())
+        return false;
+    ++goingBack;
+    // Further requests before the fade ends fade the list once more each and
+    // are carried out by the first one's lastMenu.
+    std::function<void()> callback;
+    if (goingBack == 1) {
+        auto menu = self();
+        callback = [menu] { menu->lastMenu(); };
+    }
+    options->fadeOut(std::move(callback));
+    return true;
+}
+
+void MainMenu::lastMenu() {
+    options->selected = 0;
+    options->highlight = G::isMobile ? -1 : 0;
+    for (int i = 0; i < goingBack && !stack.empty(); ++i) {
+        options = stack.back();
+        stack.pop_back();
+    }
+    goingBack = 0;
+    options->fadeIn(*this);
+    if (hackMessage)
+        showNotification();
+    if (stack.empty()) {
+        if (auto picture = buttonPicture(backButton))
+            fadeAlpha(picture, 0, 20, Ease::quadOut);
+    }
+}
+
+void MainMenu::showNotification() {
+    auto text = G::makeText(*hackMessage, 25, Language::getFontThin(), MenuOptions::TEXT_COLOR);
+    text->setX((MenuOptions::SIZE - text->textWidth()) / 2);
+    double firstRowTop = MenuOptions::SIZE;
+    for (const auto& row : options->items)
+        if (row) {
+            firstRowTop = row->y();
+            break;
+        }
+    const double titleBottom = title->y() + title->height();
+    text->setY((titleBottom + firstRowTop) / 2 - text->height() / 2);
+    content->addChild(text);
+    text->setAlpha(0);
+    MenuTween::start(0, 1, 20, [text](double a) { text->setAlpha(a); }, nullptr, 10);
+    MenuTween::start(1, 0, 20, [text](double a) { text->setAlpha(a); }, nullptr, 50);
+    delayedRemove(text, 100);
+    hackMessage.reset();
+}
+
+std::shared_ptr<Tween> MainMenu::delayedRemove(std::shared_ptr<platform::DisplayObject> object, double frames) {
+    return FP::alarm(frames, [object] {
+        if (auto* holder = object->parent())
+            holder->removeChild(object);
+    });
+}
+
+// ---- Intro ----
+
+void MainMenu::beginTweens() {
+    const bool first = firstTime;
+    const double u = first ? 30 : 15;
+    double d = first ? 30 : 1;
+
+    title->setAlpha(0);
+    activeTweens.push_back(fadeAlpha(title, 1, 4 * u, Ease::quadIn, d));
+    d += u;
+    if (first) {
+        // The first time, the title rises from the middle of the square.
+        title->setY((MenuOptions::SIZE - title->height()) / 2);
+        auto field = title;
+        MenuTween::start(title->y(), titleY_, 3 * u, [field](double y) { field->setY(y); }, Ease::quadIn, 5 * u);
+        d = 9 * u;
+    }
+    if (credits) {
+        credits->setAlpha(0);
+        activeTweens.push_back(fadeAlpha(credits, 1, u, Ease::quadIn, d));
+        d += u;
+    }
+    auto menu = self();
+    FP::alarm(d, [menu] { menu->endTweens(); });
+    options->fadeIn(*this, [menu] { menu->stopSpeedup(); }, d, first ? 3 : 1);
+}
+
+void MainMenu::endTweens() {
+    firstTime = false;
+    endedTween = true;
+}
+
+void MainMenu::stopSpeedup() {
+    Tween::globalRate = 1;
+    firstTime = false;
+}
+
+// ---- Per update ----
+
+bool MainMenu::hotkeys() {
+    // A waiting key rebinding takes the next key for itself.
+    if (RebindMenu::s_rebinding)
+        return false;
+    if (Input::pressed(Key::T)) {
+        switchTo(factViewer());
+        return true;
+    }
+    if (G::devMode) {
+        if (Input::pressed(Key::E)) {
+            switchTo(levelEditor());
+            return true;
+        }
+        if (Input::pressed(Key::TAB)) {
+            switchTo(packArranger());
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainMenu::exitPressed(bool exitInput) {
+    if (nextMenu) {
+        nextMenu = nullptr;
+    } else if (nextWorldClass) {
+        nextWorldClass = []() -> std::shared_ptr<World> { return std::make_shared<MainMenu>(); };
+    } else if (nextWorld) {
+        nextWorld = std::make_shared<MainMenu>();
+    } else if (!back() && G::isDesktop && !G::expoMode && exitInput) {
+        quit();
+    }
+}
+
+void MainMenu::update() {
+    if (backButton && backButton->image && backButton->image->_bitmap->stage())
+        backButton->update();
+    scaleContent();
+
+    if (hotkeys())
+        return;
+
+    const bool exitInput = Input::pressed(std::string("exit"));
+    const bool padBack =
+        Gamepad::active && (Input::pressed(std::string("undo")) || Input::pressed(std::string("reset")));
+    if ((exitInput || padBack) && !RebindMenu::s_rebinding)
+        exitPressed(exitInput);
+
+    if (G::focused && !startedTween) {
+        startedTween = true;
+        beginTweens();
+    }
+
+    if (!endedTween) {
+        if ((Tween::globalRate == SPEEDUP || !firstTime) && Input::pressed(std::string("select")))
+            doImmediately = true;
+        if (Input::pressed(Key::ANY) || (G::touchInput && Input::mousePressed))
+            Tween::globalRate = SPEEDUP;
+        return;
+    }
+
+    if (doImmediately) {
+        options->doCallback(options->selected);
+        Audio::play("x");
+        doImmediately = false;
+        return;
+    }
+    World::update();
+    options->updateTweens();
+    options->update();
+}
+
+void MainMenu::render() {
+    if (!startedTween)
+        return;
+    World::render();
+    options->render();
+}
+
+void MainMenu::begin() {
+    mainMenu = self();
+    if (G::isMobile && G::so)
+        G::so->data["currentScreen"] = "menu";
+    if (auto picture = buttonPicture(backButton)) {
+        picture->setAlpha(0);
+        if (G::overlay)
+            G::overlay->addChild(picture);
+    }
+    if (G::content)
+        G::content->addChild(content);
+}
+
+void MainMenu::end() {
+    if (G::content && content->parent() == G::content.get())
+        G::content->removeChild(content);
+    if (auto picture = buttonPicture(backButton); picture && G::overlay && picture->parent() == G::overlay.get())
+        G::overlay->removeChild(picture);
+    Tween::globalRate = 1;
+    firstTime = false;
+}
+
+// ---- Touch back button ----
+
+void MainMenu::addBackButton() {
+    auto sheet = platform::Assets::getBitmapData(BUTTONS_filename);
+    auto picture = std::make_shared<net::reruveruz::graphics::Spritemap>(sheet, sheet->height(), sheet->height());
+    picture->set_frame(0);
+    const double s = roundHalfUp(FP::height / 15.0);
+    picture->scale = s / sheet->height();
+
+    Button::Options settings;
+    settings.hint = Language::getString("MENU_HINT_BACK");
+    settings.padding = s / 2;
+    settings.hotkey = InputBinding::getMappedKeyName("exit");
+    backButton = std::make_shared<Button>(picture, [this] { doBackButton(); }, settings);
+
+    auto bitmap = picture->_bitmap;
+    bitmap->setX(s / 2);
+    bitmap->setY(s / 2);
+    bitmap->setScaleX(picture->scale);
+    bitmap->setScaleY(picture->scale);
+    bitmap->setSmoothing(true);
+}
+
+void MainMenu::doBackButton() {
+    if (Main::back())
+        Audio::play("y");
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/World.h"
+
+namespace platform {
+class DisplayObject;
+class Sprite;
+class TextField;
+} // namespace platform
+
+namespace net::reruveruz {
+class Tween;
+}
+
+class Button;
+class MenuOptions;
+
+// The title screen: the game's name over one option list at a time, laid
+// out on the 600 × 600 square and scaled to the window. It plays the intro
+// (title, then the main list; a key press runs it eight times faster),
+// keeps the stack of lists the player opened and switches between them
+// with fades, and leaves for the game. On the main list, "exit" quits.
+// It draws with display objects only, under the shell's content layer.
+class MainMenu : public net::reruveruz::World, public std::enable_shared_from_this<MainMenu> {
+public:
+    // A world to create when a fade-out ends, as a class would be.
+    using WorldClass = std::function<std::shared_ptr<net::reruveruz::World>()>;
+
+    // "language" opens on the settings list with its language row chosen;
+    // anything else on the main list.
+    explicit MainMenu(const std::optional<std::string>& mode = std::nullopt);
+    ~MainMenu() override;
+
+    void update() override;
+    void begin() override;
+    void end() override;
+    void render() override;
+
+    // One closing step; false on the main list.
+    bool back();
+    // Leaves the current list towards another list (pushed on the stack),
+    // a world to create, a world, or a function to call. The title fades
+    // too only when asked.
+    void fadeOut(const std::shared_ptr<MenuOptions>& target, bool fadeTitle = false);
+    void fadeOutToWorldClass(WorldClass target, bool fadeTitle = false);
+    void fadeOutToWorld(const std::shared_ptr<net::reruveruz::World>& target, bool fadeTitle = false);
+    void fadeOutThen(std::function<void()> target, bool fadeTitle = false);
+    void switchMenu();
+    void switchWorld();
+    void lastMenu();
+    void beginTweens();
+    void endTweens();
+    void stopSpeedup();
+    void initMenus(const std::optional<std::string>& mode);
+
+    // ---- Entry actions ----
+    void startGame();
+    void gotoGame() { startGame(); }
+    void expoStartGame();
+    void expoContinueGame();
+    void openMoreGames();
+    // Writes the store, then ends the program with exit code 0.
+    static void quit();
+    void addBackButton();
+    void doBackButton();
+    void unhighlight();
+
+    // An alarm on the global tweener that takes the object off its parent.
+    static std::shared_ptr<net::reruveruz::Tween> delayedRemove(std::shared_ptr<platform::DisplayObject> object,
+                                                                double frames);
+
+    std::vector<std::shared_ptr<MenuOptions>> stack;
+    std::shared_ptr<MenuOptions> options;
+    std::shared_ptr<platform::TextField> title;
+    std::shared_ptr<platform::Sprite> titleOffset;
+    std::shared_ptr<platform::TextField> credits;
+    int contentStartY = 0;
+    std::shared_ptr<MenuOptions> nextMenu;
+    WorldClass nextWorldClass;
+    std::shared_ptr<net::reruveruz::World> nextWorld;
+    bool startedTween = false;
+    bool endedTween = false;
+    std::vector<std::shared_ptr<net::reruveruz::Tween>> activeTweens;
+    bool doImmediately = false;
+    std::shared_ptr<platform::Sprite> content;
+    std::optional<std::string> hackMessage;
+    std::shared_ptr<Button> backButton;
+    int goingBack = 0;
+
+    // The most recent title screen that became current: the one to return
+    // to. Held here so it survives the worlds in between.
+    static inline std::shared_ptr<MainMenu> mainMenu;
+    static inline bool firstTime = true;
+
+    // The speed of the intro after a key press.
+    static constexpr double SPEEDUP = 8;
+
+private:
+    void leave(std::function<void()> callback, bool fadeTitle);
+    void scaleContent();
+    // Leaving by "exit" (or the pad's undo and reset): cancels or redirects
+    // a pending switch, else closes a list or quits.
+    void exitPressed(bool exitInput);
+    // The title screen's own keys; true when one acted and the update ends.
+    bool hotkeys();
+    void showNotification();
+    std::shared_ptr<MainMenu> self();
+
+    // The title's y on the layout square, where the intro's slide ends.
+    double titleY_ = 0;
+};

@@ -1,0 +1,313 @@
+#include "menus/MenuOptions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/game/Language.h"
+#include "engine/FP.h"
+#include "engine/tweens/misc/Alarm.h"
+#include "engine/utils/Ease.h"
+#include "engine/utils/Input.h"
+#include "menus/MainMenu.h"
+#include "menus/MenuTween.h"
+#include "menus/SettingsSlider.h"
+#include "platform/Sprite.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+#include "puzzle/MyInput.h"
+#include "shell/Audio.h"
+#include "shell/G.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::utils::Ease;
+using net::reruveruz::utils::Input;
+
+namespace {
+
+bool isText(const MenuOptions::Row& row) { return dynamic_cast<platform::TextField*>(row.get()) != nullptr; }
+
+bool isSlider(const MenuOptions::Row& row) { return dynamic_cast<SettingsSlider*>(row.get()) != nullptr; }
+
+// The height the highlight bar covers: the laid-out text of a text row
+// (not its box), the whole of any other row.
+double barHeight(const MenuOptions::Row& row) {
+    if (auto* text = dynamic_cast<platform::TextField*>(row.get()))
+        return text->textHeight();
+    return row->height();
+}
+
+int rowCount(const std::vector<MenuOptions::Row>& items) {
+    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const auto& row) { return row != nullptr; }));
+}
+
+} // namespace
+
+MenuOptions::MenuOptions() : content(std::make_shared<platform::Sprite>()) {}
+
+MenuOptions::~MenuOptions() = default;
+
+std::shared_ptr<platform::TextField> MenuOptions::addOption(const std::string& text, MenuCallback callback,
+                                                            double scale, const std::string& align) {
+    auto field = G::makeText(text, 50 * scale, Language::getFontThin(), TEXT_COLOR, std::nullopt,
+                             align.empty() ? "center" : align);
+    items.push_back(field);
+    if (!callback.empty()) {
+        buttons.push_back(field);
+        callbacks.push_back(std::move(callback));
+    }
+    return field;
+}
+
+std::shared_ptr<SettingsSlider> MenuOptions::addSlider(const std::string& label, double value, double scale) {
+    auto field = G::makeText(label, 50 * scale, Language::getFontThin(), TEXT_COLOR, std::nullopt, "left");
+    auto slider = std::make_shared<SettingsSlider>(field, value);
+    items.push_back(slider);
+    buttons.push_back(slider);
+    callbacks.emplace_back();
+    return slider;
+}
+
+void MenuOptions::doLayout() {
+    double start = std::floor(contentStartY + 0.5);
+    if (contentStartY == 0 || std::isnan(contentStartY))
+        start = parent ? parent->contentStartY : 0;
+
+    double heights = 0;
+    const platform::DisplayObject* widestSlider = nullptr;
+    for (const Row& row : items) {
+        if (!row)
+            continue;
+        heights += row->height();
+        if (isSlider(row)) {
+            if (!widestSlider || row->width() > widestSlider->width())
+                widestSlider = row.get();
+        } else {
+            row->setX((SIZE - row->width()) / 2);
+        }
+    }
+    // The sliders share the right edge of the widest one, centred.
+    if (widestSlider) {
+        const double right = SIZE / 2 + widestSlider->width() / 2;
+        for (const Row& row : items)
+            if (row && isSlider(row))
+                row->setX(right - row->width());
+    }
+
+    // Two gaps above the first row, one between rows, two below the last.
+    const double gap = (SIZE - start - heights) / (rowCount(items) + 3);
+    double position = start + gap;
+    for (const Row& row : items) {
+        if (!row)
+            continue;
+        position += gap;
+        row->setY(row->y() + position);
+        content->addChild(row);
+        position += row->height();
+    }
+
+    highlight = selected;
+    ready = true;
+    if (G::isMobile)
+        highlight = -1;
+}
+
+void MenuOptions::setRowAlpha(const Row& row, double alpha) { row->setAlpha(alpha); }
+
+void MenuOptions::fadeIn(MainMenu& menu, std::function<void()> callback, double delay, double scale) {
+    parent = &menu;
+    menu.content->addChild(content);
+    if (!ready)
+        doLayout();
+    if (G::isMobile)
+        highlight = -1;
+
+    const int rows = std::max(1, rowCount(items));
+    const double step = std::ceil(scale * 30 / rows);
+    double running = delay;
+    for (const Row& row : items) {
+        if (!row)
+            continue;
+        row->setAlpha(0);
+        activeTweens.push_back(MenuTween::start(
+            0, 1, 2 * step, [row](double a) { row->setAlpha(a); }, Ease::quadOut, running));
+        running += step;
+    }
+    // Fires while the last rows are still fading in.
+    if (callback)
+        FP::alarm(running, std::move(callback));
+}
+
+void MenuOptions::fadeOut(std::function<void()> callback, int delay) {
+    busy = true;
+    for (const auto& tween : activeTweens)
+        if (tween)
+            tween->cancel();
+    activeTweens.clear();
+
+    const int rows = std::max(1, rowCount(items));
+    const double step = std::ceil(12.0 / rows);
+    double running = delay;
+    for (const Row& row : items) {
+        if (!row)
+            continue;
+        MenuTween::start(row->alpha(), 0, 2 * step, [row](double a) { row->setAlpha(a); }, Ease::quadOut, running);
+        running += step;
+    }
+    // One alarm for both, in this order: a callback that shows this same
+    // list again (a cancelled switch) must find it released, not be undone
+    // by the release.
+    std::shared_ptr<MenuOptions> self = shared_from_this();
+    FP::alarm(running + 6, [self, callback = std::move(callback)] {
+        self->unbusy();
+        if (callback)
+            callback();
+    });
+}
+
+void MenuOptions::unbusy() {
+    busy = false;
+    if (parent && content->parent() == parent->content.get())
+        parent->content->removeChild(content);
+}
+
+void MenuOptions::doCallback(int index) {
+    if (callbacks.empty() || index < 0 || index >= static_cast<int>(callbacks.size()))
+        return;
+    const MenuCallback callback = callbacks[static_cast<size_t>(index)];
+    if (callback.menu) {
+        if (parent)
+            parent->fadeOut(callback.menu);
+    } else if (callback.function) {
+        callback.function();
+    }
+}
+
+void MenuOptions::checkClick() {
+    const platform::Point stagePoint =
+        FP::stage ? platform::Point{FP::stage->stageMouseX(), FP::stage->stageMouseY()}
+                  : platform::Point{double(Input::get_mouseX()), double(Input::get_mouseY())};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Row& row = buttons[i];
+        const platform::Point local = row->globalToLocal(stagePoint);
+        if (local.x >= 0 && local.x <= row->width() && local.y >= 0 && local.y <= row->height()) {
+            selected = static_cast<int>(i);
+            highlight = selected;
+            doCallback(selected);
+            Audio::play("x");
+            return;
+        }
+    }
+}
+
+void MenuOptions::update() {
+    if (busy)
+        return;
+    const int old = selected;
+    const int last = static_cast<int>(buttons.size()) - 1;
+    const bool inRow = sidewaysFrom != 0 && selected >= sidewaysFrom;
+
+    int direction = sideways ? MyInput::pressedDX : MyInput::pressedDY;
+    if (direction != 0) {
+        framesSincePress = 0;
+    } else {
+        const int held = sideways ? MyInput::heldDX : MyInput::heldDY;
+        if (held != 0) {
+            ++framesSincePress;
+            const bool repeats = framesSincePress == REPEAT_FIRST ||
+                                 (framesSincePress >= REPEAT_SECOND &&
+                                  (framesSincePress - REPEAT_SECOND) % REPEAT_EVERY == 0);
+            if (repeats)
+                direction = held;
+        }
+    }
+
+    bool moved = false;
+    if (direction < 0) {
+        const int target = inRow ? sidewaysFrom - 1 : selected - 1;
+        if (target >= 0) {
+            selected = target;
+            moved = true;
+        } else {
+            selected = 0;
+        }
+    } else if (direction > 0 && !inRow) {
+        if (selected + 1 <= last) {
+            selected += 1;
+            moved = true;
+        } else {
+            selected = std::max(0, last);
+        }
+    }
+    // The horizontal row at the end moves on fresh presses only.
+    if (sidewaysFrom != 0 && selected >= sidewaysFrom) {
+        if (MyInput::pressedDX < 0 && selected != sidewaysFrom) {
+            --selected;
+            moved = true;
+        } else if (MyInput::pressedDX > 0 && selected != last) {
+            ++selected;
+            moved = true;
+        }
+    }
+    if (moved) {
+        Audio::play("y");
+        moveHighlight();
+    }
+
+    if (sidewaysFrom != 0 && highlight > sidewaysFrom - 1) {
+        if (selected != old) {
+            highlightFrom = std::min(old, selected);
+            highlightTo = std::max(old, selected);
+        }
+    } else {
+        highlightFrom = highlightTo = 0;
+    }
+
+    if (Input::pressed(std::string("select"))) {
+        doCallback(selected);
+        Audio::play("x");
+        return;
+    }
+    if (G::touchInput && Input::mousePressed)
+        checkClick();
+
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (auto* slider = dynamic_cast<SettingsSlider*>(buttons[i].get()))
+            slider->update(static_cast<int>(i) == selected);
+}
+
+void MenuOptions::moveHighlight() {
+    if (highlightTween)
+        highlightTween->cancel();
+    // Faster while a key is held down.
+    const double frames = framesSincePress > 20 ? 8 : framesSincePress > 10 ? 9 : 10;
+    highlightTween = MenuTween::start(
+        highlight, selected, frames, [this](double h) { highlight = h; }, Ease::quadOut, 0, this);
+}
+
+void MenuOptions::render() {
+    auto& graphics = content->graphics();
+    graphics.clear();
+    if (highlight >= 0 && !buttons.empty()) {
+        const int count = static_cast<int>(buttons.size());
+        auto at = [&](int i) { return buttons[static_cast<size_t>(std::clamp(i, 0, count - 1))]; };
+        Row a = at(static_cast<int>(std::floor(highlight)));
+        Row b = at(static_cast<int>(std::ceil(highlight)));
+        double t = highlight - std::floor(highlight);
+        if (sidewaysFrom != 0 && highlightFrom != 0 && highlightTo != highlightFrom) {
+            a = at(highlightFrom);
+            b = at(highlightTo);
+            t = (highlight - highlightFrom) / (highlightTo - highlightFrom);
+        }
+        const double width = FP::lerp(a->width(), b->width(), t) + 10;
+        const double height = FP::lerp(barHeight(a), barHeight(b), t) + 10;
+        const double x = FP::lerp(a->x(), b->x(), t) - 5;
+        double y = FP::lerp(a->y(), b->y(), t);
+        if (!isText(b))
+            y -= 5;
+        const double alpha = FP::lerp(a->alpha(), b->alpha(), t);
+        graphics.beginFill(HIGHLIGHT_COLOR, alpha);
+        graphics.drawRect(x, y, width, height);
+        graphics.endFill();
+    }
+    World::render();
+}

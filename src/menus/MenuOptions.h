@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/World.h"
+
+namespace platform {
+class DisplayObject;
+class Sprite;
+class TextField;
+} // namespace platform
+
+namespace net::reruveruz {
+class Tween;
+}
+
+class MainMenu;
+class MenuOptions;
+class SettingsSlider;
+
+// What a row runs when it is chosen: a function, another list to open on
+// top of this one, or nothing (slider rows).
+struct MenuCallback {
+    MenuCallback() = default;
+    MenuCallback(std::nullptr_t) {}
+    template <class F, std::enable_if_t<std::is_invocable_v<F&>, int> = 0>
+    MenuCallback(F f) : function(std::move(f)) {}
+    template <class List>
+    MenuCallback(std::shared_ptr<List> list) : menu(std::move(list)) {}
+
+    bool empty() const { return !function && !menu; }
+
+    std::function<void()> function;
+    std::shared_ptr<MenuOptions> menu;
+};
+
+// One option list of the title screen: a column of text rows and slider
+// rows on the 600 × 600 layout square, a selection moved with the
+// direction inputs (with key repeat) under an orange highlight bar that
+// glides from row to row, and staggered fades in and out. A list is a
+// world only to own a tween list and the update and render hooks; the
+// main menu world shows it, advances it and stacks it, and it is never the
+// engine's current world.
+class MenuOptions : public net::reruveruz::World, public std::enable_shared_from_this<MenuOptions> {
+public:
+    using Row = std::shared_ptr<platform::DisplayObject>;
+
+    // Layout square side, in list units.
+    static constexpr double SIZE = 600;
+    static constexpr uint32_t TEXT_COLOR = 0x202020;
+    static constexpr uint32_t HIGHLIGHT_COLOR = 0xE79730;
+
+    MenuOptions();
+    ~MenuOptions() override;
+
+    // A text row (size 50 × scale, the thin font). With a callback it can
+    // be selected; without one it is a title or an information line.
+    std::shared_ptr<platform::TextField> addOption(const std::string& text, MenuCallback callback = nullptr,
+                                                   double scale = 1, const std::string& align = "center");
+    std::shared_ptr<SettingsSlider> addSlider(const std::string& label, double value, double scale = 1);
+
+    // Attaches the list to a main menu and fades its rows in one after the
+    // other; `delay` in updates, `scale` slows the stagger down.
+    void fadeIn(MainMenu& parent, std::function<void()> callback = nullptr, double delay = 0, double scale = 1);
+    virtual void fadeOut(std::function<void()> callback = nullptr, int delay = 0);
+    // Places the rows on the layout square. Runs once per list: it adds to
+    // the rows' y.
+    virtual void doLayout();
+    void doCallback(int index);
+    // A pointer press on a row selects and runs it (touch input).
+    void checkClick();
+    void unbusy();
+
+    void update() override;
+    void render() override;
+
+    std::vector<Row> items;
+    std::vector<Row> buttons;
+    std::vector<MenuCallback> callbacks;
+    int selected = 0;
+    double highlight = 0;
+    std::shared_ptr<net::reruveruz::Tween> highlightTween;
+    int highlightFrom = 0;
+    int highlightTo = 0;
+    std::vector<std::shared_ptr<net::reruveruz::Tween>> activeTweens;
+    // The main menu showing the list. It owns the list, so it outlives it
+    // while the list is shown.
+    MainMenu* parent = nullptr;
+    bool ready = false;
+    bool sideways = false;
+    int sidewaysFrom = 0;
+    int framesSincePress = 0;
+    bool busy = false;
+    std::shared_ptr<platform::Sprite> content;
+    double contentStartY = 0;
+
+    // Key repeat of a held direction: the first repeat after this many
+    // updates, the second at REPEAT_SECOND, then every REPEAT_EVERY.
+    static constexpr int REPEAT_FIRST = 16;
+    static constexpr int REPEAT_SECOND = 25;
+    static constexpr int REPEAT_EVERY = 7;
+
+private:
+    void moveHighlight();
+    void setRowAlpha(const Row& row, double alpha);
+};
