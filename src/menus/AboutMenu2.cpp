@@ -106,27 +106,33 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
         s = 0.55;
     }
 
-    auto header = addOption(Language::getString("TESSARY_LOC") + "\n" + COMPANY, nullptr, s * 0.5);
-    auto leftText = addOption(joinLines(left), nullptr, s * 0.4, "left");
-    addOption("", nullptr, 1);
-    if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [this] {
-            if (parent)
-                parent->back();
-        }, s * 0.5);
-    else
-        addOption(Language::getString("MENU_MOREGAMES"), [this] { gotoMoreGames(); }, s * 0.5);
+    // The 25 lines of the left column are taller than the room below the
+    // title in the fonts with the tallest lines: the page then shrinks
+    // until every column ends above the back row and the back row inside
+    // the square.
+    const double room = SIZE - std::floor(contentStartY + 0.5);
+    Rows rows = addRows(s, left, middle);
+    for (int tries = 0; !fits(rows, room) && tries < MAX_SHRINKS; ++tries) {
+        items.clear();
+        buttons.clear();
+        callbacks.clear();
+        rows = addRows(s *= SHRINK, left, middle);
+    }
     // The rows after this are placed by hand beside the left column.
     doLayout();
 
-    auto middleText = addOption(joinLines(middle), nullptr, s * 0.4, "left");
+    const auto& header = rows.header;
+    const auto& leftText = rows.left;
+    const auto& middleText = rows.middle;
+    const auto& rightText = rows.right;
+    items.push_back(middleText);
     middleText->setY(leftText->y());
     content->addChild(middleText);
     // Level with the header's second line.
     auto testersHeading = addOption("\n" + Language::getString("ABOUT_LOCALISATION_TEST"), nullptr, s * 0.5, "left");
     testersHeading->setY(header->y());
     content->addChild(testersHeading);
-    auto rightText = addOption(joinLines(testers()), nullptr, s * 0.4, "left");
+    items.push_back(rightText);
     rightText->setY(leftText->y());
     content->addChild(rightText);
 
@@ -150,6 +156,44 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     rightText->setX(middleText->x() + wM + gap);
     header->setX((leftText->x() + middleText->x() + wM) * 0.5 - header->width() * 0.5);
     testersHeading->setX(rightText->x());
+}
+
+AboutMenu2::Rows AboutMenu2::addRows(double s, const std::vector<std::string>& left,
+                                     const std::vector<std::string>& middle) {
+    Rows rows;
+    rows.header = addOption(Language::getString("TESSARY_LOC") + "\n" + COMPANY, nullptr, s * 0.5);
+    rows.left = addOption(joinLines(left), nullptr, s * 0.4, "left");
+    addOption("", nullptr, 1);
+    if (!G::isMobile)
+        addOption(Language::getString("MENU_BACK"), [this] {
+            if (parent)
+                parent->back();
+        }, s * 0.5);
+    else
+        addOption(Language::getString("MENU_MOREGAMES"), [this] { gotoMoreGames(); }, s * 0.5);
+    // Made now so that their heights count; they join the rows after the
+    // layout.
+    rows.middle = G::makeText(joinLines(middle), 50 * s * 0.4, Language::getFontThin(), TEXT_COLOR, std::nullopt,
+                              "left");
+    rows.right = G::makeText(joinLines(testers()), 50 * s * 0.4, Language::getFontThin(), TEXT_COLOR, std::nullopt,
+                             "left");
+    return rows;
+}
+
+bool AboutMenu2::fits(const Rows& rows, double room) const {
+    // The framework's layout: two gaps above the first row, one between
+    // rows, two below the last.
+    double heights = 0;
+    for (const Row& row : items)
+        heights += row->height();
+    const double gap = (room - heights) / (static_cast<double>(items.size()) + 3);
+    if (gap < MIN_GAP)
+        return false;
+    // The columns beside the left one stand at its top and must end above
+    // the back row, which follows the left column and the spacer.
+    const double spacer = items[2]->height();
+    const double below = rows.left->height() + gap + spacer + gap;
+    return rows.middle->height() <= below && rows.right->height() <= below;
 }
 
 void AboutMenu2::gotoMoreGames() {}

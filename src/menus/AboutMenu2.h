@@ -34,4 +34,22 @@ public:
 
     // Never set on this page.
     std::shared_ptr<platform::TextField> version;
+
+private:
+    struct Rows {
+        std::shared_ptr<platform::TextField> header;
+        std::shared_ptr<platform::TextField> left;
+        std::shared_ptr<platform::TextField> middle;
+        std::shared_ptr<platform::TextField> right;
+    };
+    // Each try at fitting the page makes its rows this much smaller.
+    static constexpr double SHRINK = 0.95;
+    static constexpr int MAX_SHRINKS = 12;
+    // The least room between rows, in square units.
+    static constexpr double MIN_GAP = 4;
+
+    // The header, the left column, the spacer and the way out (laid out by
+    // the framework), and the middle and right columns (placed by hand).
+    Rows addRows(double s, const std::vector<std::string>& left, const std::vector<std::string>& middle);
+    bool fits(const Rows& rows, double room) const;
 };

@@ -13,10 +13,10 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
+#include "menus/AboutMenu.h"
 #include "menus/Button.h"
 #include "menus/MenuOptions.h"
 #include "menus/MenuTween.h"
-#include "menus/PlaceholderList.h"
 #include "menus/RebindMenu.h"
 #include "menus/SettingsMenu.h"
 #include "platform/Application.h"
@@ -118,7 +118,7 @@ std::shared_ptr<MainMenu> MainMenu::self() { return shared_from_this(); }
 void MainMenu::initMenus(const std::optional<std::string>& mode) {
     // Built once per title screen and shown again unchanged each time.
     auto settings = std::make_shared<SettingsMenu>();
-    auto about = std::make_shared<PlaceholderList>(Language::getString("MENU_ABOUT"));
+    auto about = std::make_shared<AboutMenu>(*this);
 
     auto main = std::make_shared<MenuOptions>();
     if (G::expoMode) {
@@ -455,6 +455,8 @@ void MainMenu::end() {
         G::overlay->removeChild(picture);
     Tween::globalRate = 1;
     firstTime = false;
+    // A rebinding that still waits belonged to a list that is gone now.
+    RebindMenu::stopRebinding();
 }
 
 // ---- Touch back button ----

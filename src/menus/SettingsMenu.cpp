@@ -2,7 +2,9 @@
 
 #include "data/game/Language.h"
 #include "menus/MainMenu.h"
-#include "menus/PlaceholderList.h"
+#include "menus/InputMenu.h"
+#include "menus/LanguageMenu.h"
+#include "menus/ProgressMenu.h"
 #include "menus/SettingsSlider.h"
 #include "platform/SharedObject.h"
 #include "platform/TextField.h"
@@ -66,17 +68,11 @@ void SettingsMenu::open(const std::shared_ptr<MenuOptions>& list) {
         parent->fadeOut(list);
 }
 
-// The language, binding and progress screens join here once they exist.
-void SettingsMenu::openLanguageMenu() {
-    open(std::make_shared<PlaceholderList>(
-        Language::getString("SETTINGS_LANGUAGE", Language::getString("LOCALE_NAME"))));
-}
+void SettingsMenu::openLanguageMenu() { open(std::make_shared<LanguageMenu>()); }
 
-void SettingsMenu::openInputMenu() { open(std::make_shared<PlaceholderList>(Language::getString("SETTINGS_INPUT"))); }
+void SettingsMenu::openInputMenu() { open(std::make_shared<InputMenu>()); }
 
-void SettingsMenu::openProgressMenu() {
-    open(std::make_shared<PlaceholderList>(Language::getString("SETTINGS_PROGRESS")));
-}
+void SettingsMenu::openProgressMenu() { open(std::make_shared<ProgressMenu>()); }
 
 void SettingsMenu::toggleRepeatMoves() {
     G::repeatMove = !G::repeatMove;

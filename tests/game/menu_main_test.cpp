@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "menus/PlaceholderList.h"
 #include "platform/Application.h"
 #include "platform/Event.h"
 #include "puzzle/Level.h"

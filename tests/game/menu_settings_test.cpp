@@ -1,7 +1,11 @@
 #include "menu_fixture.h"
 
+#include <functional>
+
 #include "data/game/Language.h"
-#include "menus/PlaceholderList.h"
+#include "menus/InputMenu.h"
+#include "menus/LanguageMenu.h"
+#include "menus/ProgressMenu.h"
 #include "shell/Settings.h"
 
 using namespace menutest;
@@ -168,19 +172,22 @@ TEST_F(SettingsList, VolumesAreStoredAtOnceWrittenOnLeavingAndSurviveARestart) {
     EXPECT_NEAR(again->sfxSlider->value, 0.45, 1e-9);
 }
 
-TEST_F(SettingsList, TheFurtherRowsOpenAListWithAWayBack) {
+TEST_F(SettingsList, TheFurtherRowsOpenTheirListsWithAWayBack) {
     startMenu();
     auto settings = openSettings();
-    for (int row : {2, 3, 5}) {
+    const std::vector<std::pair<int, std::function<bool(const MenuOptions&)>>> rows = {
+        {2, [](const MenuOptions& l) { return dynamic_cast<const LanguageMenu*>(&l) != nullptr; }},
+        {3, [](const MenuOptions& l) { return dynamic_cast<const InputMenu*>(&l) != nullptr; }},
+        {5, [](const MenuOptions& l) { return dynamic_cast<const ProgressMenu*>(&l) != nullptr; }},
+    };
+    for (const auto& [row, isExpected] : rows) {
         SCOPED_TRACE(row);
         settings->selected = row;
         tap(SELECT);
         settle();
-        auto next = std::dynamic_pointer_cast<PlaceholderList>(menu().options);
-        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(isExpected(*menu().options));
         EXPECT_EQ(menu().stack.back(), settings) << "pushed on top of the settings";
-        tap(DOWN);
-        tap(SELECT); // back
+        tap(EXIT);
         settle();
         EXPECT_EQ(menu().options, settings) << "the same list revealed again";
     }

@@ -1,4 +1,4 @@
-#include "menus2_fixture.h"
+#include "menu_lists_fixture.h"
 
 #include <cmath>
 
@@ -7,11 +7,11 @@
 #include "menus/UnlockMenu.h"
 #include "platform/Error.h"
 
-using namespace menus2test;
+using namespace listtest;
 
 namespace {
 
-class Confirmation : public Menus2Test {
+class Confirmation : public MenuListTest {
 protected:
     // The title screen with main list, settings and progress beneath.
     template <class List>

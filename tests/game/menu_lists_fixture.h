@@ -3,6 +3,7 @@
 // The title screen with a small campaign of its own, and helpers to reach
 // the settings' deeper lists and read their rows.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 #include "menu_fixture.h"
 #include "shell/Settings.h"
 
-namespace menus2test {
+namespace listtest {
 
 using namespace menutest;
 
@@ -31,7 +32,7 @@ inline std::string smallCampaign() {
     return text;
 }
 
-class Menus2Test : public MenuTest {
+class MenuListTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
@@ -42,6 +43,13 @@ protected:
     void TearDown() override {
         LevelPack::resetKeyboard();
         MenuTest::TearDown();
+    }
+
+    // The shipped fonts (the tests run beside the assets), for tests that
+    // measure texts as the player sees them. Before the game starts.
+    void useRealFonts() {
+        for (const auto& entry : std::filesystem::directory_iterator("fonts"))
+            writeAsset("fonts/" + entry.path().filename().string(), shelltest::readFile(entry.path()));
     }
 
     // The title screen, its intro over, on the main list.
@@ -114,4 +122,4 @@ protected:
     }
 };
 
-} // namespace menus2test
+} // namespace listtest

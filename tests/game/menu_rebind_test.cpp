@@ -1,4 +1,4 @@
-#include "menus2_fixture.h"
+#include "menu_lists_fixture.h"
 
 #include <cmath>
 
@@ -8,17 +8,17 @@
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"
 
-using namespace menus2test;
+using namespace listtest;
 
 namespace {
 
 constexpr int ENTER = 13, T = 84, Q = 81;
 constexpr int PAD_A = 0, PAD_B = 1, PAD_BACK = 4, PAD_START = 6, PAD_STICK = 7;
 
-class Rebinding : public Menus2Test {
+class Rebinding : public MenuListTest {
 protected:
     void SetUp() override {
-        Menus2Test::SetUp();
+        MenuListTest::SetUp();
         // The real pad pictures, so their sizes can be checked.
         for (const char* dir : {"images/xbox", "images/xbox/large"})
             for (const char* name : {"a", "b", "x", "y", "back", "start", "lb", "rb", "lt", "rt"}) {
@@ -29,7 +29,7 @@ protected:
 
     void TearDown() override {
         Gamepad::rebindButton = nullptr;
-        Menus2Test::TearDown();
+        MenuListTest::TearDown();
     }
 
     std::shared_ptr<RebindMenu> rebindList(const std::string& mode) {
@@ -267,6 +267,27 @@ TEST_F(Rebinding, WhileWaitingTheTitleScreensKeysAndExitBelongToTheList) {
     type(EXIT, 27);
     EXPECT_EQ(menu().goingBack, 0) << "exit bound, not taken as a way back";
     EXPECT_EQ(menu().options, list);
+}
+
+TEST_F(Rebinding, AWaitEndsWithItsTitleScreenSoThePadAndExitWorkAfterwards) {
+    auto list = rebindList("gamepad");
+    wait(*list, "select");
+    // Another screen takes over while the prompt blinks (the trade-show
+    // timer, a launched level).
+    FP::set_world(std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Map));
+    update();
+    EXPECT_FALSE(RebindMenu::s_rebinding);
+    EXPECT_FALSE(Gamepad::rebindButton(PAD_A)) << "the pad drives the game again";
+    EXPECT_EQ(InputBinding::getMappedGamepad("select"), PAD_A);
+
+    openMenu();
+    finishIntro();
+    auto settings = std::dynamic_pointer_cast<SettingsMenu>(menu().options->callbacks.at(1).menu);
+    show(settings);
+    settle();
+    tap(EXIT);
+    settle();
+    EXPECT_TRUE(menu().stack.empty()) << "exit closes lists again";
 }
 
 TEST_F(Rebinding, StoredBindingsThatFitNoKeyOrButtonDoNotBreakTheLists) {

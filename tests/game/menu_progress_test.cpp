@@ -1,15 +1,15 @@
-#include "menus2_fixture.h"
+#include "menu_lists_fixture.h"
 
 #include "menus/DeleteMenu.h"
 #include "menus/ProgressMenu.h"
 #include "menus/SaveFilesMenu.h"
 #include "menus/UnlockMenu.h"
 
-using namespace menus2test;
+using namespace listtest;
 
 namespace {
 
-class Progress : public Menus2Test {};
+class Progress : public MenuListTest {};
 
 TEST_F(Progress, TheRowsFollowTheActiveSlot) {
     ready();

@@ -1,14 +1,14 @@
-#include "menus2_fixture.h"
+#include "menu_lists_fixture.h"
 
 #include <cmath>
 
 #include "menus/LanguageMenu.h"
 
-using namespace menus2test;
+using namespace listtest;
 
 namespace {
 
-class LanguageList : public Menus2Test {
+class LanguageList : public MenuListTest {
 protected:
     // Every text field under a display object, depth first.
     static void collectTexts(const platform::DisplayObject& object, std::vector<const platform::TextField*>& out) {
@@ -95,6 +95,19 @@ TEST_F(LanguageList, AChoiceIsStoredAndTheTitleScreenIsRebuiltInTheNewLanguageAn
         EXPECT_EQ(field->defaultTextFormat().font.value_or(""), expected);
     }
     EXPECT_EQ(Language::getFontThin(), Language::FONTx_NotoSansJP);
+
+    // So are the about pages, built with the new title screen.
+    auto about = fresh->stack.at(0)->callbacks.at(2).menu;
+    ASSERT_NE(about, nullptr);
+    std::vector<const platform::TextField*> pages;
+    for (const auto& list : {about, about->callbacks.at(0).menu, about->callbacks.at(1).menu})
+        for (const auto& row : list->items) collectTexts(*row, pages);
+    ASSERT_GT(pages.size(), 20u);
+    for (const platform::TextField* field : pages) {
+        SCOPED_TRACE(field->text());
+        EXPECT_EQ(field->defaultTextFormat().font.value_or(""), Language::getFontThin());
+    }
+    EXPECT_EQ(text(about->buttons.back()), s("MENU_BACK"));
     tap(EXIT);
     settle();
     EXPECT_TRUE(fresh->stack.empty()) << "exit goes on to the main list";

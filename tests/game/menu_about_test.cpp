@@ -1,15 +1,15 @@
-#include "menus2_fixture.h"
+#include "menu_lists_fixture.h"
 
 #include "menus/AboutMenu.h"
 #include "menus/AboutMenu2.h"
 #include "menus/AboutMenu3.h"
 #include "shell/ApplicationMain.h"
 
-using namespace menus2test;
+using namespace listtest;
 
 namespace {
 
-class AboutPages : public Menus2Test {
+class AboutPages : public MenuListTest {
 protected:
     std::shared_ptr<AboutMenu> credits() {
         auto about = std::make_shared<AboutMenu>(menu());
@@ -165,7 +165,7 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
         const auto& right = page.items[6];
         ASSERT_NE(middle, nullptr);
         const double s0 = std::string(code) == "de" ? 0.55 : 0.58;
-        EXPECT_DOUBLE_EQ(size(left), std::round(50 * s0 * 0.4));
+        EXPECT_LE(size(left), std::round(50 * s0 * 0.4));
         EXPECT_EQ(text(left).find("zur Lokalisierung") == std::string::npos, std::string(code) == "de")
             << "German role lines are broken";
         EXPECT_EQ(lines(right), 15);
@@ -190,6 +190,32 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
         EXPECT_EQ(middle->getTextFormat(k + 13, k + 17).font, Language::getFontJP());
         EXPECT_EQ(middle->getTextFormat(k + 12, k + 13).font, Language::getFontThin());
         EXPECT_EQ(middle->getTextFormat(k + 17, k + 18).font, Language::getFontThin());
+    }
+}
+
+TEST_F(AboutPages, TheLocalisationPageFitsBelowTheTitleInEveryLanguage) {
+    useRealFonts();
+    ready();
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
+        const std::string code = Language::getLanguageCode(i);
+        SCOPED_TRACE(code);
+        Language::setLanguageIndex(i);
+        AboutMenu2 page(menu());
+        const auto& header = page.items[0];
+        const auto& back = page.items[3];
+        EXPECT_GE(header->y(), page.contentStartY) << "below the title";
+        EXPECT_LE(back->y() + back->height(), 600) << "the way out inside the square";
+        for (size_t column : {1, 4, 6}) {
+            SCOPED_TRACE(column);
+            EXPECT_LE(page.items[column]->y() + page.items[column]->height(), back->y())
+                << "every column ends above the way out";
+        }
+        const double nominal = std::round(50 * 0.58 * 0.4 * Language::getFontScale(Language::getFontThin()));
+        EXPECT_LE(size(page.items[1]), nominal);
+        EXPECT_GE(size(page.items[1]), nominal * 0.75) << "shrunk no more than needed";
+        if (code == "ja") {
+            EXPECT_EQ(size(page.items[1]), nominal) << "fits as it is";
+        }
     }
 }
 

@@ -1,13 +1,13 @@
-#include "menus2_fixture.h"
+#include "menu_lists_fixture.h"
 
 #include "menus/ProgressMenu.h"
 #include "menus/SaveFilesMenu.h"
 
-using namespace menus2test;
+using namespace listtest;
 
 namespace {
 
-class SaveSlots : public Menus2Test {};
+class SaveSlots : public MenuListTest {};
 
 TEST_F(SaveSlots, SummariesCountSolvedAndOpenLevelsOfTheLayout) {
     ready();
