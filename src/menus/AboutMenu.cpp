@@ -11,6 +11,7 @@
 #include "platform/TextField.h"
 #include "shell/ApplicationMain.h"
 #include "shell/G.h"
+#include "shell/Main.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::World;
@@ -46,10 +47,7 @@ AboutMenu::AboutMenu(MainMenu& menu) {
     if (hasMadeMolecules())
         addOption(Language::getString("ABOUT_MOLECULES"), [this] { gotoCongrats(); }, 0.6);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [this] {
-            if (parent)
-                parent->back();
-        }, 0.6);
+        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.6);
     else
         addOption(Language::getString("MENU_MOREGAMES"), [this] { gotoMoreGames(); }, 0.6);
 

@@ -9,6 +9,7 @@
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
 #include "shell/G.h"
+#include "shell/Main.h"
 #include "shell/Trace.h"
 
 namespace {
@@ -64,10 +65,7 @@ AboutMenu3::AboutMenu3(MainMenu& menu) {
     auto first = addOption(joinRange(people, 0, n), nullptr, 0.255, "left");
     addOption("", nullptr, 1);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [this] {
-            if (parent)
-                parent->back();
-        }, 0.425);
+        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.425);
     // The other two columns stand beside the first, out of the layout.
     doLayout();
 

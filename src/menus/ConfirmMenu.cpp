@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
+#include "shell/Main.h"
 
 using net::reruveruz::FP;
 
@@ -34,7 +35,4 @@ ConfirmMenu::ConfirmMenu(int slot, const std::vector<std::string>& lines, double
     content->addChild(yesRow);
 }
 
-void ConfirmMenu::cancel() {
-    if (parent)
-        parent->back();
-}
+void ConfirmMenu::cancel() { Main::back(); }

@@ -6,15 +6,13 @@
 #include "menus/MainMenu.h"
 #include "menus/RebindMenu.h"
 #include "shell/G.h"
+#include "shell/Main.h"
 
 InputMenu::InputMenu() {
     addOption(Language::getString("INPUTMENU_KEYBOARD"), [this] { openKeyboardMenu(); });
     addOption(Language::getString("INPUTMENU_GAMEPAD"), [this] { openGamepadMenu(); });
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [this] {
-            if (parent)
-                parent->back();
-        }, 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.75);
 }
 
 void InputMenu::openKeyboardMenu() {

@@ -7,6 +7,7 @@
 #include "engine/FP.h"
 #include "menus/MainMenu.h"
 #include "shell/G.h"
+#include "shell/Main.h"
 
 using net::reruveruz::FP;
 
@@ -21,10 +22,7 @@ LanguageMenu::LanguageMenu() {
     }
     Language::setLanguageIndex(current);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [this] {
-            if (parent)
-                parent->back();
-        }, 0.375);
+        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.375);
 
     // Open on the current language's row, the bar already under it.
     selected = count > 0 ? std::clamp(current, 0, count - 1) : 0;

@@ -17,6 +17,7 @@
 #include "menus/Button.h"
 #include "menus/MenuOptions.h"
 #include "menus/MenuTween.h"
+#include "menus/ProgressMenu.h"
 #include "menus/RebindMenu.h"
 #include "menus/SettingsMenu.h"
 #include "platform/Application.h"
@@ -283,6 +284,9 @@ void MainMenu::lastMenu() {
         stack.pop_back();
     }
     goingBack = 0;
+    // A revealed progress list is built anew: it describes the slot active now.
+    if (std::dynamic_pointer_cast<ProgressMenu>(options))
+        options = std::make_shared<ProgressMenu>();
     options->fadeIn(*this);
     if (hackMessage)
         showNotification();

@@ -9,6 +9,7 @@
 #include "menus/SaveFilesMenu.h"
 #include "menus/UnlockMenu.h"
 #include "shell/G.h"
+#include "shell/Main.h"
 
 ProgressMenu::ProgressMenu() {
     const SaveFileInfo info = SaveFilesMenu::getSaveFileInfo(SaveFilesMenu::activeSlot());
@@ -23,10 +24,7 @@ ProgressMenu::ProgressMenu() {
     else
         addOption(Language::getString("PROGRESS_UNLOCK"), [this] { unlockLevels(); });
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [this] {
-            if (parent)
-                parent->back();
-        }, 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.75);
 }
 
 void ProgressMenu::changeSlot() {

@@ -16,6 +16,7 @@
 #include "shell/G.h"
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"
+#include "shell/Main.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Input;
@@ -62,10 +63,7 @@ RebindMenu::RebindMenu(const std::string& listMode) : mode(listMode) {
     addOption("", nullptr, 1);
     addOption(Language::getString("REBIND_RESETALL"), [this] { resetall(); }, scale * 0.75);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [this] {
-            if (parent)
-                parent->back();
-        }, scale * 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, scale * 0.75);
     updateButtonText(false);
 
     underscoreText = G::makeText("_", scale * 50, Language::getFontThin(), TEXT_COLOR);

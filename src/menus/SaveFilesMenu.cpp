@@ -42,10 +42,7 @@ SaveFilesMenu::SaveFilesMenu(const std::string& listMode) : mode(listMode), save
     for (int i = 0; i < saveSlots; ++i)
         addOption(getSaveFileInfo(i).text, makeSelectSlotCallback(i));
     if (!G::isMobile) {
-        addOption(Language::getString("MENU_BACK"), [this] {
-            if (parent)
-                parent->back();
-        }, 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.75);
         selected = activeSlot();
         highlight = selected;
     }
@@ -111,8 +108,7 @@ SaveFileInfo SaveFilesMenu::getSaveFileInfo(int n) {
 std::function<void()> SaveFilesMenu::makeSelectSlotCallback(int slot) {
     return [this, slot] {
         changeActiveSaveFile(slot);
-        if (parent)
-            parent->back();
+        Main::back();
     };
 }
 

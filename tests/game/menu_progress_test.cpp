@@ -87,6 +87,45 @@ TEST_F(Progress, EachRowOpensItsListForTheActiveSlot) {
     EXPECT_EQ(current<UnlockMenu>()->saveFileID, 1);
 }
 
+TEST_F(Progress, ComingBackFromTheChooserOrANoShowsAListBuiltForTheSlotActiveThen) {
+    ready();
+    complete(*G::saveData, 1);
+    slot(1).unlockall = true;
+    auto first = open(std::make_shared<ProgressMenu>());
+    EXPECT_EQ(text(first->items[0]), s("PROGRESS_SLOTINFO", s("SLOTS_SLOT1_INFO", "1", "2")));
+
+    first->changeSlot();
+    settle();
+    tap(DOWN); // slot 2
+    tap(SELECT);
+    settle();
+    auto second = current<ProgressMenu>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first) << "built anew";
+    EXPECT_EQ(text(second->items[0]), s("PROGRESS_SLOTINFO", s("SLOTS_SLOT2_INFO", "0", "6")));
+    EXPECT_EQ(selectable(*second), std::vector<std::string>({s("PROGRESS_CHANGESLOT"), s("PROGRESS_DELETE"),
+                                                             s("PROGRESS_RELOCK"), s("MENU_BACK")}));
+
+    // Choosing a new, empty slot, then a cancelled delete of nothing.
+    second->changeSlot();
+    settle();
+    tap(DOWN);
+    tap(DOWN);
+    tap(SELECT); // slot 3, never used
+    settle();
+    auto third = current<ProgressMenu>();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(selectable(*third), std::vector<std::string>({s("PROGRESS_CHANGESLOT"), s("PROGRESS_UNLOCK"),
+                                                            s("MENU_BACK")}));
+    third->unlockLevels();
+    settle();
+    tap(SELECT); // No
+    settle();
+    ASSERT_NE(current<ProgressMenu>(), nullptr);
+    EXPECT_NE(current<ProgressMenu>(), third);
+    EXPECT_EQ(menu().stack.size(), 2u) << "main list and settings beneath";
+}
+
 TEST_F(Progress, RelockTakesEffectAtOnceAndReturnsToTheMainListWithTheNotice) {
     ready();
     G::saveData->unlockall = true;
