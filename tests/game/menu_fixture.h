@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "ShellTestSupport.h"
@@ -81,6 +82,21 @@ protected:
         if (!G::focused)
             stage->dispatchStageEvent(platform::Event::ACTIVATE);
         return openMenu(mode);
+    }
+
+    // The title screen the game itself opened, as the first of the run. A
+    // title screen of our own would not do: replacing the game's one ends
+    // it, and a title screen that was left ends the run's first intro.
+    MainMenu& firstMenu(bool focused = true) {
+        main = &startGame({}, 970, 600);
+        G::focused = false;
+        advance(20);
+        menuPtr = std::dynamic_pointer_cast<MainMenu>(FP::get_world());
+        if (!menuPtr)
+            throw std::runtime_error("the game did not open on its title screen");
+        if (focused)
+            G::focused = true;
+        return *menuPtr;
     }
 
     MainMenu& openMenu(const std::optional<std::string>& mode = std::nullopt) {

@@ -34,11 +34,8 @@ protected:
 };
 
 TEST_F(TitleScreen, TheFirstIntroFadesTheTitleInSlidesItUpThenStaggersTheList) {
-    G::focused = false;
-    main = &startGame({}, 970, 600);
-    advance(20);
-    G::focused = false;
-    openMenu();
+    firstMenu(false);
+    ASSERT_TRUE(MainMenu::firstTime);
     update(5);
     EXPECT_FALSE(menu().startedTween) << "nothing until the window has focus";
     EXPECT_EQ(menu().title->alpha(), 0);
@@ -116,7 +113,7 @@ TEST_F(TitleScreen, LaterIntrosAreShortAndAKeyPressRunsThemEightTimesFaster) {
 
 TEST_F(TitleScreen, SelectDuringTheFirstIntroOnlySpeedsItUpThenStartsTheEntry) {
     writeAsset("levels/all.lvls", shelltest::packText({datatest::plainLevel(1)}));
-    startMenu();
+    firstMenu();
     startIntro();
     tap(SELECT);
     EXPECT_FALSE(menu().doImmediately) << "the first press of the run only speeds up";
