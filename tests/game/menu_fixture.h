@@ -3,6 +3,7 @@
 // A running game (loading screen, Main, virtual clock) with the title screen
 // as the current world, the real language table, and keys to drive it.
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "ShellTestSupport.h"
+#include "data/LevelData.h"
 #include "engine/Tween.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuOptions.h"
@@ -87,8 +89,8 @@ protected:
     // The title screen the game itself opened, as the first of the run. A
     // title screen of our own would not do: replacing the game's one ends
     // it, and a title screen that was left ends the run's first intro.
-    MainMenu& firstMenu(bool focused = true) {
-        main = &startGame({}, 970, 600);
+    MainMenu& firstMenu(bool focused = true, int width = 970, int height = 600) {
+        main = &startGame({}, width, height);
         G::focused = false;
         advance(20);
         menuPtr = std::dynamic_pointer_cast<MainMenu>(FP::get_world());
@@ -107,6 +109,26 @@ protected:
     }
 
     MainMenu& menu() { return *menuPtr; }
+
+    // A real window of that size for the game, with the real pictures,
+    // fonts, texts and campaign beside the test program (for pictures a
+    // person looks at).
+    void openWindow(int width, int height) {
+        platform::Assets::setRoot(std::filesystem::current_path().string());
+        LevelData::assetFolder = std::filesystem::current_path().string();
+        platform::ApplicationConfig config;
+        config.title = "Quorvane";
+        config.width = width;
+        config.height = height;
+        config.resizable = false;
+        platform::Stage& window = platform::Application::open(config);
+        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+    }
+
+    void closeWindow() {
+        stage.reset();
+        platform::Application::close();
+    }
 
     // Exactly one update (and the render after it) on the virtual clock.
     void update(int count = 1) {
