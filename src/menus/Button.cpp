@@ -9,6 +9,7 @@
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
 #include "engine/utils/Input.h"
+#include "levelselect/Menu.h"
 #include "platform/Bitmap.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/Error.h"
@@ -27,10 +28,11 @@ namespace {
 
 int32_t roundHalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
-// Where the pointer is the working tool on the desktop, and the touch map
-// whose faded buttons let a held press go. Each answers for its screen
-// once that screen exists; until then no world is one of them.
-bool arrangerOn() { return false; }
+// Where the pointer is the working tool on the desktop: the pack arranger
+// and the level editor.
+bool arrangerOn() { return Menu::editing; }
+// The level editor and the touch map (whose faded buttons let a held press
+// go) answer here once those screens exist; until then no world is one.
 bool inEditor() { return false; }
 bool onTouchMap() { return false; }
 

@@ -13,6 +13,7 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
+#include "levelselect/Menu.h"
 #include "menus/AboutMenu.h"
 #include "menus/Button.h"
 #include "menus/MenuOptions.h"
@@ -61,16 +62,26 @@ MainMenu::WorldClass levelSelectClass() {
     };
 }
 
-// The screens the title's hotkeys open. Each joins here once it exists
-// (the fact viewer with the results view, the editor and the pack arranger
-// with theirs); until then the key only ends the update.
-std::shared_ptr<World> factViewer() { return nullptr; }
-std::shared_ptr<World> levelEditor() { return nullptr; }
-std::shared_ptr<World> packArranger() { return nullptr; }
-
 void switchTo(const std::shared_ptr<World>& world) {
     if (world)
         FP::set_world(world);
+}
+
+// The fact viewer joins here once it exists; until then T only ends the
+// update.
+std::shared_ptr<World> factViewer() { return nullptr; }
+
+// The level editor opens through the level's hook, as from the campaign map.
+void openLevelEditor() {
+    if (Level::openEditor)
+        Level::openEditor(Level::editorLevel);
+}
+
+// The campaign map in its arrangement mode.
+void openPackArranger() {
+    Menu::editing = true;
+    Menu::hasEdited = true;
+    switchTo(std::make_shared<Menu>());
 }
 
 std::shared_ptr<Tween> fadeAlpha(const std::shared_ptr<platform::DisplayObject>& object, double to, double frames,
@@ -284,7 +295,8 @@ void MainMenu::lastMenu() {
         stack.pop_back();
     }
     goingBack = 0;
-    // A revealed progress list is built anew: it describes the slot active now.
+    // The progress list describes the active slot as it is now, which the
+    // lists above it may have changed.
     if (std::dynamic_pointer_cast<ProgressMenu>(options))
         options = std::make_shared<ProgressMenu>();
     options->fadeIn(*this);
@@ -371,11 +383,11 @@ bool MainMenu::hotkeys() {
     }
     if (G::devMode) {
         if (Input::pressed(Key::E)) {
-            switchTo(levelEditor());
+            openLevelEditor();
             return true;
         }
         if (Input::pressed(Key::TAB)) {
-            switchTo(packArranger());
+            openPackArranger();
             return true;
         }
     }

@@ -115,6 +115,7 @@ void MenuOptions::setRowAlpha(const Row& row, double alpha) { row->setAlpha(alph
 
 void MenuOptions::fadeIn(MainMenu& menu, std::function<void()> callback, double delay, double scale) {
     parent = &menu;
+    shownBy_ = menu.weak_from_this();
     menu.content->addChild(content);
     if (!ready)
         doLayout();
@@ -166,8 +167,8 @@ void MenuOptions::fadeOut(std::function<void()> callback, int delay) {
 
 void MenuOptions::unbusy() {
     busy = false;
-    if (parent && content->parent() == parent->content.get())
-        parent->content->removeChild(content);
+    if (auto menu = shownBy_.lock(); menu && content->parent() == menu->content.get())
+        menu->content->removeChild(content);
 }
 
 void MenuOptions::doCallback(int index) {

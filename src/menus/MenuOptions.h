@@ -105,6 +105,10 @@ public:
     static constexpr int REPEAT_EVERY = 7;
 
 private:
+    // The same main menu, for the end of a fade-out: its alarm runs on the
+    // global tweener and can outlive the world that started it.
+    std::weak_ptr<MainMenu> shownBy_;
+
     void moveHighlight();
     void setRowAlpha(const Row& row, double alpha);
 };

@@ -5,6 +5,7 @@
 #include "engine/graphics/Text.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/MousePosition.h"
+#include "levelselect/Menu.h"
 #include "menus/Button.h"
 
 using namespace menutest;
@@ -97,6 +98,34 @@ TEST_F(ButtonEntity, OnTheDesktopOutsideTheEditorAButtonIsAPromptWithItsHint) {
     EXPECT_FALSE(button->over);
     EXPECT_EQ(color(*button), 0xA0A0A0);
     EXPECT_EQ(fired, 0);
+}
+
+TEST_F(ButtonEntity, InThePackArrangerTheDesktopPointerHoversAndFires) {
+    Menu::editing = true;
+    int fired = 0;
+    Button::Options options;
+    options.hint = "Undo";
+    auto button = place([&] { ++fired; }, options);
+    click(110, 55);
+    EXPECT_TRUE(button->over);
+    EXPECT_EQ(color(*button), 0x202020);
+    EXPECT_EQ(fired, 1) << "on the update of the press";
+    EXPECT_TRUE(button->hintGraphic->visible);
+
+    // Not absolute: hovered where it is drawn, with the camera moved.
+    world->remove(button);
+    int movingFired = 0;
+    Button::Options scrolled;
+    scrolled.absolute = false;
+    auto moving = place([&] { ++movingFired; }, scrolled);
+    world->camera->x = -200;
+    click(110, 55);
+    EXPECT_FALSE(moving->over) << "its place in the world is not where it shows";
+    EXPECT_EQ(movingFired, 0);
+    click(310, 55);
+    EXPECT_TRUE(moving->over);
+    EXPECT_EQ(movingFired, 1);
+    Menu::editing = false;
 }
 
 TEST_F(ButtonEntity, APulseRisesToItsColourAndFadesWhenSwitchedOff) {

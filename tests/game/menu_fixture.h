@@ -3,12 +3,15 @@
 // A running game (loading screen, Main, virtual clock) with the title screen
 // as the current world, the real language table, and keys to drive it.
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "ShellTestSupport.h"
+#include "data/LevelData.h"
 #include "engine/Tween.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuOptions.h"
@@ -83,6 +86,21 @@ protected:
         return openMenu(mode);
     }
 
+    // The title screen the game itself opened, as the first of the run. A
+    // title screen of our own would not do: replacing the game's one ends
+    // it, and a title screen that was left ends the run's first intro.
+    MainMenu& firstMenu(bool focused = true, int width = 970, int height = 600) {
+        main = &startGame({}, width, height);
+        G::focused = false;
+        advance(20);
+        menuPtr = std::dynamic_pointer_cast<MainMenu>(FP::get_world());
+        if (!menuPtr)
+            throw std::runtime_error("the game did not open on its title screen");
+        if (focused)
+            G::focused = true;
+        return *menuPtr;
+    }
+
     MainMenu& openMenu(const std::optional<std::string>& mode = std::nullopt) {
         menuPtr = std::make_shared<MainMenu>(mode);
         FP::set_world(menuPtr);
@@ -91,6 +109,26 @@ protected:
     }
 
     MainMenu& menu() { return *menuPtr; }
+
+    // A real window of that size for the game, with the real pictures,
+    // fonts, texts and campaign beside the test program (for pictures a
+    // person looks at).
+    void openWindow(int width, int height) {
+        platform::Assets::setRoot(std::filesystem::current_path().string());
+        LevelData::assetFolder = std::filesystem::current_path().string();
+        platform::ApplicationConfig config;
+        config.title = "Quorvane";
+        config.width = width;
+        config.height = height;
+        config.resizable = false;
+        platform::Stage& window = platform::Application::open(config);
+        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+    }
+
+    void closeWindow() {
+        stage.reset();
+        platform::Application::close();
+    }
 
     // Exactly one update (and the render after it) on the virtual clock.
     void update(int count = 1) {

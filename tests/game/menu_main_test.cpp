@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "levelselect/Menu.h"
+#include "menus/ProgressMenu.h"
 #include "platform/Application.h"
 #include "platform/Event.h"
 #include "puzzle/Level.h"
@@ -33,11 +35,8 @@ protected:
 };
 
 TEST_F(TitleScreen, TheFirstIntroFadesTheTitleInSlidesItUpThenStaggersTheList) {
-    G::focused = false;
-    main = &startGame({}, 970, 600);
-    advance(20);
-    G::focused = false;
-    openMenu();
+    firstMenu(false);
+    ASSERT_TRUE(MainMenu::firstTime);
     update(5);
     EXPECT_FALSE(menu().startedTween) << "nothing until the window has focus";
     EXPECT_EQ(menu().title->alpha(), 0);
@@ -115,7 +114,7 @@ TEST_F(TitleScreen, LaterIntrosAreShortAndAKeyPressRunsThemEightTimesFaster) {
 
 TEST_F(TitleScreen, SelectDuringTheFirstIntroOnlySpeedsItUpThenStartsTheEntry) {
     writeAsset("levels/all.lvls", shelltest::packText({datatest::plainLevel(1)}));
-    startMenu();
+    firstMenu();
     startIntro();
     tap(SELECT);
     EXPECT_FALSE(menu().doImmediately) << "the first press of the run only speeds up";
@@ -284,6 +283,47 @@ TEST_F(TitleScreen, HotkeysAreInertWhileARebindingWaits) {
     tap(DOWN);
     release(84);
     EXPECT_EQ(list->selected, 1) << "the key went to the list";
+}
+
+TEST_F(TitleScreen, DeveloperKeysOpenTheEditorAndThePackArranger) {
+    startMenu();
+    finishIntro();
+    int editorOpened = 0;
+    Level::openEditor = [&](const std::shared_ptr<LevelData>&) { ++editorOpened; };
+    tap(69); // E
+    EXPECT_EQ(editorOpened, 0) << "developer builds only";
+    tap(9); // Tab
+    EXPECT_EQ(FP::get_world(), menuPtr);
+    EXPECT_FALSE(Menu::editing);
+
+    G::devMode = true;
+    tap(69);
+    EXPECT_EQ(editorOpened, 1);
+    tap(9);
+    update();
+    EXPECT_NE(dynamic_cast<Menu*>(FP::get_world().get()), nullptr) << "the campaign map";
+    EXPECT_TRUE(Menu::editing) << "in its arrangement mode";
+    EXPECT_TRUE(Menu::hasEdited);
+
+    Level::openEditor = nullptr;
+    Menu::editing = Menu::hasEdited = false;
+}
+
+TEST_F(TitleScreen, ARevealedProgressListIsBuiltAgain) {
+    startMenu();
+    finishIntro();
+    auto progress = std::make_shared<ProgressMenu>();
+    show(progress);
+    settle();
+    show(listOf(2));
+    settle();
+    tap(EXIT);
+    settle();
+    ASSERT_EQ(menu().stack.size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<ProgressMenu>(menu().options), nullptr);
+    EXPECT_NE(menu().options, progress) << "a new one, describing the slot as it is now";
+    EXPECT_EQ(menu().options->content->parent(), menu().content.get());
+    EXPECT_EQ(progress->content->parent(), nullptr);
 }
 
 TEST_F(TitleScreen, TheLanguageRestartOpensOnTheSettingsLanguageRow) {
