@@ -13,6 +13,7 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
+#include "levelselect/Menu.h"
 #include "menus/Button.h"
 #include "menus/MenuOptions.h"
 #include "menus/MenuTween.h"
@@ -26,7 +27,6 @@
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
-#include "puzzle/Level.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
@@ -47,17 +47,9 @@ constexpr const char* BUTTONS_filename = "images/buttons.png";
 
 double roundHalfUp(double v) { return std::floor(v + 0.5); }
 
-// Where the start entry leads. The campaign map takes this place once it
-// exists; until then the game starts on the campaign's first open level.
+// Where the start entry leads: the campaign map.
 MainMenu::WorldClass levelSelectClass() {
-    return []() -> std::shared_ptr<World> {
-        int start = 0;
-        if (LevelData::levelPacks.size() > 1 && LevelData::levelPacks[1])
-            start = LevelData::levelPacks[1]->startLevel;
-        if (start <= 0 && LevelData::levels.size() > 1)
-            start = 1;
-        return std::make_shared<Level>(nullptr, start);
-    };
+    return []() -> std::shared_ptr<World> { return std::make_shared<Menu>(); };
 }
 
 // The screens the title's hotkeys open. Each joins here once it exists

@@ -145,7 +145,7 @@ TEST_F(Return, TheSolveThatCompletesTheCampaignShrinksTheMapAwayBeforeTheCredits
     bool credits = false;
     LevelPack::makeCredits = [&credits] {
         credits = true;
-        return std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Title);
+        return std::make_shared<net::reruveruz::World>();
     };
     for (int level : {1, 2, 3, 4}) complete(level);
     LevelPack::keyboardSelected = nullptr;

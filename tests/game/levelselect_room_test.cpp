@@ -19,7 +19,7 @@ protected:
     // Arrives from somewhere that is not the title screen: no arrival wave,
     // no automatic start.
     Menu& openMapQuietly() {
-        FP::set_world(std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Editor));
+        FP::set_world(std::make_shared<net::reruveruz::World>());
         update();
         return openMap();
     }
