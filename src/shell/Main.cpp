@@ -125,6 +125,9 @@ void Main::init() {
     initSO();
     MyInput::init(); // the bindings, then the pointer listeners
     Logger::init();
+    // The map's developer keys (and a level's auto-play key).
+    if (G::devMode)
+        Menu::hasEdited = true;
     // What a solved level shows over itself.
     Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
     FP::set_world(chooseFirstWorld());

@@ -168,4 +168,38 @@ TEST_F(Return, TheSolveThatCompletesTheCampaignShrinksTheMapAwayBeforeTheCredits
     EXPECT_FALSE(LevelPack::levelJustCompleted);
 }
 
+// Until the game has its credits roll, the countdown ends on the map as the
+// roll would leave it: the bonus strip open, the cursor on its first level
+// and the buttons popping in.
+TEST_F(Return, WithoutACreditsRollTheMapOpensOnTheFirstBonusLevel) {
+    startCampaign(smallCampaign());
+    for (int level : {1, 2, 3, 4}) complete(level);
+    LevelPack::keyboardSelected = nullptr;
+    returnFrom(5, 3, 1);
+    ASSERT_TRUE(room().goingToCongrats);
+    auto first = map().levelPack;
+    for (int i = 0; i < 200 && map().levelPack == first; ++i) update();
+    ASSERT_NE(map().levelPack, first);
+    LevelPack& r = room();
+    EXPECT_FALSE(r.goingToCongrats);
+    EXPECT_EQ(LevelPack::keyboardSelected.get(), &button(6)) << "the bonus level at (1, 2)";
+    EXPECT_TRUE(r.transitionIgnoresPacks) << "the arrival wave";
+    EXPECT_EQ(button(6).image->scale, 0) << "it pops in";
+    update(30);
+    EXPECT_EQ(button(6).image->scale, 1);
+}
+
+// A map built anew in the middle of the way back (the window was resized)
+// must not keep the opened levels locked until some later return.
+TEST_F(Return, AMapRebuiltBeforeTheUnlockShowsTheOpenedLevelsOpen) {
+    startCampaign(smallCampaign());
+    returnFrom(1, 0, 0);
+    update(5);
+    ASSERT_TRUE(room().transitioning);
+    openMap();
+    EXPECT_FALSE(LevelPack::levelJustCompleted);
+    EXPECT_TRUE(button(2).active);
+    EXPECT_FALSE(button(3).active);
+}
+
 } // namespace
