@@ -130,6 +130,14 @@ void LevelPack::comeFrom(const std::shared_ptr<Level>& level) {
     if (auto results = std::dynamic_pointer_cast<ResultsScreen>(level->results))
         for (const auto& tween : results->tweens)
             if (tween) tween->cancel();
+    if (G::isMobile) {
+        // A touch map names a level only while it is touched.
+        levelName->set_alpha(1);
+        levelPackName->set_alpha(0);
+        tweenValue(
+            1, 0, FLY_HOME, [](LevelPack& room, double v) { room.levelName->set_alpha(v); }, Ease::quadOut,
+            guarded([](LevelPack& room) { room.removeLevelNameFromOverlay(); }));
+    }
     if (unlockedCount == 1 && levelJustCompleted) preventStart = true;
     updateLists();
 }
