@@ -48,6 +48,24 @@ std::shared_ptr<net::reruveruz::Tween> tweenImage(const std::shared_ptr<Image>& 
         std::move(complete));
 }
 
+// Puts a fresh thumbnail in the place of the button's picture, with the
+// group borders drawn in, and returns it.
+std::shared_ptr<Image> giveThumbnail(LevelButton& b, int size, double scale, double scaleY) {
+    const std::shared_ptr<Image> old = b.image;
+    auto fresh = LevelButton::getSnapshot(b.id, size);
+    fresh->set_alpha(1);
+    fresh->visible = true;
+    fresh->scale = scale;
+    fresh->scaleY = scaleY;
+    fresh->centerOrigin();
+    fresh->x = old->x;
+    fresh->y = old->y;
+    b.image = fresh;
+    b.set_graphic(fresh);
+    b.reviseImage();
+    return fresh;
+}
+
 } // namespace
 
 void LevelPack::comeFrom(const std::shared_ptr<Level>& level) {
@@ -112,6 +130,14 @@ void LevelPack::comeFrom(const std::shared_ptr<Level>& level) {
     if (auto results = std::dynamic_pointer_cast<ResultsScreen>(level->results))
         for (const auto& tween : results->tweens)
             if (tween) tween->cancel();
+    if (G::isMobile) {
+        // A touch map names a level only while it is touched.
+        levelName->set_alpha(1);
+        levelPackName->set_alpha(0);
+        tweenValue(
+            1, 0, FLY_HOME, [](LevelPack& room, double v) { room.levelName->set_alpha(v); }, Ease::quadOut,
+            guarded([](LevelPack& room) { room.removeLevelNameFromOverlay(); }));
+    }
     if (unlockedCount == 1 && levelJustCompleted) preventStart = true;
     updateLists();
 }
@@ -164,35 +190,13 @@ void LevelPack::comeFrom3(const std::shared_ptr<LevelButton>& b) {
     b->active = true;
     const int size = nearest(buttonSize);
     tweenImage(b->image, &Image::scaleY, 0, FLIP_HALF, [b, size] {
-        auto old = b->image;
-        auto fresh = LevelButton::getSnapshot(b->id, size);
-        fresh->set_alpha(1);
-        fresh->visible = true;
-        fresh->scaleY = 0;
-        fresh->centerOrigin();
-        fresh->x = old->x;
-        fresh->y = old->y;
-        b->image = fresh;
-        b->set_graphic(fresh);
-        b->reviseImage();
-        tweenImage(fresh, &Image::scaleY, 1, FLIP_HALF);
+        tweenImage(giveThumbnail(*b, size, 1, 0), &Image::scaleY, 1, FLIP_HALF);
     });
 }
 
 void LevelPack::comeFrom4(const std::shared_ptr<LevelButton>& b) {
     if (!b->appearing && !b->active) return;
-    auto old = b->image;
-    auto fresh = LevelButton::getSnapshot(b->id, nearest(buttonSize));
-    fresh->set_alpha(1);
-    fresh->visible = true;
-    fresh->scale = 0;
-    fresh->scaleY = 1;
-    fresh->centerOrigin();
-    fresh->x = old->x;
-    fresh->y = old->y;
-    b->image = fresh;
-    b->set_graphic(fresh);
-    b->reviseImage();
+    giveThumbnail(*b, nearest(buttonSize), 0, 1);
     b->active = true;
     comeFrom5(b);
 }

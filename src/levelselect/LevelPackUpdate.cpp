@@ -15,7 +15,6 @@
 #include "engine/utils/Input.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
-#include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
@@ -46,8 +45,10 @@ constexpr double CAMERA_EASE = 0.2;
 void LevelPack::update() {
     if (goingToCongrats && goingToCongratsTimer != 0) {
         if (--goingToCongratsTimer == 0) {
+            // Until the game has its credits roll, the map opens as the
+            // roll would leave it: on the first bonus level.
             if (makeCredits) FP::set_world(makeCredits());
-            else LevelSelect::open();
+            else Menu::openAfterCredits();
             return;
         }
     }

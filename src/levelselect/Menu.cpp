@@ -13,7 +13,6 @@
 #include "puzzle/MyInput.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
-#include "shell/PlaceholderWorld.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::World;
@@ -27,22 +26,19 @@ constexpr int KEY_F1 = 112;
 
 bool pressed(const char* input) { return Input::pressed(std::string(input)); }
 
-// The title screen, or its stand-in while the shell still opens that.
-bool isTitle(const World* world) {
-    if (dynamic_cast<const MainMenu*>(world)) return true;
-    auto* holder = dynamic_cast<const PlaceholderWorld*>(world);
-    return holder && holder->role == PlaceholderWorld::Role::Title;
-}
-
 } // namespace
 
-Menu::Menu(const std::shared_ptr<Level>& from) {
+Menu::Menu(const std::shared_ptr<Level>& from, bool afterCredits) {
     install();
+    // Only the way back from a level shows a solve; a map rebuilt before its
+    // return animation ended (a window resize) shows the opened levels as
+    // they are, rather than keeping them locked until some later return.
+    if (!from) LevelPack::levelJustCompleted = false;
     levelPack = std::make_shared<LevelPack>(1);
     if (from) levelPack->comeFrom(from);
     const World* current = FP::get_world().get();
-    const bool fromCredits = isCredits && isCredits(current);
-    if (fromCredits || isTitle(current)) {
+    const bool fromCredits = afterCredits || (isCredits && isCredits(current));
+    if (fromCredits || dynamic_cast<const MainMenu*>(current)) {
         if (fromCredits) {
             LevelPack::keyboardPosition(1) = platform::Point(levelPack->firstBonusLevelIX, levelPack->firstBonusLevelIY);
             levelPack->updateKeyboardButton();
@@ -55,12 +51,6 @@ Menu::Menu(const std::shared_ptr<Level>& from) {
 Menu::~Menu() = default;
 
 void Menu::install() {
-    Level::openLevelSelect = [](Level* level) {
-        // The level being left is the current world: hold it from there.
-        std::shared_ptr<Level> held;
-        if (level && FP::get_world().get() == level) held = std::dynamic_pointer_cast<Level>(FP::get_world());
-        LevelSelect::open(held);
-    };
     MyInput::onCampaignMap = [] { return dynamic_cast<Menu*>(FP::get_world().get()) != nullptr; };
 }
 
@@ -123,6 +113,8 @@ void Menu::actuallyGotoMainMenu() {
     if (G::expoMode && makeAttractMode) FP::set_world(makeAttractMode());
     else FP::set_world(std::make_shared<MainMenu>());
 }
+
+void Menu::openAfterCredits() { FP::set_world(std::make_shared<Menu>(nullptr, true)); }
 
 void Menu::setAdminLevelStats(const nlohmann::json&) {
     hasEdited = true;

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/World.h"
+#include "puzzle/Level.h"
 #include "shell/MusicScene.h"
 
-class Level;
 class LevelPack;
 
 // The desktop level select: it hosts the campaign room (a LevelPack world),
@@ -19,7 +19,9 @@ class LevelPack;
 // arrival.
 class Menu : public net::reruveruz::World, public MusicSource {
 public:
-    explicit Menu(const std::shared_ptr<Level>& from = nullptr);
+    // `afterCredits`: the credits roll has just ended, so the cursor starts
+    // on the first bonus level and the room plays its arrival.
+    explicit Menu(const std::shared_ptr<Level>& from = nullptr, bool afterCredits = false);
     ~Menu() override;
 
     void update() override;
@@ -31,10 +33,12 @@ public:
     // Fades the room out, then goes to the title screen.
     void gotoMainMenu();
     static void actuallyGotoMainMenu();
+    // The way on from the credits roll: the map with the bonus levels open.
+    static void openAfterCredits();
     // The developer's statistics reply: the thumbnails are redrawn in a new
     // level select. Nothing sends the request, so nothing calls it.
     static void setAdminLevelStats(const nlohmann::json& reply);
-    // Hooks the level select into the level world and the input layer.
+    // Tells the movement input when the campaign map is the current world.
     static void install();
 
     std::shared_ptr<LevelPack> levelPack;
@@ -42,7 +46,8 @@ public:
     // The pack arranger is open (every level counts as unlocked and level
     // buttons open nothing).
     static inline bool editing = false;
-    static inline bool hasEdited = false;
+    // The developer flag; it is also what enables a level's auto-play key.
+    static inline bool& hasEdited = Level::autoPlayEnabled;
     static inline bool mouseInput = false;
     static inline int activeLevelPackID = 0;
     static inline int sidebarSize = 100;

@@ -28,7 +28,6 @@
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
-#include "puzzle/Level.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
@@ -49,17 +48,9 @@ constexpr const char* BUTTONS_filename = "images/buttons.png";
 
 double roundHalfUp(double v) { return std::floor(v + 0.5); }
 
-// Where the start entry leads. The campaign map takes this place once it
-// exists; until then the game starts on the campaign's first open level.
+// Where the start entry leads: the campaign map.
 MainMenu::WorldClass levelSelectClass() {
-    return []() -> std::shared_ptr<World> {
-        int start = 0;
-        if (LevelData::levelPacks.size() > 1 && LevelData::levelPacks[1])
-            start = LevelData::levelPacks[1]->startLevel;
-        if (start <= 0 && LevelData::levels.size() > 1)
-            start = 1;
-        return std::make_shared<Level>(nullptr, start);
-    };
+    return []() -> std::shared_ptr<World> { return std::make_shared<Menu>(); };
 }
 
 void switchTo(const std::shared_ptr<World>& world) {

@@ -177,8 +177,6 @@ public:
     // ---- Where the level hands over to screens built elsewhere ----
     // The results view of a solved level; none shows while it is unset.
     static inline std::function<std::shared_ptr<LevelResults>(Level&)> makeResults;
-    // Leaving a level: the level select (by default the map's stand-in).
-    static inline std::function<void(Level*)> openLevelSelect;
     // The editor opened on a level; nothing happens while it is unset.
     static inline std::function<void(const std::shared_ptr<LevelData>&)> openEditor;
     // The editor's level, played as level 0 when no level data is given.

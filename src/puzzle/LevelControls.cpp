@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "data/LevelData.h"
 #include "data/SaveData.h"
@@ -7,6 +8,8 @@
 #include "engine/FP.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
+#include "levelselect/LevelSelect.h"
+#include "levelselect/Menu.h"
 #include "platform/Assets.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -24,7 +27,6 @@
 #include "shell/G.h"
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"
-#include "shell/PlaceholderWorld.h"
 #include "shell/Settings.h"
 
 using net::reruveruz::FP;
@@ -122,12 +124,12 @@ void Level::update() {
 }
 
 void Level::quitLevel() {
-    auto* level = dynamic_cast<Level*>(FP::get_world().get());
-    if (openLevelSelect) {
-        openLevelSelect(level);
+    // A level the pack arranger opened goes back to it.
+    if (auto arranger = std::exchange(Menu::arrangerWorld, nullptr)) {
+        FP::set_world(arranger);
         return;
     }
-    FP::set_world(std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Map));
+    LevelSelect::open(std::dynamic_pointer_cast<Level>(FP::get_world()));
 }
 
 void Level::gotoEditor() {

@@ -22,6 +22,7 @@
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
+#include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/MainMenu.h"
 #include "menus/SettingsMenu.h"
@@ -48,16 +49,14 @@ std::shared_ptr<platform::Sprite> makeLayer() {
 }
 
 // Worlds that draw with display objects of their own rather than through
-// the engine's screen buffers.
+// the engine's screen buffers. The campaign map (Menu) draws through them.
 bool drawsOwnDisplay(const World* world) {
     return dynamic_cast<const PlaceholderWorld*>(world) != nullptr || dynamic_cast<const Level*>(world) != nullptr ||
            dynamic_cast<const MainMenu*>(world) != nullptr;
 }
 
-bool isEditor(const World* world) {
-    auto* holder = dynamic_cast<const PlaceholderWorld*>(world);
-    return holder && holder->role == PlaceholderWorld::Role::Editor;
-}
+// The editor's stand-in.
+bool isEditor(const World* world) { return dynamic_cast<const PlaceholderWorld*>(world) != nullptr; }
 
 void alignRight(platform::DisplayObject& object) { object.setX(FP::width - object.width()); }
 
@@ -126,6 +125,9 @@ void Main::init() {
     initSO();
     MyInput::init(); // the bindings, then the pointer listeners
     Logger::init();
+    // The map's developer keys (and a level's auto-play key).
+    if (G::devMode)
+        Menu::hasEdited = true;
     // What a solved level shows over itself.
     Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
     FP::set_world(chooseFirstWorld());
@@ -221,8 +223,17 @@ void Main::setStageProperties() {
 }
 
 bool Main::back() {
-    if (auto* menu = dynamic_cast<MainMenu*>(FP::get_world().get()))
+    World* world = FP::get_world().get();
+    if (auto* menu = dynamic_cast<MainMenu*>(world))
         return menu->back();
+    if (dynamic_cast<Level*>(world)) {
+        Level::quitLevel();
+        return true;
+    }
+    if (auto* map = dynamic_cast<Menu*>(world)) {
+        map->gotoMainMenu();
+        return true;
+    }
     FP::set_world(std::make_shared<MainMenu>());
     return true;
 }
@@ -306,6 +317,9 @@ void Main::onResize() {
     G::resizeConstants(w, h);
     if (auto* holder = dynamic_cast<PlaceholderWorld*>(FP::get_world().get()))
         holder->layout();
+    // The campaign map is laid out for one screen size: it is built anew.
+    if (dynamic_cast<Menu*>(FP::get_world().get()))
+        FP::set_world(std::make_shared<Menu>());
     if (auto* level = dynamic_cast<Level*>(FP::get_world().get()))
         level->centerLevel();
     if (fpsIndicator)

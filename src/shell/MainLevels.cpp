@@ -9,6 +9,7 @@
 #include "data/Md5.h"
 #include "data/SaveData.h"
 #include "engine/FP.h"
+#include "levelselect/Menu.h"
 #include "platform/Assets.h"
 #include "platform/Clipboard.h"
 #include "platform/Error.h"
@@ -21,7 +22,6 @@
 #include "shell/Trace.h"
 
 using net::reruveruz::FP;
-using Role = PlaceholderWorld::Role;
 
 namespace {
 
@@ -73,8 +73,11 @@ void Main::parseLevelPack(const std::string& text, bool openMap) {
         return;
     try {
         if (LevelData::readLevelPack(text)) {
-            if (openMap)
-                FP::set_world(std::make_shared<PlaceholderWorld>(Role::Map));
+            Menu::activeLevelPackID = 0;
+            if (openMap) {
+                Menu::hasEdited = true;
+                FP::set_world(std::make_shared<Menu>());
+            }
             return;
         }
     } catch (const LevelPackError& e) {
@@ -85,13 +88,12 @@ void Main::parseLevelPack(const std::string& text, bool openMap) {
         Trace::line("Main.parseLevelPack", std::string("refused a level pack: ") + e.what());
         return;
     }
-    auto* holder = dynamic_cast<PlaceholderWorld*>(FP::get_world().get());
-    const bool inEditor = holder && holder->role == Role::Editor;
+    const bool inEditor = dynamic_cast<PlaceholderWorld*>(FP::get_world().get()) != nullptr;
     auto level = readLevelString(text, "a level text");
     if (!level)
         return;
     if (inEditor)
-        FP::set_world(std::make_shared<PlaceholderWorld>(Role::Editor, level));
+        FP::set_world(std::make_shared<PlaceholderWorld>(level));
     else
         FP::set_world(std::make_shared<Level>(level, 0));
 }
@@ -147,7 +149,7 @@ std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
         G::linkedLevel.reset();
     }
     if (G::justEditor)
-        return std::make_shared<PlaceholderWorld>(Role::Editor);
+        return std::make_shared<PlaceholderWorld>();
 
     // A missing or unreadable pack throws platform::Error, which ends the
     // program with the error box: there is no game without its levels.
@@ -155,16 +157,21 @@ std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
     if (LevelData::levels.size() <= 1)
         throw platform::Error("The level pack \"" + LEVELS_filename + "\" holds no level that can be read.");
 
+    // The level select (the campaign map: the touch map is not built).
     if (G::trailerMode)
-        return std::make_shared<PlaceholderWorld>(Role::Map);
+        return std::make_shared<Menu>();
     if (G::isMobile) {
         const nlohmann::json* screen = nullptr;
         if (G::so && G::so->data.contains("currentScreen"))
             screen = &G::so->data["currentScreen"];
-        if (screen && screen->is_number_integer())
-            return std::make_shared<PlaceholderWorld>(Role::Level);
+        // A stored level number that the registry no longer has resumes nothing.
+        if (screen && screen->is_number_integer()) {
+            const auto n = screen->get<long long>();
+            if (n > 0 && n < static_cast<long long>(LevelData::levels.size()) && LevelData::levels[static_cast<size_t>(n)])
+                return std::make_shared<Level>(nullptr, static_cast<int>(n));
+        }
         if (screen && screen->is_string() && screen->get<std::string>() == "levelselect")
-            return std::make_shared<PlaceholderWorld>(Role::Map);
+            return std::make_shared<Menu>();
     }
     return std::make_shared<MainMenu>();
 }

@@ -19,8 +19,6 @@ constexpr int CELL = 24;
 constexpr uint32_t TEXT_COLOR = 0x202020;
 constexpr uint32_t WALL_COLOR = 0x5A5A5A;
 
-int levelCount() { return LevelData::levels.empty() ? 0 : static_cast<int>(LevelData::levels.size()) - 1; }
-
 // The atom colour of a tile code, or -1 for a tile without an atom.
 int atomColor(int code) {
     for (const auto& [tile, atom] : G::TILE_TO_ATOM)
@@ -61,26 +59,12 @@ std::shared_ptr<platform::Shape> drawGrid(const LevelData& level) {
 
 } // namespace
 
-PlaceholderWorld::PlaceholderWorld(Role role, std::shared_ptr<LevelData> level) : role(role), level(std::move(level)) {}
-
-std::string PlaceholderWorld::caption() const {
-    switch (role) {
-    case Role::Level:
-        return level && !level->atomCounts.empty() ? "level: " + level->atomCounts : "level";
-    case Role::Editor:
-        return "editor";
-    case Role::Map:
-        return "campaign map, levels loaded: " + std::to_string(levelCount());
-    case Role::Title:
-        break;
-    }
-    return "levels loaded: " + std::to_string(levelCount());
-}
+PlaceholderWorld::PlaceholderWorld(std::shared_ptr<LevelData> level) : level(std::move(level)) {}
 
 void PlaceholderWorld::begin() {
     view_ = std::make_shared<platform::Sprite>();
     view_->addChild(G::makeText("Quorvane", 64, Language::getFontTitle(), TEXT_COLOR));
-    view_->addChild(G::makeText(caption(), 24, Language::getFontMain(), TEXT_COLOR));
+    view_->addChild(G::makeText("editor", 24, Language::getFontMain(), TEXT_COLOR));
     if (level)
         view_->addChild(drawGrid(*level));
     if (G::content)

@@ -11,15 +11,12 @@ namespace platform {
 class Sprite;
 }
 
-// A plain screen that holds the place of a screen the game does not have
-// yet (the title, a level, the editor, the campaign map): it shows the
-// game's name, what it stands for and how many levels are loaded, and for
-// a level its cells as a small grid.
+// A plain screen that holds the place of the level editor, which the game
+// does not have yet: it shows the game's name, the word "editor" and the
+// editor's level, if any, as a small grid of its cells.
 class PlaceholderWorld : public net::reruveruz::World {
 public:
-    enum class Role { Title, Level, Editor, Map };
-
-    explicit PlaceholderWorld(Role role, std::shared_ptr<LevelData> level = nullptr);
+    explicit PlaceholderWorld(std::shared_ptr<LevelData> level = nullptr);
 
     void begin() override;
     void end() override;
@@ -28,11 +25,8 @@ public:
     // Centres the view on the game's size.
     void layout();
 
-    const Role role;
-    // The level shown (a level or the editor's level); may be null.
+    // The editor's level; may be null.
     const std::shared_ptr<LevelData> level;
-    // The line under the title.
-    std::string caption() const;
 
 private:
     std::shared_ptr<platform::Sprite> view_;

@@ -1,5 +1,8 @@
 #include "ShellTestSupport.h"
+#include "levelselect/LevelPack.h"
+#include "levelselect/Menu.h"
 #include "menus/MainMenu.h"
+#include "puzzle/Level.h"
 
 #include "engine/utils/Input.h"
 #include "platform/Bitmap.h"
@@ -10,7 +13,6 @@
 using namespace shelltest;
 using net::reruveruz::FP;
 using net::reruveruz::utils::Input;
-using Role = PlaceholderWorld::Role;
 
 namespace {
 
@@ -89,12 +91,39 @@ TEST_F(MainObject, BackLeavesEveryScreenButTheTitle) {
     advance(20);
     EXPECT_EQ(FP::get_world(), title);
 
-    FP::set_world(std::make_shared<PlaceholderWorld>(Role::Level));
+    // A level goes back to the campaign map, the map to a new title screen.
+    FP::set_world(std::make_shared<Level>(nullptr, 1));
     advance(20);
     EXPECT_TRUE(Main::back());
     advance(20);
+    EXPECT_TRUE(dynamic_cast<Menu*>(FP::get_world().get())) << "the campaign map";
+    EXPECT_TRUE(Main::back());
+    advance(1000); // the map plays its return, then fades out
     EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get())) << "a new title screen";
     EXPECT_NE(FP::get_world(), title);
+
+    // Any other screen is replaced by the title at once.
+    FP::set_world(std::make_shared<PlaceholderWorld>());
+    advance(20);
+    EXPECT_TRUE(Main::back());
+    advance(20);
+    EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get()));
+}
+
+TEST_F(MainObject, AResizeOnTheCampaignMapBuildsItAnewForTheNewSize) {
+    startGame();
+    advance(20);
+    FP::set_world(std::make_shared<Menu>());
+    advance(20);
+    auto before = FP::get_world();
+    stage->setSize(1280, 720);
+    stage->dispatchStageEvent(platform::Event::RESIZE);
+    advance(40);
+    auto* map = dynamic_cast<Menu*>(FP::get_world().get());
+    ASSERT_TRUE(map);
+    EXPECT_NE(FP::get_world(), before);
+    EXPECT_GT(map->levelPack->footer, 600) << "laid out for the new height";
+    EXPECT_LT(map->levelPack->footer, 720);
 }
 
 TEST_F(MainObject, AResizeRefitsTheGameAndThePointerStaysHidden) {

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 #include "puzzle/Level.h"
+#include "levelselect/Menu.h"
 #include "menus/MainMenu.h"
 
 #include "data/Md5.h"
@@ -10,7 +11,6 @@
 
 using namespace shelltest;
 using net::reruveruz::FP;
-using Role = PlaceholderWorld::Role;
 
 namespace {
 
@@ -66,17 +66,18 @@ TEST_F(Startup, LaunchParametersChooseTheFirstScreen) {
     std::string spaced = level;
     std::replace(spaced.begin(), spaced.end(), '+', ' ');
 
+    enum class First { Title, Level, Editor };
     struct Case {
         std::vector<std::string> arguments;
-        Role role;
+        First first;
         bool justEditor;
         bool readsPack;
     };
     const Case cases[] = {
-        {{}, Role::Title, false, true},
-        {{"leveldata=\"" + spaced + "\""}, Role::Level, true, false},
-        {{"editor="}, Role::Editor, true, false},
-        {{"editor=1", "leveldata=" + level}, Role::Level, true, false},
+        {{}, First::Title, false, true},
+        {{"leveldata=\"" + spaced + "\""}, First::Level, true, false},
+        {{"editor="}, First::Editor, true, false},
+        {{"editor=1", "leveldata=" + level}, First::Level, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "no parameter" : c.arguments[0]);
@@ -87,18 +88,17 @@ TEST_F(Startup, LaunchParametersChooseTheFirstScreen) {
         startGame(c.arguments);
         advance(20);
         EXPECT_EQ(G::justEditor, c.justEditor);
-        if (c.role == Role::Level) {
+        if (c.first == First::Level) {
             // A launched level is played as level 0.
             EXPECT_EQ(G::linkedLevel, level) << "spaces are read as '+'";
             auto* played = dynamic_cast<Level*>(FP::get_world().get());
             ASSERT_TRUE(played);
             EXPECT_EQ(played->id, 0);
             EXPECT_EQ(played->src->md5, identity(level));
-        } else if (c.role == Role::Title) {
+        } else if (c.first == First::Title) {
             EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get())) << "the title screen";
         } else {
-            ASSERT_TRUE(world());
-            EXPECT_EQ(world()->role, c.role);
+            EXPECT_TRUE(world()) << "the editor";
         }
         EXPECT_EQ(LevelData::levels.size() > 1, c.readsPack);
     }
@@ -125,8 +125,7 @@ TEST_F(Startup, ABrokenLevelStringIsRefusedAndTheRunGoesOn) {
     advance(20);
     std::string trace = testing::internal::GetCapturedStderr();
     EXPECT_NE(trace.find("refused the \"leveldata\" launch parameter"), std::string::npos) << trace;
-    ASSERT_TRUE(world());
-    EXPECT_EQ(world()->role, Role::Editor);
+    EXPECT_TRUE(world()) << "the editor";
     EXPECT_FALSE(G::linkedLevel);
 
     // Pasted into the editor: the editor keeps its level.
@@ -141,8 +140,7 @@ TEST_F(Startup, ABrokenLevelStringIsRefusedAndTheRunGoesOn) {
     // A good level pasted into the editor loads into it.
     Main::parseLevelPack(level);
     advance(20);
-    ASSERT_TRUE(world());
-    EXPECT_EQ(world()->role, Role::Editor);
+    ASSERT_TRUE(world()) << "still the editor";
     ASSERT_TRUE(world()->level);
     EXPECT_EQ(world()->level->md5, identity(level));
 }
@@ -158,7 +156,10 @@ TEST_F(Startup, PastedTextsOpenWhatTheyHold) {
 
     Main::parseLevelPack(packText({datatest::plainLevel(4), datatest::plainLevel(5), datatest::plainLevel(6)}));
     advance(20);
-    EXPECT_EQ(world()->role, Role::Map);
+    EXPECT_TRUE(dynamic_cast<Menu*>(FP::get_world().get())) << "the campaign map";
+    EXPECT_TRUE(Menu::hasEdited);
+    EXPECT_EQ(Menu::activeLevelPackID, 0);
+    Menu::hasEdited = false;
     EXPECT_EQ(LevelData::levels.size(), 4u);
 
     // A pack that cannot be read as a whole leaves the registry as it was.

@@ -71,7 +71,6 @@ protected:
         MyInput::reset();
         Level::levelJustCompleted = false;
         Level::makeResults = nullptr;
-        Level::openLevelSelect = nullptr;
         Level::openEditor = nullptr;
         Level::editorLevel = nullptr;
         Level::autoPlayEnabled = false;
@@ -80,7 +79,6 @@ protected:
     void TearDown() override {
         MyInput::reset();
         Level::makeResults = nullptr;
-        Level::openLevelSelect = nullptr;
         ShellTest::TearDown();
     }
 

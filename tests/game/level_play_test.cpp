@@ -1,6 +1,7 @@
 #include "level_fixture.h"
 
 #include "engine/utils/Ease.h"
+#include "levelselect/Menu.h"
 #include "puzzle/LevelResults.h"
 
 using namespace leveltest;
@@ -52,14 +53,12 @@ TEST_F(LevelPlay, KeysPlayALevelToTheEndAndTheResultsFollow45UpdatesLater) {
     EXPECT_NE(G::saveData->completed[md5], 0) << "the solve is recorded in the active slot";
     EXPECT_TRUE(Level::levelJustCompleted);
 
-    // Solved, the level takes no steps; "select" leaves it.
-    const double x = atomAt(level, 4, 1).x;
+    // Solved, the level takes no steps; "select" leaves it for the map.
     move(RIGHT);
-    EXPECT_EQ(atomAt(level, 4, 1).x, x);
-    bool left = false;
-    Level::openLevelSelect = [&left](Level*) { left = true; };
+    EXPECT_EQ(level.puzzle.history().undoStack().size(), 3u);
     tap(SELECT);
-    EXPECT_TRUE(left);
+    update();
+    EXPECT_TRUE(dynamic_cast<Menu*>(FP::get_world().get())) << "the campaign map";
 }
 
 TEST_F(LevelPlay, AStepAnimatesOver12UpdatesWithQuadOutEasing) {

@@ -145,7 +145,7 @@ TEST_F(Return, TheSolveThatCompletesTheCampaignShrinksTheMapAwayBeforeTheCredits
     bool credits = false;
     LevelPack::makeCredits = [&credits] {
         credits = true;
-        return std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Title);
+        return std::make_shared<net::reruveruz::World>();
     };
     for (int level : {1, 2, 3, 4}) complete(level);
     LevelPack::keyboardSelected = nullptr;
@@ -166,6 +166,40 @@ TEST_F(Return, TheSolveThatCompletesTheCampaignShrinksTheMapAwayBeforeTheCredits
     EXPECT_NEAR(frames, 4 * 10 + 10 + 15, 3) << "a ring every 10 frames, the credits 15 frames after the last";
     for (const auto& b : shown) EXPECT_EQ(b->image->scale, 0) << b->id;
     EXPECT_FALSE(LevelPack::levelJustCompleted);
+}
+
+// Until the game has its credits roll, the countdown ends on the map as the
+// roll would leave it: the bonus strip open, the cursor on its first level
+// and the buttons popping in.
+TEST_F(Return, WithoutACreditsRollTheMapOpensOnTheFirstBonusLevel) {
+    startCampaign(smallCampaign());
+    for (int level : {1, 2, 3, 4}) complete(level);
+    LevelPack::keyboardSelected = nullptr;
+    returnFrom(5, 3, 1);
+    ASSERT_TRUE(room().goingToCongrats);
+    auto first = map().levelPack;
+    for (int i = 0; i < 200 && map().levelPack == first; ++i) update();
+    ASSERT_NE(map().levelPack, first);
+    LevelPack& r = room();
+    EXPECT_FALSE(r.goingToCongrats);
+    EXPECT_EQ(LevelPack::keyboardSelected.get(), &button(6)) << "the bonus level at (1, 2)";
+    EXPECT_TRUE(r.transitionIgnoresPacks) << "the arrival wave";
+    EXPECT_EQ(button(6).image->scale, 0) << "it pops in";
+    update(30);
+    EXPECT_EQ(button(6).image->scale, 1);
+}
+
+// A map built anew in the middle of the way back (the window was resized)
+// must not keep the opened levels locked until some later return.
+TEST_F(Return, AMapRebuiltBeforeTheUnlockShowsTheOpenedLevelsOpen) {
+    startCampaign(smallCampaign());
+    returnFrom(1, 0, 0);
+    update(5);
+    ASSERT_TRUE(room().transitioning);
+    openMap();
+    EXPECT_FALSE(LevelPack::levelJustCompleted);
+    EXPECT_TRUE(button(2).active);
+    EXPECT_FALSE(button(3).active);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "levelselect_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/graphics/Text.h"
 #include "menus/Button.h"
 #include "menus/MainMenu.h"
@@ -19,7 +22,7 @@ protected:
     // Arrives from somewhere that is not the title screen: no arrival wave,
     // no automatic start.
     Menu& openMapQuietly() {
-        FP::set_world(std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Editor));
+        FP::set_world(std::make_shared<net::reruveruz::World>());
         update();
         return openMap();
     }
@@ -84,6 +87,51 @@ TEST_F(Room, AGroupOpenedOnlyByTheLevelJustSolvedCountsAsVisible) {
     EXPECT_EQ(r.buttons[4]->image->scale, 0);
     EXPECT_EQ(r.levelsHigh, 2) << "the camera already includes group B";
     EXPECT_EQ(r.levelsWide, 4);
+}
+
+// A file of the game's own assets, beside the test program.
+std::string shippedFile(const std::string& path) {
+    std::ifstream in(std::filesystem::read_symlink("/proc/self/exe").parent_path() / path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The map is the first screen of a trailer recording, and of a touch
+// device that was left on it; a touch device left in a level resumes that
+// level, unless the registry no longer has it.
+TEST_F(Room, TheGameCanStartOnTheMapOrResumeAStoredLevel) {
+    enum class First { Map, Level2, Title };
+    struct Case {
+        const char* label;
+        bool trailer;
+        nlohmann::json currentScreen;
+        First first;
+    };
+    const Case cases[] = {
+        {"trailer", true, nullptr, First::Map},
+        {"touch device on the map", false, "levelselect", First::Map},
+        {"touch device in level 2", false, 2, First::Level2},
+        {"touch device in a level that is gone", false, 99, First::Title},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        G::trailerMode = c.trailer;
+        G::isMobile = !c.trailer;
+        if (!c.currentScreen.is_null()) writeStore({{"currentScreen", c.currentScreen}});
+        // The touch title screen shows its back button.
+        writeAsset("images/buttons.png", shippedFile("images/buttons.png"));
+        startCampaign(smallCampaign());
+        const auto* world = FP::get_world().get();
+        switch (c.first) {
+        case First::Map: EXPECT_TRUE(dynamic_cast<const Menu*>(world)); break;
+        case First::Level2:
+            ASSERT_TRUE(dynamic_cast<const Level*>(world));
+            EXPECT_EQ(dynamic_cast<const Level*>(world)->id, 2);
+            break;
+        case First::Title: EXPECT_TRUE(dynamic_cast<const MainMenu*>(world)); break;
+        }
+    }
 }
 
 TEST_F(Room, AnEmptyLayoutSaysSo) {

@@ -154,8 +154,10 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
     for (const char* code : {"en", "de"}) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(Language::setLanguage(code));
-        (*Language::strings)["TESSARY_LOCPM"][Language::getLanguageIndex()] =
-            "Leitung des Projekts zur Lokalisierung der Spiele";
+        auto& role = (*Language::strings)["TESSARY_LOCPM"];
+        const size_t column = static_cast<size_t>(Language::getLanguageIndex());
+        if (role.size() <= column) role.resize(column + 1);
+        role[column] = "Leitung des Projekts zur Lokalisierung der Spiele";
         AboutMenu2 page(menu());
         ASSERT_EQ(page.items.size(), 7u);
         const auto& header = page.items[0];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "levelselect/Menu.h"
 #include "menus/DeleteMenu.h"
 #include "menus/ProgressMenu.h"
 #include "menus/UnlockMenu.h"
@@ -138,7 +139,7 @@ TEST_F(Confirmation, UnlockingSetsTheFlagAndTheNextProgressListOffersRelock) {
 
 TEST_F(Confirmation, OnlyTheTitleScreenCanShowOne) {
     ready();
-    FP::set_world(std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Map));
+    FP::set_world(std::make_shared<Menu>());
     update();
     EXPECT_THROW(DeleteMenu{0}, platform::Error);
     EXPECT_THROW(UnlockMenu{0}, platform::Error);

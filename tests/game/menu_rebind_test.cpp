@@ -274,7 +274,7 @@ TEST_F(Rebinding, AWaitEndsWithItsTitleScreenSoThePadAndExitWorkAfterwards) {
     wait(*list, "select");
     // Another screen takes over while the prompt blinks (the trade-show
     // timer, a launched level).
-    FP::set_world(std::make_shared<PlaceholderWorld>(PlaceholderWorld::Role::Map));
+    FP::set_world(std::make_shared<net::reruveruz::World>());
     update();
     EXPECT_FALSE(RebindMenu::s_rebinding);
     EXPECT_FALSE(Gamepad::rebindButton(PAD_A)) << "the pad drives the game again";
