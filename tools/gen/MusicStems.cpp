@@ -193,6 +193,9 @@ void tune(std::vector<Note>& notes, const std::vector<std::array<double, 3>>& li
 // Named pitches of the scale, octave 4 and 5 (plus the low A and B).
 enum Pitch { A3 = 57, B3 = 59, D4 = 62, E4 = 64, Fs4 = 66, A4 = 69, B4 = 71, D5 = 74, E5 = 76, Fs5 = 78, A5 = 81, B5 = 83, D6 = 86 };
 
+// Levels: the game plays the two themes at 0.4 of the stem volume (0.1 in a
+// level) and the element stems at up to 0.6, several at once, so the themes
+// are mastered louder and the element stems leave room for each other.
 Signal mainTheme() {
     std::vector<Note> n;
     for (int bar = 0; bar < kBars; ++bar) {
@@ -209,7 +212,7 @@ Signal mainTheme() {
              {36, 1.5, A5}, {37.5, .5, Fs5}, {38, 2, E5}, {40, 1, D5}, {41, 1, E5}, {42, 1, Fs5}, {43, 1, E5},
              {44, 2, A4}, {46, 1, B4}, {47, 1, D5}},
          0.9, Voice::Lead);
-    return renderLoop(n, 0.25, 0.13, 0.7);
+    return renderLoop(n, 0.25, 0.16, 0.8);
 }
 
 // The credits theme: the same harmony, brighter: harp arpeggios and bells.
@@ -230,7 +233,7 @@ Signal creditsTheme() {
              {36, 1, E5}, {37, 1, Fs5}, {38, 2, A5}, {40, 1, B5}, {41, 1, A5}, {42, 1, Fs5}, {43, 1, E5},
              {44, 2, D5}, {46, 1, E5}, {47, 1, Fs5}},
          0.8, Voice::Bell);
-    return renderLoop(n, 0.3, 0.13, 0.7);
+    return renderLoop(n, 0.3, 0.16, 0.8);
 }
 
 // Helium, the noble gas: slow glassy tones high above, two to a bar.
