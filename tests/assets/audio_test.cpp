@@ -151,7 +151,8 @@ TEST(Sounds, TheGamesLoudestEffectStacksStayBelowFullScale) {
 // The game starts a fresh copy of a stem once the playing one is within
 // 3.025 s of its end and lets the old one play out. So every stem must end
 // with that long a copy of its own opening, fading out as the fresh copy
-// fades in; all stems share one length and rate so they stay in step.
+// rises from silence; all stems share one length and rate so they stay in
+// step.
 TEST(Music, StemsEndWithTheirOpeningFadingOut) {
     const auto stems = pathsOfType("music");
     ASSERT_EQ(stems.size(), 7u);
@@ -176,7 +177,7 @@ TEST(Music, StemsEndWithTheirOpeningFadingOut) {
         const size_t loop = pcm.samples.size() - overlap;
         double worst = 0;
         for (size_t i = 0; i < overlap; ++i) {
-            const double fade = 1.0 - double(i) / overlap;
+            const double fade = std::cos(M_PI / 2 * double(i) / overlap);  // equal-power fade-out
             worst = std::max(worst, std::abs(pcm.samples[loop + i] - pcm.samples[i] * fade));
         }
         EXPECT_LE(worst, 2.0 / 32768) << "the overlap does not repeat the opening";

@@ -167,7 +167,11 @@ Signal renderLoop(const std::vector<Note>& notes, double reverb, double rmsTarge
     for (size_t i = 0; i < overlap; ++i) worst = std::max(worst, std::abs(out.samples[period + i] - out.samples[i]));
     if (worst > 1e-4 * std::max(out.peak(), 1e-9)) throw std::runtime_error("music loop does not repeat");
 
-    for (size_t i = 0; i < overlap; ++i) out.samples[period + i] *= 1.0 - double(i) / overlap;
+    // The fresh copy starts up to an update late, so the two copies are never
+    // quite in phase and their sum behaves more like two unrelated sounds:
+    // an equal-power fade keeps the level steadier under the fresh copy's
+    // linear rise than a linear one, which dips by 3 dB half way.
+    for (size_t i = 0; i < overlap; ++i) out.samples[period + i] *= std::cos(kTwoPi / 4 * double(i) / overlap);
     out.normalise(rmsTarget, peakLimit);
     return out;
 }
