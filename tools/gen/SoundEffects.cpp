@@ -125,7 +125,9 @@ Signal turner() {
     return finish(s, 0.55);
 }
 
-// The blocked move: two low, rough buzzes, a semitone rub in each.
+// The blocked move: two low, rough buzzes, a semitone rub in each. Players
+// bump into walls all the time, and a square wave sounds loud for its peak,
+// so it is kept lower than the others.
 Signal nope() {
     Signal s(kRate, 0.3);
     const double pulses[2][2] = {{0.0, 0.11}, {0.14, 0.12}};
@@ -140,7 +142,7 @@ Signal nope() {
             return v * env;
         });
     }
-    return finish(s, 0.55);
+    return finish(s, 0.4);
 }
 
 // Entering and leaving a level: a pentatonic arpeggio up or down.
