@@ -21,8 +21,9 @@ endif()
 if(TARGET quorvane_game)
   quorvane_test_dir(game LIBS quorvane_game)
 endif()
-if(TARGET quorvane_platform AND TARGET quorvane_assets)
-  quorvane_test_dir(assets LIBS quorvane_platform)
+if(TARGET quorvane_game AND TARGET quorvane_assets)
+  # The game's own path tables say which assets the code asks for.
+  quorvane_test_dir(assets LIBS quorvane_game)
   if(TARGET test_assets)
     add_dependencies(test_assets quorvane_assets)
     # The text checks read the authored files from the source tree.

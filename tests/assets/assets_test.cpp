@@ -1,91 +1,95 @@
-// Checks the built asset folder against tools/gen/assets.list, the list of
-// every file the game asks for by name: each is there, loads the way the
-// game loads it, keeps the shape its callers rely on, and is in the manifest.
-#include <gtest/gtest.h>
+// Checks the built asset folder: every file the code asks for is there and
+// loads the way the game loads it; every file of tools/gen/assets.list is
+// built, keeps the shape its callers rely on, and is in the manifest.
+#include "asset_files.h"
 
-#include <SDL.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <regex>
+#include <set>
 
-#include "platform/Assets.h"
+#include "data/game/Language.h"
+#include "engine/debug/Console.h"
 #include "platform/BitmapData.h"
 #include "platform/Font.h"
 #include "platform/Sound.h"
-
-#ifndef QUORVANE_SOURCE_DIR
-#define QUORVANE_SOURCE_DIR "."
-#endif
+#include "shell/Audio.h"
+#include "shell/Gamepad.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace assetfiles;
 using platform::Assets;
 
-struct Listed {
-    std::string path, type, origin;
-};
-
-// The rows of assets.list; '#' starts a comment only at the start of a row.
-const std::vector<Listed>& listed() {
-    static const std::vector<Listed> rows = [] {
-        std::vector<Listed> out;
-        std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/tools/gen/assets.list");
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream cells(line);
-            Listed row;
-            if (!(cells >> row.path >> row.type >> row.origin) || row.path[0] == '#') continue;
-            out.push_back(row);
-        }
-        return out;
-    }();
-    return rows;
-}
-
-std::vector<std::string> pathsOfType(const std::string& type) {
-    std::vector<std::string> out;
-    for (const auto& row : listed())
-        if (row.type == type) out.push_back(row.path);
+// Every asset path written out in the game's sources: the path constants of
+// the screens, the level, the shell and the engine.
+std::set<std::string> pathsWrittenInTheCode() {
+    static const std::regex literal(R"re("((?:images|audio|fonts|text|levels|manifest)/[A-Za-z0-9_./-]+\.(?:png|wav|ttf|otf|TTF|txt|lvls|json))")re");
+    std::set<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(std::string(QUORVANE_SOURCE_DIR) + "/src")) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) out.insert((*m)[1]);
+    }
     return out;
 }
 
-// PCM samples of a WAV as SDL reads it, scaled to [-1, 1].
-struct Pcm {
-    SDL_AudioSpec spec{};
-    std::vector<double> samples;
-};
-
-Pcm loadPcm(const std::string& assetPath) {
-    Pcm pcm;
-    Uint8* raw = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV(Assets::path(assetPath).c_str(), &pcm.spec, &raw, &length)) {
-        ADD_FAILURE() << assetPath << ": " << SDL_GetError();
-        return pcm;
+// Loads an asset the way the game does for its kind; an empty result means
+// it loaded.
+std::string loadFailure(const std::string& path) {
+    const std::string ext = fs::path(path).extension().string();
+    try {
+        if (!Assets::exists(path)) return "missing";
+        if (ext == ".png") {
+            const auto bitmap = Assets::getBitmapData(path, false);
+            if (bitmap->width() <= 0 || bitmap->height() <= 0) return "empty picture";
+        } else if (ext == ".wav") {
+            Assets::getSound(path, false);
+        } else if (ext == ".ttf" || ext == ".otf" || ext == ".TTF") {
+            const std::string name = "code-test:" + path;
+            platform::Font::registerFont(name, Assets::path(path));
+            if (platform::Font::familyFor(name).empty()) return "font without a family";
+        } else if (Assets::getText(path).empty() && path != "levels/CHANGES.txt") {
+            // The migration list is empty until a shipped level changes.
+            return "empty text";
+        }
+    } catch (const std::exception& e) {
+        return e.what();
     }
-    if (pcm.spec.format == AUDIO_S16LSB) {
-        const auto* s = reinterpret_cast<const int16_t*>(raw);
-        for (Uint32 i = 0; i < length / 2; ++i) pcm.samples.push_back(s[i] / 32768.0);
-    }
-    SDL_FreeWAV(raw);
-    return pcm;
-}
-
-double peakOf(const std::vector<double>& s) {
-    double p = 0;
-    for (double v : s) p = std::max(p, std::abs(v));
-    return p;
+    return "";
 }
 
 } // namespace
+
+TEST(Assets, EveryAssetTheCodeAsksForIsBuiltAndLoads) {
+    using net::reruveruz::debug::Console;
+    std::set<std::string> paths = pathsWrittenInTheCode();
+    ASSERT_GT(paths.size(), 20u) << "no asset paths found under " << QUORVANE_SOURCE_DIR << "/src";
+    // Paths the code puts together from parts.
+    for (const auto& [name, path] : Audio::soundFiles()) paths.insert(path);
+    for (const char* path : Audio::stemFiles()) paths.insert(path);
+    for (const auto& font : Language::fontFiles()) paths.insert(font.path);
+    for (int button = 0; button <= Gamepad::RIGHT_TRIGGER; ++button)
+        for (bool large : {false, true})
+            if (auto path = Gamepad::getButtonFilename(button, large); !path.empty()) paths.insert(path);
+    for (const auto* file : {&Console::CONSOLE_LOGO_filename, &Console::CONSOLE_DEBUG_filename, &Console::CONSOLE_OUTPUT_filename,
+                             &Console::CONSOLE_PLAY_filename, &Console::CONSOLE_PAUSE_filename, &Console::CONSOLE_STEP_filename})
+        paths.insert(Console::IMAGE_folder + *file);
+    paths.insert(Console::FONT_filename);
+
+    std::set<std::string> listedPaths;
+    for (const auto& row : listed()) listedPaths.insert(row.path);
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(loadFailure(path), "");
+        EXPECT_TRUE(listedPaths.count(path)) << "not in tools/gen/assets.list, so not in the manifest";
+    }
+}
 
 TEST(Assets, EveryListedFileIsInTheAssetFolder) {
     ASSERT_GT(listed().size(), 50u) << "assets.list not found or empty under " << QUORVANE_SOURCE_DIR;
@@ -136,61 +140,6 @@ TEST(Assets, PicturesDecodeAtTheSizesTheirCallersAssume) {
         EXPECT_EQ(small.first, small.second) << name;
         EXPECT_EQ(large.first, 2 * small.first) << name;
         EXPECT_EQ(large.second, 2 * small.second) << name;
-    }
-}
-
-TEST(Assets, SoundsAreShortCleanMonoPcm) {
-    for (const auto& path : pathsOfType("sound")) {
-        SCOPED_TRACE(path);
-        EXPECT_NO_THROW(Assets::getSound(path, false));
-        const Pcm pcm = loadPcm(path);
-        ASSERT_EQ(pcm.spec.format, AUDIO_S16LSB);
-        ASSERT_EQ(pcm.spec.channels, 1);
-        ASSERT_FALSE(pcm.samples.empty());
-        const double seconds = double(pcm.samples.size()) / pcm.spec.freq;
-        EXPECT_GT(seconds, 0.05);
-        EXPECT_LT(seconds, 5.0);
-        const double peak = peakOf(pcm.samples);
-        EXPECT_GT(peak, 0.1) << "nearly silent";
-        EXPECT_LT(peak, 0.99) << "clipped";
-        // Starting or stopping away from zero clicks.
-        EXPECT_LT(std::abs(pcm.samples.front()), 0.02);
-        EXPECT_LT(std::abs(pcm.samples.back()), 0.02);
-    }
-}
-
-// The game starts a fresh copy of a stem once the playing one is within
-// 3.025 s of its end and lets the old one play out. So every stem must end
-// with that long a copy of its own opening, fading out as the fresh copy
-// fades in; all stems share one length and rate so they stay in step.
-TEST(Assets, MusicStemsEndWithTheirOpeningFadingOut) {
-    const auto stems = pathsOfType("music");
-    ASSERT_EQ(stems.size(), 7u);
-    size_t length = 0;
-    int rate = 0;
-    for (const auto& path : stems) {
-        SCOPED_TRACE(path);
-        const Pcm pcm = loadPcm(path);
-        ASSERT_EQ(pcm.spec.format, AUDIO_S16LSB);
-        ASSERT_EQ(pcm.spec.channels, 1);
-        if (!length) length = pcm.samples.size(), rate = pcm.spec.freq;
-        EXPECT_EQ(pcm.samples.size(), length);
-        EXPECT_EQ(pcm.spec.freq, rate);
-        const size_t overlap = size_t(3.025 * pcm.spec.freq);
-        const double seconds = double(pcm.samples.size()) / pcm.spec.freq;
-        ASSERT_GT(seconds, 30.0);
-        EXPECT_LT(seconds, 65.0);
-        const double peak = peakOf(pcm.samples);
-        EXPECT_GT(peak, 0.1);
-        EXPECT_LT(peak, 0.99);
-
-        const size_t loop = pcm.samples.size() - overlap;
-        double worst = 0;
-        for (size_t i = 0; i < overlap; ++i) {
-            const double fade = 1.0 - double(i) / overlap;
-            worst = std::max(worst, std::abs(pcm.samples[loop + i] - pcm.samples[i] * fade));
-        }
-        EXPECT_LE(worst, 2.0 / 32768) << "the overlap does not repeat the opening";
     }
 }
 

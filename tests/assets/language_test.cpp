@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/utils/Key.h"
 
 #ifndef QUORVANE_SOURCE_DIR
 #define QUORVANE_SOURCE_DIR "."
@@ -279,13 +283,7 @@ TEST(LanguageTable, HasEveryIdTheGameAsksFor) {
         "MOLECULE_HYDRAZINE", "MOLECULE_TETRAOXIDANE", "MOLECULE_TRIOXIDANE", "MOLECULE_SQUARIC_ACID",
         "MOLECULE_MULTI_LOWERCASE",
         "FACT_ERROR", "FACT_MOLECULE_ERROR", "FACT_MONSTER", "FACT_AYE_H", "FACT_CORNERS_H", "FACT_DB_H",
-        "FACT_DB_H2O",
-        // Names the engine gives keys, as the binding menus look them up.
-        "KEY_BACKSPACE", "KEY_TAB", "KEY_ENTER", "KEY_WINDOWS", "KEY_SHIFT", "KEY_CONTROL", "KEY_ALT",
-        "KEY_CAPS_LOCK", "KEY_ESCAPE", "KEY_SPACE", "KEY_PAGE_UP", "KEY_PAGE_DOWN", "KEY_END", "KEY_HOME",
-        "KEY_LEFT", "KEY_UP", "KEY_RIGHT", "KEY_DOWN", "KEY_INSERT", "KEY_DELETE", "KEY_NUMPAD_MULTIPLY",
-        "KEY_NUMPAD_ADD", "KEY_NUMPAD_ENTER", "KEY_NUMPAD_SUBTRACT", "KEY_NUMPAD_DECIMAL", "KEY_NUMPAD_DIVIDE",
-        "KEY_NUM_LOCK", "KEY_SCROLL_LOCK"};
+        "FACT_DB_H2O"};
     for (const std::string action : {"UP", "DOWN", "LEFT", "RIGHT", "SELECT", "UNDO", "RESET", "EXIT"}) {
         ids.push_back("REBIND_" + action);
     }
@@ -300,15 +298,47 @@ TEST(LanguageTable, HasEveryIdTheGameAsksFor) {
     for (int n = 1; n <= 20; ++n) {  // the fact viewer pages through twenty
         ids.push_back("FACT_BONUS_" + std::to_string(n));
     }
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        ids.push_back(std::string("KEY_") + c);
+    for (const std::string& id : ids) {
+        EXPECT_TRUE(languageTable().has(id)) << id;
     }
-    for (int n = 0; n <= 9; ++n) {
-        ids.push_back("KEY_NUMPAD_" + std::to_string(n));
+}
+
+// Ids written out in the game's sources; ids the code builds from parts
+// (REBIND_ + input, SLOTS_SLOT + n + _INFO, ...) are in the list above.
+TEST(LanguageTable, HasEveryIdWrittenInTheCode) {
+    static const std::regex literal(
+        R"re("((?:MENU|SETTINGS|SLOTS|PROGRESS|REBIND|DELETE|UNLOCK|INPUTMENU|ABOUT|CREDITS|NOTIFY|UI|KEY|MOLECULE|FACT|LOCALE|TITLE|ATOM|TESSARY)_[A-Z0-9_]*[A-Z0-9])"(?!\s*\+))re");
+    // Beginnings of ids the results view completes with a count.
+    const std::set<std::string> stems = {"MOLECULE_MULTI", "MOLECULE_MULTIANDHYDROGEN"};
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(QUORVANE_SOURCE_DIR) + "/src")) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        const std::string text = readText(std::filesystem::relative(entry.path(), QUORVANE_SOURCE_DIR).string());
+        for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) found.insert((*m)[1]);
     }
-    for (int n = 1; n <= 15; ++n) {
-        ids.push_back("KEY_F" + std::to_string(n));
+    EXPECT_GT(found.size(), 50u) << "no ids found under " << QUORVANE_SOURCE_DIR << "/src";
+    for (const std::string& id : found) {
+        if (!stems.count(id)) {
+            EXPECT_TRUE(languageTable().has(id)) << id;
+        }
     }
+}
+
+// The binding menus name a key by "KEY_" and the engine's name for it
+// (spaces as "_"), or a typed character by "KEY_" and the character ("KEY__"
+// for a typed space); every name the engine gives needs a row.
+TEST(LanguageTable, NamesEveryKeyTheEngineNames) {
+    std::vector<std::string> ids = {"KEY__"};
+    for (int code = 0; code < 256; ++code) {
+        if (auto name = net::reruveruz::utils::Key::name(code)) {
+            std::replace(name->begin(), name->end(), ' ', '_');
+            ids.push_back("KEY_" + *name);
+        }
+    }
+    EXPECT_GT(ids.size(), 60u);
+    for (char c = 'a'; c <= 'z'; ++c) ids.push_back(std::string("KEY_") + c);
+    for (char c = '0'; c <= '9'; ++c) ids.push_back(std::string("KEY_") + c);
     for (const std::string& id : ids) {
         EXPECT_TRUE(languageTable().has(id)) << id;
     }

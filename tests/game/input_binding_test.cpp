@@ -211,7 +211,7 @@ TEST_F(InputBindingTest, KeyNames) {
         bool traced;
     };
     const std::vector<Case> cases = {
-        {38, "Up", false},
+        {38, "Up arrow", false},
         {32, "Space", false},
         {90, "Z", false},
         {1143, "W", false},      // typed "w"

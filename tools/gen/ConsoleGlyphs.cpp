@@ -1,5 +1,6 @@
 // The debug console's button pictures: small white glyphs that sit on the
-// console's dark, 20-pixel-high button strip.
+// console's dark, 20-pixel-high button strip; and its logo, which the
+// console names but does not show.
 #include "Pictures.h"
 
 #include <array>
@@ -50,6 +51,20 @@ void step(Canvas& c) {
     cairo_fill(c.cr());
 }
 
+// An atom: a nucleus and one orbit, as on the game's emblems.
+void logo(Canvas& c) {
+    cairo_t* cr = c.cr();
+    c.circle(8, 8, 2.6);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.4);
+    cairo_save(cr);
+    cairo_translate(cr, 8, 8);
+    cairo_scale(cr, 1, 0.45);
+    cairo_arc(cr, 0, 0, 6.6, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_stroke(cr);
+}
+
 Picture glyph(const char* path, void (*draw)(Canvas&)) {
     return {path, kSize, kSize, [draw](Canvas& c) {
                 c.color(palette::white);
@@ -66,6 +81,7 @@ std::vector<Picture> consolePictures() {
         glyph("images/console_play.png", play),
         glyph("images/console_pause.png", pause),
         glyph("images/console_step.png", step),
+        glyph("images/console_logo.png", logo),
     };
 }
 

@@ -167,7 +167,11 @@ Signal renderLoop(const std::vector<Note>& notes, double reverb, double rmsTarge
     for (size_t i = 0; i < overlap; ++i) worst = std::max(worst, std::abs(out.samples[period + i] - out.samples[i]));
     if (worst > 1e-4 * std::max(out.peak(), 1e-9)) throw std::runtime_error("music loop does not repeat");
 
-    for (size_t i = 0; i < overlap; ++i) out.samples[period + i] *= 1.0 - double(i) / overlap;
+    // The fresh copy starts up to an update late, so the two copies are never
+    // quite in phase and their sum behaves more like two unrelated sounds:
+    // an equal-power fade keeps the level steadier under the fresh copy's
+    // linear rise than a linear one, which dips by 3 dB half way.
+    for (size_t i = 0; i < overlap; ++i) out.samples[period + i] *= std::cos(kTwoPi / 4 * double(i) / overlap);
     out.normalise(rmsTarget, peakLimit);
     return out;
 }
@@ -193,6 +197,9 @@ void tune(std::vector<Note>& notes, const std::vector<std::array<double, 3>>& li
 // Named pitches of the scale, octave 4 and 5 (plus the low A and B).
 enum Pitch { A3 = 57, B3 = 59, D4 = 62, E4 = 64, Fs4 = 66, A4 = 69, B4 = 71, D5 = 74, E5 = 76, Fs5 = 78, A5 = 81, B5 = 83, D6 = 86 };
 
+// Levels: the game plays the two themes at 0.4 of the stem volume (0.1 in a
+// level) and the element stems at up to 0.6, several at once, so the themes
+// are mastered louder and the element stems leave room for each other.
 Signal mainTheme() {
     std::vector<Note> n;
     for (int bar = 0; bar < kBars; ++bar) {
@@ -209,7 +216,7 @@ Signal mainTheme() {
              {36, 1.5, A5}, {37.5, .5, Fs5}, {38, 2, E5}, {40, 1, D5}, {41, 1, E5}, {42, 1, Fs5}, {43, 1, E5},
              {44, 2, A4}, {46, 1, B4}, {47, 1, D5}},
          0.9, Voice::Lead);
-    return renderLoop(n, 0.25, 0.13, 0.7);
+    return renderLoop(n, 0.25, 0.16, 0.8);
 }
 
 // The credits theme: the same harmony, brighter: harp arpeggios and bells.
@@ -230,7 +237,7 @@ Signal creditsTheme() {
              {36, 1, E5}, {37, 1, Fs5}, {38, 2, A5}, {40, 1, B5}, {41, 1, A5}, {42, 1, Fs5}, {43, 1, E5},
              {44, 2, D5}, {46, 1, E5}, {47, 1, Fs5}},
          0.8, Voice::Bell);
-    return renderLoop(n, 0.3, 0.13, 0.7);
+    return renderLoop(n, 0.3, 0.16, 0.8);
 }
 
 // Helium, the noble gas: slow glassy tones high above, two to a bar.

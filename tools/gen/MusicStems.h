@@ -15,7 +15,7 @@ namespace quorvane::gen {
 // A bar is exactly the overlap, so a stem that was silent and simply ran to
 // its end before restarting stays on the bar grid of the others.
 namespace loop {
-constexpr int kRate = 22050;
+constexpr int kRate = 44100;
 constexpr double kOverlapSeconds = 3.025;
 constexpr double kBarSeconds = kOverlapSeconds;
 constexpr double kBeatSeconds = kBarSeconds / 4;  // 79.3 beats a minute

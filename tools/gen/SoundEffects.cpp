@@ -2,6 +2,13 @@
 // simple FM and filtered noise with exponential envelopes. Pitched sounds
 // use D major pentatonic, the key of the music, so overlapping bonds and
 // music never clash.
+//
+// Peak levels leave room for the sounds the game stacks: a move that forms
+// bonds plays one bond voice per atom number at once (up to eight), and a
+// solved level rings two bells every 5 updates for each of its bonds while
+// the music plays on. At the default volumes those mixes stay below full
+// scale (tests/assets checks the worst of them), so the single sounds sit
+// around half scale.
 #include "SoundEffects.h"
 
 #include <algorithm>
@@ -34,7 +41,7 @@ Signal tick(double hz) {
         const double click = lp.process(noise.next()) * std::exp(-t / 0.004) * 0.5;
         return (tone * (1 - std::exp(-t / 0.002)) * std::exp(-t / 0.03) + click);
     });
-    return finish(s, 0.7);
+    return finish(s, 0.5);
 }
 
 // A push: a soft low thump with a short scrape of noise.
@@ -49,26 +56,29 @@ Signal push(double from, double to, double noiseHz) {
         const double scrape = lp.process(noise.next()) * attackDecay(t, 0.01, 0.05) * 0.6;
         return body + scrape;
     });
-    return finish(s, 0.8);
+    return finish(s, 0.55);
 }
 
+// Each voice starts at its own phase, so a chord of them struck in one
+// update does not pile up on the first peak.
 Signal bond(int i) {
     const double hz = midiToHz(kBondNotes[i]);
     Signal s(kRate, 0.6);
-    s.add(0, 0.6, [&](double t) { return marimba(hz, t, 0.22) * std::min(1.0, t / 0.003); });
-    return finish(s, 0.75);
+    s.add(0, 0.6, [&](double t) { return marimba(hz, t, 0.22, 0.8 * i) * std::min(1.0, t / 0.003); });
+    return finish(s, 0.45);
 }
 
 // The solved-level voices: the same pitches as the bonds, rung as bells with
-// an octave shimmer above, longer and brighter.
+// an octave shimmer above, brighter. They come in quick pairs, so each dies
+// away soon and rings quietly.
 Signal bondWin(int i) {
     const double hz = midiToHz(kBondNotes[i]);
-    Signal s(kRate, 1.3);
-    s.add(0, 1.3, [&](double t) {
-        const double shimmer = 0.3 * std::sin(kTwoPi * 2 * hz * t) * std::exp(-t / 0.35) * (1 + 0.3 * std::sin(kTwoPi * 6 * t));
-        return (bell(hz, t, 0.5) + shimmer) * std::min(1.0, t / 0.004);
+    Signal s(kRate, 0.9);
+    s.add(0, 0.9, [&](double t) {
+        const double shimmer = 0.3 * std::sin(kTwoPi * 2 * hz * t) * std::exp(-t / 0.2) * (1 + 0.3 * std::sin(kTwoPi * 6 * t));
+        return (bell(hz, t, 0.3) + shimmer) * std::min(1.0, t / 0.004);
     });
-    return finish(s, 0.8);
+    return finish(s, 0.36);
 }
 
 // Splitting a bond: two quick falling zaps like a snip, then a soft drop.
@@ -88,7 +98,7 @@ Signal split() {
         const double f = midiToHz(74) + (midiToHz(86) - midiToHz(74)) * std::exp(-t / 0.05);
         return drop.next(f, kRate) * attackDecay(t, 0.004, 0.06) * 0.5;
     });
-    return finish(s, 0.8);
+    return finish(s, 0.6);
 }
 
 // A bonder doubling a bond: a rising two-note chime.
@@ -96,7 +106,7 @@ Signal bonder() {
     Signal s(kRate, 0.8);
     s.add(0, 0.8, [](double t) { return bell(midiToHz(81), t, 0.2) * std::min(1.0, t / 0.003); });
     s.add(0.09, 0.7, [](double t) { return bell(midiToHz(86), t, 0.25) * std::min(1.0, t / 0.003); });
-    return finish(s, 0.8);
+    return finish(s, 0.6);
 }
 
 // A rotator swinging an atom: a warbling swirl that rises and settles.
@@ -112,10 +122,12 @@ Signal turner() {
         const double tone = osc.next(f * (1 + 0.05 * wobble.next(16, kRate)), kRate);
         return (tone * 0.7 + bp.process(noise.next()) * 0.6) * std::pow(arc, 1.5);
     });
-    return finish(s, 0.7);
+    return finish(s, 0.55);
 }
 
-// The blocked move: two low, rough buzzes, a semitone rub in each.
+// The blocked move: two low, rough buzzes, a semitone rub in each. Players
+// bump into walls all the time, and a square wave sounds loud for its peak,
+// so it is kept lower than the others.
 Signal nope() {
     Signal s(kRate, 0.3);
     const double pulses[2][2] = {{0.0, 0.11}, {0.14, 0.12}};
@@ -130,7 +142,7 @@ Signal nope() {
             return v * env;
         });
     }
-    return finish(s, 0.7);
+    return finish(s, 0.4);
 }
 
 // Entering and leaving a level: a pentatonic arpeggio up or down.
@@ -141,7 +153,7 @@ Signal arpeggio(bool up) {
         const double hz = midiToHz(notes[up ? i : 3 - i] - (up ? 0 : 12));
         s.add(0.07 * i, 0.95 - 0.07 * i, [hz](double t) { return marimba(hz, t, 0.25) * std::min(1.0, t / 0.003); });
     }
-    return finish(s, up ? 0.75 : 0.6);
+    return finish(s, up ? 0.6 : 0.5);
 }
 
 // Undo: a short falling bloop.
@@ -153,7 +165,7 @@ Signal undo() {
         const double v = osc.next(f, kRate);
         return (v + 0.25 * v * v) * attackDecay(t, 0.004, 0.05);
     });
-    return finish(s, 0.7);
+    return finish(s, 0.55);
 }
 
 // The reset: a run of tiny falling chirps, like a tape spooling back, that
@@ -177,7 +189,7 @@ Signal rewind() {
         const double t = double(i) / kRate;
         s.samples[i] *= std::min(1.0, t / 0.05) * std::min(1.0, (length - t) / 0.6);
     }
-    return finish(s, 0.6);
+    return finish(s, 0.5);
 }
 
 } // namespace

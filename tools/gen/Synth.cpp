@@ -123,10 +123,10 @@ double sustained(double t, double attack, double hold, double release) {
     return std::exp(-(t - hold) / release);
 }
 
-double marimba(double hz, double t, double length) {
-    return std::sin(kTwoPi * hz * t) * std::exp(-t / length) +
-           0.35 * std::sin(kTwoPi * 2 * hz * t) * std::exp(-t / (length * 0.4)) +
-           0.12 * std::sin(kTwoPi * 3.98 * hz * t) * std::exp(-t / 0.04);
+double marimba(double hz, double t, double length, double phase) {
+    return std::sin(kTwoPi * hz * t + phase) * std::exp(-t / length) +
+           0.35 * std::sin(kTwoPi * 2 * hz * t + 2 * phase) * std::exp(-t / (length * 0.4)) +
+           0.12 * std::sin(kTwoPi * 3.98 * hz * t + 3 * phase) * std::exp(-t / 0.04);
 }
 
 double bell(double hz, double t, double length) {

@@ -78,7 +78,9 @@ double sustained(double t, double attack, double hold, double release);  // rise
 
 // Struck and rung tones shared by the effects and the music; t in seconds
 // from the strike, `length` the decay time of the fundamental.
-double marimba(double hz, double t, double length);  // fundamental, octave, the bar's high partial
+// `phase` (radians) offsets the bar's partials; voices struck together with
+// different phases do not all peak on the same sample.
+double marimba(double hz, double t, double length, double phase = 0);  // fundamental, octave, the bar's high partial
 double bell(double hz, double t, double length);     // two detuned FM voices and an inharmonic partial
 
 // A small Schroeder reverb mixed into the signal (wet share `mix`).
