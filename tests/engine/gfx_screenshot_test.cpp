@@ -77,6 +77,8 @@ struct DrawingWorld : World {
         Draw::rectPlus(330, 285, 60, 24, 0x404040, 1, false, 2, 10);
         Draw::ellipse(430, 297, 50, 18, 0x8040C0, 0.7, true, 1, 30);
         Draw::curve(470, 310, 490, 270, 510, 310, 0x202020, 1, 2);
+        Draw::linePlus(330, 232, 510, 232, 0xFF208080, 1, 4);
+        Draw::text("Draw.text", 400, 200, Dynamic(Record::make({{"size", 12}, {"color", 0x208080}})));
     }
 };
 
@@ -248,6 +250,8 @@ TEST(GraphicsWindow, ImagesSpritemapsTextAndMapsOnScreen) {
     EXPECT_EQ(shot->getPixel(424, 260), 0x2040D0u) << "the circle's right";
     EXPECT_EQ(shot->getPixel(470, 60), 0x20A040u) << "the hit-box outline's corner";
     EXPECT_EQ(shot->getPixel(470 + 23, 60 + 31), 0x20A040u) << "and the opposite one";
+    EXPECT_EQ(shot->getPixel(420, 232), 0x208080u) << "the thick vector line";
+    EXPECT_TRUE(anyNear(*shot, 400, 200, 80, 18, 0x208080)) << "text drawn immediately";
 
     stage.removeChild(engine);
     engine.reset();
