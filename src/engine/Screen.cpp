@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
+#include "engine/graphics/Image.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"
@@ -115,6 +116,10 @@ void Screen::update() {
     _sprite->setTransformMatrix(_matrix);
 }
 
+std::shared_ptr<graphics::Image> Screen::capture() const {
+    return std::make_shared<graphics::Image>(_bitmap[static_cast<size_t>(_current)]->bitmapData()->clone());
+}
+
 int32_t Screen::set_x(int32_t value) {
     if (_x == value) return value;
     _x = value;
@@ -203,6 +208,13 @@ const PropertyTable& Screen::classProperties() {
                                            .property<Screen>("scaleY", &Screen::get_scaleY, &Screen::set_scaleY)
                                            .property<Screen>("scale", &Screen::get_scale, &Screen::set_scale)
                                            .property<Screen>("angle", &Screen::get_angle, &Screen::set_angle)
+                                           .add("color",
+                                                [](Object& o) {
+                                                    return Dynamic(static_cast<int32_t>(static_cast<Screen&>(o).get_color()));
+                                                },
+                                                [](Object& o, const Dynamic& v) {
+                                                    static_cast<Screen&>(o).set_color(static_cast<uint32_t>(v.toInt()));
+                                                })
                                            .property<Screen>("smoothing", &Screen::get_smoothing, &Screen::set_smoothing)
                                            .readOnly<Screen>("width", &Screen::get_width)
                                            .readOnly<Screen>("height", &Screen::get_height)

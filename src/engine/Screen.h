@@ -15,6 +15,10 @@ class Sprite;
 
 namespace net::reruveruz {
 
+namespace graphics {
+class Image;
+}
+
 // The engine's drawing surface: two game-sized buffers drawn alternately,
 // a container for platform display objects beneath them, and advance layers
 // above them, all under one sprite that can be moved, scaled and rotated.
@@ -38,6 +42,8 @@ public:
     void redraw();
     // Rebuilds the sprite's transform from position, origin, scale and angle.
     void update();
+    // A new image over a copy of the buffer of the frame being drawn.
+    std::shared_ptr<graphics::Image> capture() const;
 
     int32_t get_x() const { return _x; }
     int32_t set_x(int32_t value);

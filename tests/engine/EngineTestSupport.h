@@ -1,12 +1,18 @@
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/FP.h"
 #include "engine/Tweener.h"
 #include "engine/World.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/MousePosition.h"
+#include "platform/Application.h"
+#include "platform/Assets.h"
+#include "platform/BitmapData.h"
 #include "platform/Clock.h"
 #include "platform/Time.h"
 
@@ -53,5 +59,21 @@ public:
 
     std::shared_ptr<platform::VirtualClock> clock;
 };
+
+// Saves the window as a PNG and reads it back. The picture goes to the folder
+// named by QUORVANE_SCREENSHOT_DIR (kept for people to look at), else to the
+// test scratch folder. Null when the window could not be saved.
+inline std::shared_ptr<platform::BitmapData> screenshot(const std::string& name) {
+    const char* shots = std::getenv("QUORVANE_SCREENSHOT_DIR");
+    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+    std::string dir = shots ? shots : tmp ? tmp : "/tmp";
+    std::filesystem::create_directories(dir);
+    if (!platform::Application::saveScreenshot(dir + "/" + name)) return nullptr;
+    std::string oldRoot = platform::Assets::root();
+    platform::Assets::setRoot(dir);
+    auto shot = platform::Assets::getBitmapData(name, false);
+    platform::Assets::setRoot(oldRoot);
+    return shot;
+}
 
 } // namespace enginetest

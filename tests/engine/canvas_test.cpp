@@ -227,3 +227,26 @@ TEST(CanvasTest, DrawGraphicAndShift) {
     EXPECT_EQ(small.getPixel(3, 0), 0xFF0000FFu);
     EXPECT_EQ(small.getPixel(1, 0), 0xFF0000FFu) << "pixels the shifted picture does not cover are kept";
 }
+
+// A shift reads the picture as it was before the shift began: a buffer
+// already moved must not be copied again into its neighbour.
+TEST(CanvasTest, ShiftAcrossTheBufferBorderMovesThePictureOnce) {
+    struct Case {
+        int32_t dx, dy;
+    } cases[] = {{10, 0}, {-10, 0}, {0, 3}, {7, -2}};
+    for (const Case& c : cases) {
+        Canvas canvas(3000, 12);
+        const int32_t xs[] = {2860, 2875, 2885};
+        for (int32_t x : xs) canvas.setPixel(x, 5, 0xFF0000FF);
+        canvas.shift(c.dx, c.dy);
+        for (int32_t x = 2840; x < 2910; ++x) {
+            for (int32_t y = 0; y < 12; ++y) {
+                bool lit = canvas.getPixel(x, y) == 0xFF0000FFu;
+                bool want = false;
+                for (int32_t from : xs)
+                    want = want || (x == from && y == 5) || (x == from + c.dx && y == 5 + c.dy);
+                ASSERT_EQ(lit, want) << "shift " << c.dx << "," << c.dy << " at " << x << "," << y;
+            }
+        }
+    }
+}

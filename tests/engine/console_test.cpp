@@ -391,6 +391,8 @@ TEST_F(SmallConsoleTest, NarrowScreenGetsTheSmallLayout) {
     EXPECT_EQ(console->_fpsRead->graphics().bounds(false).width, 160);
     EXPECT_EQ(console->_logReadText1->defaultTextFormat().size, 8);
     EXPECT_EQ(console->_logLines, 28) << "240 / 8.5, rounded";
+    console->_logReadText1->setText("one\ntwo\n");
+    EXPECT_DOUBLE_EQ(console->_logReadText1->getLineMetrics(0).height, 8.5) << "lines at the pitch they are counted at";
 }
 
 TEST_F(BigConsoleTest, WideScreenGetsTheBigLayout) {
@@ -399,4 +401,6 @@ TEST_F(BigConsoleTest, WideScreenGetsTheBigLayout) {
     EXPECT_EQ(console->_fpsRead->graphics().bounds(false).width, 320);
     EXPECT_EQ(console->_logReadText1->defaultTextFormat().size, 16);
     EXPECT_EQ(console->_logLines, 15) << "240 / 16.5, rounded";
+    console->_logReadText1->setText("one\ntwo\n");
+    EXPECT_DOUBLE_EQ(console->_logReadText1->getLineMetrics(0).height, 16.5) << "lines at the pitch they are counted at";
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -51,34 +50,40 @@ struct CountingWorld : World {
     }
 };
 
-std::shared_ptr<platform::BitmapData> screenshot(const std::string& name) {
-    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-    std::string dir = tmp ? tmp : "/tmp";
-    std::filesystem::create_directories(dir);
-    if (!platform::Application::saveScreenshot(dir + "/" + name)) return nullptr;
-    std::string oldRoot = platform::Assets::root();
-    platform::Assets::setRoot(dir);
-    auto shot = platform::Assets::getBitmapData(name, false);
-    platform::Assets::setRoot(oldRoot);
-    return shot;
+// Presses and releases a key, one update apart.
+void tap(platform::Stage& stage, enginetest::EngineState& state, int key, int ch) {
+    stage.dispatchKey(platform::KeyboardEvent::KEY_DOWN, key, ch);
+    state.clock->advance(17);
+    stage.dispatchKey(platform::KeyboardEvent::KEY_UP, key, ch);
+    state.clock->advance(17);
+}
+
+// Moves the pointer there, presses and releases, one update apart.
+void click(platform::Stage& stage, enginetest::EngineState& state, platform::Point at) {
+    stage.dispatchMouse(platform::MouseEvent::MOUSE_MOVE, at.x, at.y, false);
+    stage.dispatchMouse(platform::MouseEvent::MOUSE_DOWN, at.x, at.y, true);
+    state.clock->advance(17);
+    stage.dispatchMouse(platform::MouseEvent::MOUSE_UP, at.x, at.y, false);
+    state.clock->advance(17);
 }
 
 } // namespace
 
 // The console in a real window: running over a moving world, toggled into
 // its paused debug view with the back-quote key, stepped with its step
-// button, and resumed.
+// button, its entities selected and nudged, its output view scrolled, and
+// resumed. With QUORVANE_SCREENSHOT_DIR set the pictures are kept.
 TEST(ConsoleWindow, ToggledPausedAndSteppedOnScreen) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     enginetest::EngineState state;
     platform::ApplicationConfig config;
     config.title = "console window test";
-    config.width = 480;
-    config.height = 300;
+    config.width = 640;
+    config.height = 400;
     config.vsync = false;
     platform::Stage& stage = platform::Application::open(config);
 
-    auto engine = std::make_shared<Engine>(480, 300, 60, true);
+    auto engine = std::make_shared<Engine>(640, 400, 60, true);
     auto world = std::make_shared<CountingWorld>();
     auto mover = std::make_shared<Mover>(100, 120, 0xFFD02020);
     world->add(mover);
@@ -94,16 +99,14 @@ TEST(ConsoleWindow, ToggledPausedAndSteppedOnScreen) {
     EXPECT_EQ(world->updates, 60);
     EXPECT_EQ(mover->x, 220);
     platform::Application::step(true);
-    auto running = screenshot("console-running.png");
+    auto running = enginetest::screenshot("console-running.png");
     ASSERT_TRUE(running);
     EXPECT_EQ(running->getPixel(220 + 20, 120 + 15), 0xD02020u) << "the game shows while running";
     EXPECT_EQ(console._logReadText1->text(), "log line 40");
     EXPECT_EQ(console._entReadText->text(), "2 Entities");
 
     // Back-quote pauses the console and the engine behind it.
-    stage.dispatchKey(platform::KeyboardEvent::KEY_DOWN, 192, 96);
-    state.clock->advance(17);
-    stage.dispatchKey(platform::KeyboardEvent::KEY_UP, 192, 96);
+    tap(stage, state, 192, 96);
     ASSERT_TRUE(console.get_paused());
     EXPECT_TRUE(engine->paused);
     int updates = world->updates;
@@ -111,18 +114,13 @@ TEST(ConsoleWindow, ToggledPausedAndSteppedOnScreen) {
     EXPECT_EQ(world->updates, updates) << "no updates while paused";
 
     // The step button runs exactly one update.
-    platform::Point step = console._butStep->localToGlobal(platform::Point(8, 8));
-    stage.dispatchMouse(platform::MouseEvent::MOUSE_MOVE, step.x, step.y, false);
-    stage.dispatchMouse(platform::MouseEvent::MOUSE_DOWN, step.x, step.y, true);
-    state.clock->advance(17);
-    stage.dispatchMouse(platform::MouseEvent::MOUSE_UP, step.x, step.y, false);
-    state.clock->advance(17);
+    click(stage, state, console._butStep->localToGlobal(platform::Point(8, 8)));
     EXPECT_EQ(world->updates, updates + 1);
     EXPECT_EQ(mover->x, 222);
     EXPECT_EQ(console._butStep->alpha(), 1) << "lit under the pointer";
 
     platform::Application::step(true);
-    auto paused = screenshot("console-paused.png");
+    auto paused = enginetest::screenshot("console-paused.png");
     ASSERT_TRUE(paused);
     auto reddish = [](uint32_t rgb) { return (rgb >> 16) > ((rgb >> 8) & 0xFF) + 0x40; };
     auto greenish = [](uint32_t rgb) { return ((rgb >> 8) & 0xFF) > (rgb >> 16) + 0x40; };
@@ -132,18 +130,56 @@ TEST(ConsoleWindow, ToggledPausedAndSteppedOnScreen) {
     EXPECT_TRUE(greenish(paused->getPixel(219, 120))) << "the position marker";
     uint32_t panel = paused->getPixel(5, 5);
     EXPECT_LT(panel & 0xFF, 0x80u) << "the dark frame-rate panel";
+    const double stripLeft = console._butRead->x() - 20;
+    EXPECT_GT(stripLeft, console._memReadText->x() + console._memReadText->width())
+        << "the button strip clears the memory read-out";
 
-    // A selects everything on screen.
+    // A selects everything on screen; shift and an arrow nudge the selection.
     stage.dispatchMouse(platform::MouseEvent::MOUSE_MOVE, 240, 150, false);
-    stage.dispatchKey(platform::KeyboardEvent::KEY_DOWN, 65, 97);
-    state.clock->advance(17);
-    stage.dispatchKey(platform::KeyboardEvent::KEY_UP, 65, 97);
+    tap(stage, state, 65, 97);
     EXPECT_EQ(console.SELECT_LIST.size(), 2u);
+    stage.dispatchKey(platform::KeyboardEvent::KEY_DOWN, 16, 0);
+    tap(stage, state, 39, 0);
+    tap(stage, state, 40, 0);
+    stage.dispatchKey(platform::KeyboardEvent::KEY_UP, 16, 0);
+    state.clock->advance(17);
+    EXPECT_EQ(mover->x, 223);
+    EXPECT_EQ(mover->y, 121);
+    platform::Application::step(true);
+    auto selected = enginetest::screenshot("console-selected.png");
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->getPixel(223 + 20, 121), 0xFFFFFFu) << "selected: outlined in white";
+    EXPECT_FALSE(reddish(selected->getPixel(223 + 20, 121))) << "the selection's outline is no longer red";
+    EXPECT_NE(console._debReadText1->text().find("Selected: 2"), std::string::npos);
+
+    // The output view, its log scrolled to the middle by the thumb's track.
+    click(stage, state, console._butDebug->localToGlobal(platform::Point(8, 8)));
+    ASSERT_FALSE(console.get_debug());
+    const platform::Rectangle track = console._logBarGlobal;
+    const double middle = track.y + track.height / 2;
+    stage.dispatchMouse(platform::MouseEvent::MOUSE_MOVE, track.x + 8, middle, false);
+    stage.dispatchMouse(platform::MouseEvent::MOUSE_DOWN, track.x + 8, middle, true);
+    state.clock->advance(17);
+    state.clock->advance(17);
+    stage.dispatchMouse(platform::MouseEvent::MOUSE_UP, track.x + 8, middle, false);
+    state.clock->advance(17);
+    EXPECT_NEAR(console._logScroll, 0.5, 0.01);
+    const std::string shown = console._logReadText1->text();
+    EXPECT_EQ(shown.substr(0, 12), "log line 11\n") << "lines 10 … 30 of 40 at 21 lines a page";
+    platform::Application::step(true);
+    auto output = enginetest::screenshot("console-output.png");
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->getPixel(16, static_cast<int>(middle)), 0xFFFFFFu) << "the thumb on the track";
+    const platform::TextField& log = *console._logReadText1;
+    EXPECT_EQ(log.numLines(), 22) << "21 lines and the empty one after the last line break";
+    EXPECT_DOUBLE_EQ(log.getLineMetrics(0).height, 16.5) << "lines at the pitch the page is counted at";
+    // 340 / 16.5 rounds up to 21, so the last line of a page stands mostly
+    // below the window, as the layout has it; the 20 before it show whole.
+    EXPECT_LE(log.localToGlobal(platform::Point(0, 2 + 20 * 16.5)).y, 400);
+    EXPECT_GT(log.localToGlobal(platform::Point(0, 2 + 20 * 16.5 + log.getLineMetrics(20).ascent)).y, 400);
 
     // Back-quote again resumes and forgets the selection.
-    stage.dispatchKey(platform::KeyboardEvent::KEY_DOWN, 192, 96);
-    state.clock->advance(17);
-    stage.dispatchKey(platform::KeyboardEvent::KEY_UP, 192, 96);
+    tap(stage, state, 192, 96);
     EXPECT_FALSE(console.get_paused());
     EXPECT_FALSE(engine->paused);
     EXPECT_TRUE(console.SELECT_LIST.empty());

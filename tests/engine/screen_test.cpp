@@ -5,6 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "engine/Screen.h"
+#include "engine/graphics/Image.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"
@@ -124,6 +125,8 @@ TEST_F(ScreenTest, TransformAndProperties) {
     EXPECT_EQ(screen->get_angle(), 90);
     screen->set_color(0x00123456);
     EXPECT_EQ(screen->get_color(), 0xFF123456u);
+    screen->setProperty("color", 0x00ABCDEF);
+    EXPECT_EQ(screen->get_color(), 0xFFABCDEFu) << "by name, through the setter";
 
     screen->set_angle(0);
     screen->set_scale(2);
@@ -152,4 +155,17 @@ TEST_F(ScreenTest, MouseInScreenPixels) {
     EXPECT_EQ(screen->get_mouseY(), 30);
     stage->dispatchMouse("mouseMove", 101, 61, false);
     EXPECT_EQ(screen->get_mouseX(), 51) << "50.5 rounds up";
+}
+
+TEST_F(ScreenTest, CaptureCopiesTheFrameBeingDrawn) {
+    screen->swap(); // drawing buffer 1
+    FP::buffer->setPixel32(2, 3, 0x80FF0000);
+    std::shared_ptr<graphics::Image> shot = screen->capture();
+    EXPECT_EQ(shot->get_width(), 8);
+    EXPECT_EQ(shot->get_height(), 6);
+    EXPECT_EQ(*shot->get_clipRect(), platform::Rectangle(0, 0, 8, 6));
+    EXPECT_EQ(shot->get_source()->getPixel32(2, 3), 0x80FF0000u);
+    FP::buffer->setPixel32(2, 3, 0);
+    EXPECT_EQ(shot->get_source()->getPixel32(2, 3), 0x80FF0000u) << "a copy, not the buffer itself";
+    EXPECT_NE(shot->get_source(), data(1));
 }

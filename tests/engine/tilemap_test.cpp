@@ -258,6 +258,10 @@ TEST(TilemapTest, ShiftTiles) {
         {-1, 0, true, {2, 3, 1}, {5, 6, 4}}, {-2, 0, false, {3, 0, 0}, {6, 0, 0}},
         {0, 1, true, {4, 5, 6}, {1, 2, 3}},  {0, 1, false, {0, 0, 0}, {1, 2, 3}},
         {1, 1, true, {6, 4, 5}, {3, 1, 2}},
+        // By the whole grid or more: with wrap the remainder, without it nothing is left.
+        {3, 0, true, {1, 2, 3}, {4, 5, 6}},  {4, 0, true, {3, 1, 2}, {6, 4, 5}},
+        {-5, 2, true, {3, 1, 2}, {6, 4, 5}}, {5, 0, false, {0, 0, 0}, {0, 0, 0}},
+        {0, -2, false, {0, 0, 0}, {0, 0, 0}}, {2147483647, 0, false, {0, 0, 0}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         auto map = makeMap(3, 2);

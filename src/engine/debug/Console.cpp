@@ -178,8 +178,17 @@ void Console::buildTree() {
     setUpText(*this, *_logReadText0, 16, 0xFFFFFF, "left", 2, 3, 80, 20);
     _logReadText0->setSelectable(false);
     _logReadText0->setText("OUTPUT:");
-    _logReadText1->setDefaultTextFormat(format(isBig ? 16 : 8));
+    // The paused log shows _logLines lines counted at a pitch of 16.5 (8.5)
+    // pixels, the pitch of the face the console was laid out for; the face in
+    // the "default" role may stand taller, which would push the newest lines
+    // out of the panel. The leading takes the difference up.
+    platform::TextFormat logFormat = format(isBig ? 16 : 8);
+    _logReadText1->setDefaultTextFormat(logFormat);
     _logReadText1->setEmbedFonts(true);
+    _logReadText1->setText("|");
+    logFormat.leading = (isBig ? 16.5 : 8.5) - _logReadText1->getLineMetrics(0).height;
+    _logReadText1->setDefaultTextFormat(logFormat);
+    _logReadText1->setText("");
     _logReadText1->setWidth(w);
 
     _sprite->addChild(_debRead);

@@ -84,15 +84,16 @@ void Canvas::render(platform::BitmapData& target, platform::Point& point, platfo
     _point.y = point.y + y - camera.y * scrollY;
     double startX = _point.x;
     _rect.setTo(0, 0, _maxWidth, _maxHeight);
+    const auto& buffers = _shiftSource ? *_shiftSource : _buffers;
     for (int32_t r = 0; r < _refHeight; ++r) {
         for (int32_t c = 0; c < _refWidth; ++c) {
             uint32_t index = _ref->getPixel(c, r);
-            if (index < _buffers.size()) {
-                platform::BitmapData& buffer = *_buffers[index];
+            if (index < buffers.size()) {
+                platform::BitmapData& buffer = *buffers[index];
                 if (_tint || blend) {
                     _matrix.identity();
                     _matrix.translate(_point.x, _point.y);
-                    _bitmap->setBitmapData(_buffers[index]);
+                    _bitmap->setBitmapData(buffers[index]);
                     target.draw(*_bitmap, &_matrix, _tint, blend.value_or(""));
                 } else {
                     target.copyPixels(buffer, _rect, _point, nullptr, nullptr, true);
@@ -189,7 +190,19 @@ void Canvas::setPixel(int32_t px, int32_t py, uint32_t color) {
     if (platform::BitmapData* buffer = bufferAt(px, py, bx, by)) buffer->setPixel32(bx, by, color);
 }
 
-void Canvas::shift(int32_t px, int32_t py) { drawGraphic(px, py, *this); }
+void Canvas::shift(int32_t px, int32_t py) {
+    // Drawn buffer by buffer, the canvas would otherwise read a buffer it has
+    // already moved and carry the picture across a seam a second time.
+    std::vector<std::shared_ptr<platform::BitmapData>> before;
+    before.reserve(_buffers.size());
+    for (const auto& buffer : _buffers) before.push_back(buffer->clone());
+    _shiftSource = &before;
+    struct Reset {
+        const std::vector<std::shared_ptr<platform::BitmapData>>*& source;
+        ~Reset() { source = nullptr; }
+    } reset{_shiftSource};
+    drawGraphic(px, py, *this);
+}
 
 uint32_t Canvas::set_color(uint32_t value) {
     value &= 0xFFFFFF;

@@ -56,7 +56,9 @@ public:
     uint32_t getPixel(int32_t x, int32_t y) const;
     // Writes the ARGB pixel at (x, y); ignored outside the canvas.
     void setPixel(int32_t x, int32_t y, uint32_t color);
-    // Moves the picture by (x, y) (plus the canvas's own position, see drawGraphic).
+    // Moves the picture by (x, y) (plus the canvas's own position, see
+    // drawGraphic). The picture is read as it was before the shift, so a
+    // buffer already moved is not copied again into its neighbour.
     void shift(int32_t x = 0, int32_t y = 0);
 
     uint32_t get_color() const { return _color; }
@@ -90,6 +92,8 @@ public:
     platform::Rectangle _rect;
     // The scratch sprite's vector surface, shared with immediate drawing.
     platform::Graphics* _graphics = nullptr;
+    // While a shift runs: the buffers as they were before it, which render reads.
+    const std::vector<std::shared_ptr<platform::BitmapData>>* _shiftSource = nullptr;
 
 protected:
     // For subclasses that need smaller buffers (a tile map keeps whole tiles

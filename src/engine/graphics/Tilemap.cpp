@@ -270,14 +270,22 @@ int32_t Tilemap::getIndex(int32_t tilesetX, int32_t tilesetY) const {
 void Tilemap::shiftTiles(int32_t columns, int32_t rows, bool wrap) {
     columns = roundX(columns);
     rows = roundY(rows);
+    // A shift by the whole grid or more: with wrap it is the shift by the
+    // remainder, without wrap it empties the grid. Taken literally, the
+    // bitmap scroll and the strip would disagree and leave indices whose
+    // pictures were cleared.
+    auto inRange = [wrap](int32_t amount, int32_t size) {
+        if (amount == 0) return amount;
+        if (wrap) return detail::mod(amount, size);
+        return std::clamp(amount, -std::max(size, 0), std::max(size, 0));
+    };
+    columns = inRange(columns, _columns);
+    rows = inRange(rows, _rows);
     if (!wrap) _temp->fillRect(_temp->rect(), 0);
-    // Scrolling by a whole grid or more moves every cell out; limiting the
-    // amount keeps the platform's arithmetic in range and changes nothing.
-    auto limit = [](int32_t v, int32_t size) { return std::clamp(v, -std::max(size, 0), std::max(size, 0)); };
     if (columns != 0) {
         shift(detail::round(static_cast<double>(columns) * get_tileWidth()), 0);
         if (wrap) _temp->copyPixels(*_map, _map->rect(), platform::Point());
-        _map->scroll(limit(columns, _columns), 0);
+        _map->scroll(columns, 0);
         double at = columns > 0 ? static_cast<double>(columns) - _columns : static_cast<double>(columns) + _columns;
         _map->copyPixels(*_temp, _temp->rect(), platform::Point(at, 0));
         _rect.setTo(columns > 0 ? 0 : static_cast<double>(_columns) + columns, 0,
@@ -287,7 +295,7 @@ void Tilemap::shiftTiles(int32_t columns, int32_t rows, bool wrap) {
     if (rows != 0) {
         shift(0, detail::round(static_cast<double>(rows) * get_tileHeight()));
         if (wrap) _temp->copyPixels(*_map, _map->rect(), platform::Point());
-        _map->scroll(0, limit(rows, _rows));
+        _map->scroll(0, rows);
         double at = rows > 0 ? static_cast<double>(rows) - _rows : static_cast<double>(rows) + _rows;
         _map->copyPixels(*_temp, _temp->rect(), platform::Point(0, at));
         _rect.setTo(0, rows > 0 ? 0 : static_cast<double>(_rows) + rows, _columns,
