@@ -67,13 +67,20 @@ void ApplicationMain::start(platform::Stage& stage) {
     stage.dispatchEvent(resize);
 
     if (const char* exitAfter = std::getenv(EXIT_AFTER_FIRST_FRAME); exitAfter && *exitAfter) {
-        stage.addEventListener(platform::Event::ENTER_FRAME, [](platform::Event&) {
+        // Main draws in the engine's timer, ahead of the frame that shows
+        // it: the frame after the one that began with Main drawn has been
+        // put on screen.
+        auto drawnAtFrame = std::make_shared<bool>(false);
+        stage.addEventListener(platform::Event::ENTER_FRAME, [drawnAtFrame](platform::Event&) {
             auto* main = dynamic_cast<Main*>(net::reruveruz::FP::engine);
-            // Main has drawn its first screen; this frame shows it.
-            if (main && main->rendered > 0 && !platform::Application::quitRequested()) {
-                std::cout << "first frame " << platform::Time::getTimer() << " ms" << std::endl;
-                platform::Application::quit(0);
+            if (!main || main->rendered == 0 || platform::Application::quitRequested())
+                return;
+            if (!*drawnAtFrame) {
+                *drawnAtFrame = true;
+                return;
             }
+            std::cout << "first frame " << platform::Time::getTimer() << " ms" << std::endl;
+            platform::Application::quit(0);
         });
     }
 }
