@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "levelselect/LevelPack.h"
 
 using namespace shelltest;
 
@@ -145,7 +146,9 @@ TEST_F(Store, SaveFilesOfTheWrongKindAreKeptAside) {
 
 TEST_F(Store, AResetErasesProgressButKeepsTheUserId) {
     load({{"saveFiles", json::array({{{"completed", {{"abc", true}}}, {"uid", "u-1"}, {"hasUsedUndo", true}}})}});
+    LevelPack::keyboardPosition(1) = platform::Point(4, 2);
     Main::resetSO();
+    EXPECT_TRUE(LevelPack::keyboardPositions.empty()) << "the map's cursor starts afresh";
     EXPECT_TRUE(G::saveData->completed.empty());
     EXPECT_EQ(G::saveData->levelx, -1);
     EXPECT_EQ(G::saveData->levely, -1);
