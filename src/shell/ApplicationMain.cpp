@@ -27,6 +27,9 @@ int ApplicationMain::main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     const int code = create(makeConfig(arguments));
+    // Closing the window ends the loop without a loss of focus first: what
+    // changed since the last commit (a binding, a volume) is written now.
+    G::commitSave();
     SteamAPI::onExit(code);
     return code;
 }
