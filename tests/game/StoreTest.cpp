@@ -82,6 +82,23 @@ TEST_F(Store, EachStoredValueIsCheckedAndFallsBackOnItsOwn) {
     }
 }
 
+TEST_F(Store, AnActiveSlotBeyondTheFourOfferedStaysWhenItIsStored) {
+    json slots = json::array();
+    for (int i = 0; i < 6; ++i) slots.push_back({{"completed", {{"level" + std::to_string(i), true}}}});
+    testing::internal::CaptureStderr();
+    load({{"activeSaveFile", 5}, {"saveFiles", slots}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(G::saveFiles.size(), 6u);
+    EXPECT_EQ(G::saveData, G::saveFiles[5]);
+    EXPECT_EQ(G::saveData->completed.count("level5"), 1u);
+    TearDown();
+    SetUp();
+    testing::internal::CaptureStderr();
+    load({{"activeSaveFile", 9}, {"saveFiles", slots}});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(G::so->data["activeSaveFile"], 5) << "clamped to the last slot stored";
+}
+
 TEST_F(Store, AnActiveSlotPastTheListGrowsIt) {
     load({{"activeSaveFile", 3}, {"saveFiles", json::array({{{"completed", {{"abc", true}}}}})}});
     ASSERT_EQ(G::saveFiles.size(), 4u);
