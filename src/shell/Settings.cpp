@@ -118,7 +118,8 @@ void Settings::normalise(json& data) {
     if (has("activeSaveFile")) {
         // Within the slots the game offers, or the slots stored when an
         // older store holds more: a slot that holds progress stays reachable.
-        const std::size_t stored = data.contains("saveFiles") && data["saveFiles"].is_array() ? data["saveFiles"].size() : 0;
+        const json* slots = data.contains("saveFiles") ? &data["saveFiles"] : nullptr;
+        const std::size_t stored = slots && slots->is_array() ? slots->size() : 0;
         const double last = static_cast<double>(std::max<std::size_t>(SLOT_COUNT, stored)) - 1;
         clampNumber(data, "activeSaveFile", 0, last, true);
     }
