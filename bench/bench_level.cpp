@@ -1,5 +1,7 @@
 // Speed of the level world: drawing a busy level at 1920 × 1080 and one
-// update of it while its player walks back and forth.
+// update of it while its player walks back and forth. The goals are medians
+// on one core (run it under taskset): a frame drawn and composed within
+// 2 ms, an update within 0.5 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -106,7 +108,7 @@ void BM_LevelRenderAndCompose(benchmark::State& state) {
         s.stage->render();
     }
 }
-BENCHMARK(BM_LevelRenderAndCompose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelRenderAndCompose)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One update while the player walks left and right: steps start, animate
 // over 12 updates and end, with the global and level tweens advanced as the
@@ -124,6 +126,6 @@ void BM_LevelUpdate(benchmark::State& state) {
     }
     state.counters["steps"] = static_cast<double>(s.level->puzzle.history().undoStack().size());
 }
-BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/TextFormat.h"
 #include "puzzle/Level.h"
 #include "puzzle/ValueTween.h"
+#include "puzzle/rules/Board.h"
 #include "shell/G.h"
 
 using net::reruveruz::FP;
@@ -66,17 +67,13 @@ Atom::Atom(Level* level, double x, double y, int tileCode) : Entity(), level(lev
     const int half = static_cast<int>(roundHalfUp(G::TW * 0.5));
     setHitbox(G::TW, G::TW, half, half);
 
-    if (tileCode >= 19) {
-        maxBonds = 0;
-        isPlayer = tileCode % 2 == 0;
-    } else if (tileCode >= 15) {
-        maxBonds = tileCode <= 16 ? 5 : 6;
-        isPlayer = tileCode % 2 == 0;
-    } else if (tileCode < 6) {
-        maxBonds = tileCode;
+    // The one table of what a tile makes is the rules'. A code that makes no
+    // atom gives a plain helium: it bonds to nothing and indexes the tables.
+    if (rules::Board::isAtomTile(tileCode)) {
+        maxBonds = rules::Board::elementOfTile(tileCode);
+        isPlayer = rules::Board::isPlayerTile(tileCode);
     } else {
-        maxBonds = tileCode % 5;
-        isPlayer = true;
+        maxBonds = 0;
     }
 
     if (isPlayer) {

@@ -127,6 +127,8 @@ void History::undo() {
         resetting = false;
         resetSkip = 0;
         resetSkipCounter = 0;
+        resetSchedule_ = {};
+        resetStep_ = 0;
         level.canMove = true;
         return;
     }
@@ -155,13 +157,9 @@ void History::undo() {
 
     const int length = resetting ? resetSpeed : UNDO_UPDATES;
     bool skipped = false;
-    if (resetSkip != 0) {
-        if (resetSkipCounter < resetSkip) {
-            skipped = true;
-            ++resetSkipCounter;
-        } else {
-            resetSkipCounter = 0;
-        }
+    if (resetting && resetStep_ < resetSchedule_.animated.size()) {
+        skipped = !resetSchedule_.animated[resetStep_++];
+        resetSkipCounter = skipped ? resetSkipCounter + 1 : 0;
     }
 
     for (const rules::HistorySnapshotAtom& e : s->atoms) {
@@ -273,9 +271,10 @@ void History::reset() {
     Audio::rewind();
     LevelBookkeeping::loggerResetLevel(level);
     resetting = true;
-    const rules::ResetSchedule schedule = rules::ResetSchedule::forSteps(static_cast<int>(steps));
-    resetSpeed = schedule.updatesPerStep;
-    if (steps > 90) resetSkip = schedule.skip;
+    resetSchedule_ = rules::ResetSchedule::forSteps(static_cast<int>(steps));
+    resetStep_ = 0;
+    resetSpeed = resetSchedule_.updatesPerStep;
+    resetSkip = resetSchedule_.skip;
     resetSkipCounter = 0;
     undo();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "puzzle/rules/ResetSchedule.h"
+
 namespace platform {
 class Bitmap;
 class Sprite;
@@ -65,6 +67,9 @@ public:
 
     Level& level;
     std::vector<Action> actions;
+    // The reset under way: updates per animated step, steps applied
+    // instantly between animated ones, and the steps done so far; the plan
+    // of which step animates is the rules' own.
     int resetSpeed = 0;
     int resetSkip = 0;
     int resetSkipCounter = 0;
@@ -93,4 +98,6 @@ private:
     bool titleIs(const char* a, const char* b = nullptr) const;
 
     int resizeListener_ = 0;
+    rules::ResetSchedule resetSchedule_;
+    std::size_t resetStep_ = 0;
 };

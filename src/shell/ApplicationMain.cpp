@@ -27,6 +27,9 @@ int ApplicationMain::main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     const int code = create(makeConfig(arguments));
+    // Closing the window ends the loop without a loss of focus first: what
+    // changed since the last commit (a binding, a volume) is written now.
+    G::commitSave();
     SteamAPI::onExit(code);
     return code;
 }
@@ -67,13 +70,20 @@ void ApplicationMain::start(platform::Stage& stage) {
     stage.dispatchEvent(resize);
 
     if (const char* exitAfter = std::getenv(EXIT_AFTER_FIRST_FRAME); exitAfter && *exitAfter) {
-        stage.addEventListener(platform::Event::ENTER_FRAME, [](platform::Event&) {
+        // Main draws in the engine's timer, ahead of the frame that shows
+        // it: the frame after the one that began with Main drawn has been
+        // put on screen.
+        auto drawnAtFrame = std::make_shared<bool>(false);
+        stage.addEventListener(platform::Event::ENTER_FRAME, [drawnAtFrame](platform::Event&) {
             auto* main = dynamic_cast<Main*>(net::reruveruz::FP::engine);
-            // Main has drawn its first screen; this frame shows it.
-            if (main && main->rendered > 0 && !platform::Application::quitRequested()) {
-                std::cout << "first frame " << platform::Time::getTimer() << " ms" << std::endl;
-                platform::Application::quit(0);
+            if (!main || main->rendered == 0 || platform::Application::quitRequested())
+                return;
+            if (!*drawnAtFrame) {
+                *drawnAtFrame = true;
+                return;
             }
+            std::cout << "first frame " << platform::Time::getTimer() << " ms" << std::endl;
+            platform::Application::quit(0);
         });
     }
 }

@@ -3,6 +3,7 @@
 
 #include "data/SaveData.h"
 #include "data/game/Logger.h"
+#include "levelselect/LevelPack.h"
 #include "platform/Error.h"
 #include "platform/SharedObject.h"
 #include "shell/G.h"
@@ -97,4 +98,6 @@ void Main::resetSO() {
     slot.hideTapRegions = false;
     slot.molecules.reset();
     slot.hydrogen.clear();
+    // The map's keyboard cursor forgets where the erased progress had it.
+    LevelPack::resetKeyboard();
 }

@@ -115,8 +115,14 @@ void Settings::normalise(json& data) {
     for (const char* key : {"sfxVolume", "musicVolume"})
         if (has(key))
             clampNumber(data, key, 0.0, 1.0, false);
-    if (has("activeSaveFile"))
-        clampNumber(data, "activeSaveFile", 0, SLOT_COUNT - 1, true);
+    if (has("activeSaveFile")) {
+        // Within the slots the game offers, or the slots stored when an
+        // older store holds more: a slot that holds progress stays reachable.
+        const json* slots = data.contains("saveFiles") ? &data["saveFiles"] : nullptr;
+        const std::size_t stored = slots && slots->is_array() ? slots->size() : 0;
+        const double last = static_cast<double>(std::max<std::size_t>(SLOT_COUNT, stored)) - 1;
+        clampNumber(data, "activeSaveFile", 0, last, true);
+    }
     for (const char* key : {"keyMappings", "gamepadMappings"})
         if (has(key) && !isBindingList(data[key]))
             refuse(data, key, "is not a list of nine key codes");

@@ -56,6 +56,16 @@ inline void writeFile(const fs::path& p, const std::string& text) {
     out << text;
 }
 
+// The folder of the test program, where the build puts the game's assets.
+inline fs::path builtAssets() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return {};
+    path[n] = '\0';
+    return fs::path(path).parent_path();
+}
+
 // A version 3 level pack holding the given level strings in one group.
 inline std::string packText(const std::vector<std::string>& levels) {
     std::string text = "LEVELPACK VERSION 3\n\n";

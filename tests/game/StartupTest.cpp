@@ -230,3 +230,33 @@ TEST(GlobalLayout, NineteenColumnsOfButtonsFitTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// The real program, run to its first frame and closed: what the run changed
+// in the store reaches the disk when it ends, with no loss of focus first.
+TEST(StartupProgram, TheStoreIsWrittenWhenTheGameEnds) {
+    const fs::path bin = builtAssets();
+    if (!std::getenv("DISPLAY") || !fs::exists(bin / "quorvane") || !fs::exists(bin / "levels/all.lvls"))
+        GTEST_SKIP() << "needs the built game and a display";
+    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+    const fs::path home = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
+                          ("shell-program-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    // A window (no full-screen switch on the test's display), and a key of
+    // a later version that must survive.
+    writeFile(home / "quorvane" / "quorvane.json", R"({"windowed": true, "fromTheFuture": 7})");
+    const std::string command = "cd '" + bin.string() + "' && XDG_DATA_HOME='" + home.string() +
+                                "' QUORVANE_EXIT_AFTER_FIRST_FRAME=1 SDL_AUDIODRIVER=dummy ./quorvane >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const json stored = json::parse(readFile(home / "quorvane" / "quorvane.json"));
+    // Nothing during the start-up writes the store; these come from the
+    // start-up's defaults, written as the game ended.
+    EXPECT_EQ(stored.value("version", ""), "E");
+    EXPECT_EQ(stored["saveFiles"].size(), 1u);
+    EXPECT_EQ(stored["keyMappings"].size(), 9u);
+    EXPECT_EQ(stored["fromTheFuture"], 7);
+    fs::remove_all(home);
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "levelselect/LevelPack.h"
 
 using namespace shelltest;
 
@@ -81,6 +82,23 @@ TEST_F(Store, EachStoredValueIsCheckedAndFallsBackOnItsOwn) {
     }
 }
 
+TEST_F(Store, AnActiveSlotBeyondTheFourOfferedStaysWhenItIsStored) {
+    json slots = json::array();
+    for (int i = 0; i < 6; ++i) slots.push_back({{"completed", {{"level" + std::to_string(i), true}}}});
+    testing::internal::CaptureStderr();
+    load({{"activeSaveFile", 5}, {"saveFiles", slots}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(G::saveFiles.size(), 6u);
+    EXPECT_EQ(G::saveData, G::saveFiles[5]);
+    EXPECT_EQ(G::saveData->completed.count("level5"), 1u);
+    TearDown();
+    SetUp();
+    testing::internal::CaptureStderr();
+    load({{"activeSaveFile", 9}, {"saveFiles", slots}});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(G::so->data["activeSaveFile"], 5) << "clamped to the last slot stored";
+}
+
 TEST_F(Store, AnActiveSlotPastTheListGrowsIt) {
     load({{"activeSaveFile", 3}, {"saveFiles", json::array({{{"completed", {{"abc", true}}}}})}});
     ASSERT_EQ(G::saveFiles.size(), 4u);
@@ -145,7 +163,9 @@ TEST_F(Store, SaveFilesOfTheWrongKindAreKeptAside) {
 
 TEST_F(Store, AResetErasesProgressButKeepsTheUserId) {
     load({{"saveFiles", json::array({{{"completed", {{"abc", true}}}, {"uid", "u-1"}, {"hasUsedUndo", true}}})}});
+    LevelPack::keyboardPosition(1) = platform::Point(4, 2);
     Main::resetSO();
+    EXPECT_TRUE(LevelPack::keyboardPositions.empty()) << "the map's cursor starts afresh";
     EXPECT_TRUE(G::saveData->completed.empty());
     EXPECT_EQ(G::saveData->levelx, -1);
     EXPECT_EQ(G::saveData->levely, -1);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Application.h"
+#include "puzzle/rules/Board.h"
 
 using namespace leveltest;
 
@@ -44,7 +45,15 @@ TEST_F(LevelScreenshot, ABusyLevelAtTwoWindowSizes) {
         config.resizable = false;
         platform::Stage& window = platform::Application::open(config);
         stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
-        startWithPack({text}, {"Busy"}, w, h);
+        // The shipped level pack, unless the assets are not built here.
+        if (std::filesystem::exists("levels/all.lvls")) {
+            writeStore({{"windowed", true}});
+            main = &startGame({}, w, h);
+            advance(20);
+            probeMyInput();
+        } else {
+            startWithPack({text}, {"Busy"}, w, h);
+        }
         Level& level = open(std::make_shared<Level>(levelData(text), 0));
         move(RIGHT);
         move(DOWN);
@@ -61,6 +70,31 @@ TEST_F(LevelScreenshot, ABusyLevelAtTwoWindowSizes) {
         EXPECT_TRUE(platform::Application::saveScreenshot(std::string(out) + "/level-" + std::to_string(w) + "x" +
                                                           std::to_string(h) + "-rest.png"));
         EXPECT_EQ(level.tileSize % 2, 0);
+
+        // The busiest level of the shipped campaign (corner pieces count
+        // thrice), as a player meets it:
+        // its name, its group's wall colour, its prompts.
+        int busiest = 0;
+        size_t most = 0;
+        for (size_t n = 1; n < LevelData::levels.size(); ++n) {
+            const auto& entry = LevelData::levels[n];
+            if (!entry || !entry->data || entry->group < 2) continue;
+            const LevelData& d = *entry->data;
+            size_t things = 3 * (d.splitters.size() + d.bonders.size() + d.rotators.size());
+            for (int x = 0; x < 10; ++x)
+                for (int y = 0; y < 10; ++y) things += rules::Board::isAtomTile(d.tiles ? d.tiles->get(x, y) : 0);
+            if (things > most) {
+                most = things;
+                busiest = static_cast<int>(n);
+            }
+        }
+        if (busiest == 0) continue; // the test's own pack: no campaign
+        Level& shipped = openNumber(busiest);
+        update(30);
+        platform::Application::step(true);
+        EXPECT_TRUE(platform::Application::saveScreenshot(std::string(out) + "/level-" + std::to_string(w) + "x" +
+                                                          std::to_string(h) + "-shipped.png"));
+        EXPECT_EQ(shipped.tileSize % 2, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "data/game/Language.h"
 
+#include "data/game/LanguageTable.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
 #include "platform/Font.h"
@@ -7,29 +8,6 @@
 #include "shell/G.h"
 #include "shell/Trace.h"
 
-namespace {
-
-void replaceAll(std::string& text, const std::string& what, const std::string& with) {
-    std::string::size_type at = 0;
-    while ((at = text.find(what, at)) != std::string::npos) {
-        text.replace(at, what.size(), with);
-        at += with.size(); // a replacement holding its own placeholder is not expanded again
-    }
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            return parts;
-        start = at + 1;
-    }
-}
-
-} // namespace
 
 const std::vector<Language::FontFile>& Language::fontFiles() {
     static const std::vector<FontFile> files = {
@@ -70,37 +48,10 @@ void Language::init() {
 }
 
 void Language::loadTSV(const std::string& text) {
-    std::string unified = text;
-    replaceAll(unified, "\r\n", "\n");
-    replaceAll(unified, "\r", "\n");
-    strings.emplace();
-    std::size_t widest = 0;
-    for (const std::string& line : split(unified, '\n')) {
-        std::vector<std::string> cells = split(line, '\t');
-        const std::string& id = cells[0];
-        if (id.empty())
-            continue;
-        if (cells.size() > widest) {
-            widest = cells.size();
-            Trace::line("Language.loadTSV",
-                        "Found " + std::to_string(cells.size() - 1) + " localisations on line " + id);
-        }
-        std::vector<std::string> texts;
-        int missing = 0;
-        for (std::size_t i = 1; i < cells.size(); ++i) {
-            std::string t = cells[i];
-            replaceAll(t, "|", "\n");
-            if (t.empty()) {
-                ++missing;
-                if (!texts.empty())
-                    t = texts[0];
-            }
-            texts.push_back(std::move(t));
-        }
-        if (missing > 0)
-            Trace::line("Language.loadTSV", "Missing " + std::to_string(missing) + " localisations for string ID " + id);
-        strings->set(id, std::move(texts));
-    }
+    LanguageTable::Result table = LanguageTable::read(text);
+    for (const std::string& note : table.notes)
+        Trace::line("Language.loadTSV", note);
+    strings = std::move(table.rows);
 }
 
 const std::vector<std::string>* Language::row(const std::string& id) {
@@ -129,11 +80,7 @@ std::string Language::getString(const std::string& id, const std::optional<std::
             return "?" + id + "?"; // a row holding an id and nothing else
         text = texts->front();
     }
-    const std::optional<std::string>* args[] = {&a1, &a2, &a3, &a4};
-    for (int i = 0; i < 4; ++i)
-        if (*args[i])
-            replaceAll(text, "$" + std::to_string(i + 1), **args[i]);
-    return text;
+    return LanguageTable::fill(std::move(text), {a1, a2, a3, a4});
 }
 
 bool Language::hasString(const std::string& id) { return row(id) != nullptr; }
