@@ -3,7 +3,7 @@
 // only level by itself, the level is solved with the moves the solver
 // finds, the results name the molecule, and "select" flies back to the map,
 // where the next level has opened and the save slot holds the solve. With
-// QUORVANE_SCREENSHOTS naming a folder, the map, a results view and a
+// QUORVANE_SCREENSHOT_DIR naming a folder, the map, a results view and a
 // close-up of thumbnails are also photographed at two window sizes.
 
 #include <cstdlib>
@@ -82,7 +82,7 @@ protected:
 
     // Saves the stage as shown into the screenshot folder, when one is set.
     void shoot(const std::string& name) {
-        const char* folder = std::getenv("QUORVANE_SCREENSHOTS");
+        const char* folder = std::getenv("QUORVANE_SCREENSHOT_DIR");
         if (!folder || !*folder) return;
         fs::create_directories(folder);
         platform::Application::step(true);
@@ -250,12 +250,12 @@ void Campaign::photograph(int width, int height) {
 }
 
 TEST_F(Campaign, Photographs) {
-    if (!std::getenv("QUORVANE_SCREENSHOTS")) GTEST_SKIP() << "QUORVANE_SCREENSHOTS names no folder";
+    if (!std::getenv("QUORVANE_SCREENSHOT_DIR")) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR names no folder";
     photograph(970, 600);
 }
 
 TEST_F(Campaign, PhotographsFullHD) {
-    if (!std::getenv("QUORVANE_SCREENSHOTS")) GTEST_SKIP() << "QUORVANE_SCREENSHOTS names no folder";
+    if (!std::getenv("QUORVANE_SCREENSHOT_DIR")) GTEST_SKIP() << "QUORVANE_SCREENSHOT_DIR names no folder";
     photograph(1920, 1080);
 }
 
