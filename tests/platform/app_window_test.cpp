@@ -162,20 +162,34 @@ TEST(Headless, RendersResizesAndTakesScreenshots) {
 }
 
 TEST(Loop, DrivesTimersAndFramesUntilQuit) {
+    // Counts, not wall time: a busy machine may run the loop late, so the
+    // loop quits once it has fired enough ticks and frames (or gives up
+    // after far longer than that should ever take).
     ApplicationConfig config;
     config.headless = true;
     int ticks = 0, frames = 0;
-    std::shared_ptr<Timer> tick, stop;
+    std::shared_ptr<Timer> tick, giveUp;
+    const auto quitWhenDone = [&] {
+        if (ticks >= 10 && frames >= 2)
+            Application::quit(3);
+    };
     const int code = Application::run(config, [&](Stage& stage) {
-        stage.addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; });
+        stage.addEventListener(Event::ENTER_FRAME, [&](Event&) {
+            ++frames;
+            quitWhenDone();
+        });
         tick = std::make_shared<Timer>(4);
-        tick->addEventListener(Timer::TIMER, [&](Event&) { ++ticks; });
+        tick->addEventListener(Timer::TIMER, [&](Event&) {
+            ++ticks;
+            quitWhenDone();
+        });
         tick->start();
-        stop = std::make_shared<Timer>(100, 1);
-        stop->addEventListener(Timer::TIMER_COMPLETE, [&](Event&) { Application::quit(3); });
-        stop->start();
+        giveUp = std::make_shared<Timer>(20000, 1);
+        giveUp->addEventListener(Timer::TIMER_COMPLETE, [&](Event&) { Application::quit(99); });
+        giveUp->start();
     });
     tick->stop();
+    giveUp->stop();
     EXPECT_EQ(code, 3);
     EXPECT_GE(ticks, 10);
     EXPECT_GE(frames, 2);
