@@ -19,9 +19,11 @@ namespace {
 
 const fs::path& scratch() {
     static const fs::path dir = [] {
+        // Memory-backed when possible: the store syncs every write to disk.
+        std::error_code ec;
         const char* tmp = std::getenv("TMPDIR");
-        fs::path d = fs::path(tmp && *tmp ? tmp : "/tmp") / ("quorvane-fuzz-store-" + std::to_string(::getpid()));
-        return d;
+        fs::path base = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : (tmp && *tmp ? tmp : "/tmp");
+        return base / ("quorvane-fuzz-store-" + std::to_string(::getpid()));
     }();
     return dir;
 }

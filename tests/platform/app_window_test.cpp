@@ -245,6 +245,11 @@ TEST_F(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
     ASSERT_EQ(p.width, 320);
     ASSERT_EQ(p.height, 240);
     checkScene(p, 0xFDFDFD);
+    // Kept for a look by eye when a folder for screenshots is given.
+    if (const char* out = std::getenv("QUORVANE_SCREENSHOT_DIR"); out && *out) {
+        fs::create_directories(out);
+        fs::copy_file(shot, fs::path(out) / "platform-smoke-window.png", fs::copy_options::overwrite_existing);
+    }
     fs::remove(shot);
     EXPECT_GE(Application::displayWidth(), 320);
     EXPECT_GE(Application::displayHeight(), 240);
