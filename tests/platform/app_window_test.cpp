@@ -117,6 +117,38 @@ TEST(LaunchParameters, NameValuePairsWithQuotesRemoved) {
     EXPECT_EQ(p, expected);
 }
 
+TEST(LaunchParameters, WindowArgumentsSetWindowAttributes) {
+    ApplicationConfig config;
+    config.width = 970;
+    config.height = 600;
+    config.arguments = {"--window-width=1280", "--window-height=720", "--window-x=-20", "--window-y='40'",
+                        "--window-fullscreen=true", "--window-borderless=1", "--window-resizable=false",
+                        "--window-title=\"Quorvane test\"", "--window-frameRate=30", "leveldata=A1"};
+    Application::applyWindowArguments(config);
+    EXPECT_EQ(config.width, 1280);
+    EXPECT_EQ(config.height, 720);
+    EXPECT_EQ(config.x, -20);
+    EXPECT_EQ(config.y, 40);
+    EXPECT_TRUE(config.fullscreen);
+    EXPECT_TRUE(config.borderless);
+    EXPECT_FALSE(config.resizable);
+    EXPECT_EQ(config.title, "Quorvane test");
+    EXPECT_EQ(config.frameRate, 30);
+
+    // Values that do not read leave the attribute alone.
+    ApplicationConfig bad;
+    bad.arguments = {"--window-width=0", "--window-height=tall", "--window-x=12px", "--window-fullscreen=yes",
+                     "--window-frameRate=-5", "--window-colour=red", "--window-hidden"};
+    const ApplicationConfig before = bad;
+    Application::applyWindowArguments(bad);
+    EXPECT_EQ(bad.width, before.width);
+    EXPECT_EQ(bad.height, before.height);
+    EXPECT_FALSE(bad.x.has_value());
+    EXPECT_EQ(bad.fullscreen, before.fullscreen);
+    EXPECT_EQ(bad.frameRate, before.frameRate);
+    EXPECT_EQ(bad.hidden, before.hidden);
+}
+
 TEST(Failure, ShowsErrorAndExitsWithMinusOne) {
     EXPECT_EXIT(
         {
@@ -132,10 +164,12 @@ TEST(Headless, RendersResizesAndTakesScreenshots) {
     config.width = 320;
     config.height = 200;
     config.background = 0x336699;
-    config.arguments = {"editor=1"};
+    config.arguments = {"editor=1", "--window-height=200"};
+    config.height = 100;
     Stage& stage = Application::open(config);
     EXPECT_EQ(Application::parameters().at("editor"), "1");
     EXPECT_EQ(stage.stageWidth(), 320);
+    EXPECT_EQ(stage.stageHeight(), 200);
     drawScene(stage);
     Application::step(true);
     const fs::path shot = scratch("headless.png");
