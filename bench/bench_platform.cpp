@@ -123,17 +123,17 @@ void BM_PlainBlitBaseline(benchmark::State& state) {
     int frameNo = 0;
     for (auto _ : state) {
         ++frameNo;
-        cairo_surface_flush(frame);
-        auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame));
-        std::fill(px, px + size_t(kWidth) * kHeight, 0xFFFFFFFFu);
-        cairo_surface_mark_dirty(frame);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         for (int i = 0; i < kSprites; ++i) {
             Point p = spritePosition(i, frameNo % 200);
             cairo_set_source_surface(cr, sheets[size_t(i) % sheets.size()], p.x, p.y);
             cairo_paint(cr);
         }
         cairo_surface_flush(frame);
-        benchmark::DoNotOptimize(px);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(frame));
     }
     for (auto* s : sheets) cairo_surface_destroy(s);
     cairo_destroy(cr);

@@ -1,35 +1,66 @@
 #!/usr/bin/env bash
-# Installs what the game needs, builds it and runs every test.
-# Tests that need a display get an Xvfb started here; sound runs through
-# OpenAL's loopback device, so no audio hardware is needed.
+# Installs what the game needs, builds it and runs every test: the ctest
+# suite, then each check in scripts/test.d/ (the campaign check, a short fuzz
+# run). Tests that need a display get an Xvfb started here; sound runs
+# through OpenAL's loopback device, so no audio hardware is needed.
+# Exits non-zero when anything failed; the last line sums it up.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh"
 
+# Xvfb picks a free display itself and tells us its number.
 xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -f "${display_file:-}"
+}
 trap cleanup EXIT
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  fi
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
 done
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+if [ ! -s "$display_file" ]; then
+  echo "test: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
 
 export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 export XDG_DATA_HOME="$build/testtmp/xdg"
 mkdir -p "$XDG_DATA_HOME"
 
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+passed=0 failed=0 skipped=0
+log="$build/ctest.log"
+if (cd "$build" && ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --timeout 300) 2>&1 | tee "$log"; then :; fi
+summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+if [ -n "$summary" ]; then
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$summary")
+  skipped=$(grep -c '(Skipped)$' "$log" || true)
+  passed=$((total - bad - skipped))
+  failed=$bad
+else
+  echo "test: ctest gave no summary" >&2
+  failed=$((failed + 1))
+fi
+
 for extra in "$root"/scripts/test.d/*.sh; do
   [ -e "$extra" ] || continue
   echo "== $(basename "$extra")"
-  BUILD_DIR="$build" bash "$extra"
+  if BUILD_DIR="$build" bash "$extra"; then
+    passed=$((passed + 1))
+  else
+    echo "test: $(basename "$extra") failed" >&2
+    failed=$((failed + 1))
+  fi
 done
+
+echo "summary: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]

@@ -25,7 +25,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF >/dev/null
-cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}"
+cmake --build "$build" -j "${FUZZ_JOBS:-${JOBS:-$(nproc)}}" --target "${targets[@]}"
 
 status=0
 for name in "${targets[@]}"; do

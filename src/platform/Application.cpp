@@ -292,6 +292,80 @@ std::map<std::string, std::string> Application::parseParameters(const std::vecto
     return result;
 }
 
+namespace {
+
+bool readWhole(const std::string& text, int& out) {
+    try {
+        size_t used = 0;
+        const long v = std::stol(text, &used);
+        if (used != text.size() || v < -1000000 || v > 1000000)
+            return false;
+        out = static_cast<int>(v);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool readFlag(const std::string& text, bool& out) {
+    if (text == "true" || text == "1") {
+        out = true;
+        return true;
+    }
+    if (text == "false" || text == "0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Application::applyWindowArguments(ApplicationConfig& config) {
+    static const std::string prefix = "--window-";
+    for (const std::string& arg : config.arguments) {
+        if (arg.rfind(prefix, 0) != 0)
+            continue;
+        const size_t eq = arg.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string name = arg.substr(prefix.size(), eq - prefix.size());
+        const std::string value = stripQuotes(arg.substr(eq + 1));
+        bool ok = true;
+        int number = 0;
+        if (name == "width" || name == "height") {
+            ok = readWhole(value, number) && number >= 1;
+            if (ok)
+                (name == "width" ? config.width : config.height) = number;
+        } else if (name == "x" || name == "y") {
+            ok = readWhole(value, number);
+            if (ok)
+                (name == "x" ? config.x : config.y) = number;
+        } else if (name == "fullscreen") {
+            ok = readFlag(value, config.fullscreen);
+        } else if (name == "borderless") {
+            ok = readFlag(value, config.borderless);
+        } else if (name == "resizable") {
+            ok = readFlag(value, config.resizable);
+        } else if (name == "hidden") {
+            ok = readFlag(value, config.hidden);
+        } else if (name == "title") {
+            config.title = value;
+        } else if (name == "frameRate") {
+            char* end = nullptr;
+            const double rate = std::strtod(value.c_str(), &end);
+            ok = !value.empty() && end && *end == '\0' && rate > 0 && rate <= 1000;
+            if (ok)
+                config.frameRate = rate;
+        } else {
+            std::cerr << "Application: unknown window attribute in \"" << arg << "\"" << std::endl;
+            continue;
+        }
+        if (!ok)
+            std::cerr << "Application: ignoring \"" << arg << "\": not a value for " << name << std::endl;
+    }
+}
+
 const std::map<std::string, std::string>& Application::parameters() { return st().parameters; }
 
 void Application::setParameters(std::map<std::string, std::string> parameters) { st().parameters = std::move(parameters); }
@@ -300,11 +374,13 @@ std::string Application::platformName() { return "Linux"; }
 
 std::string Application::launchUrl() { return ""; }
 
-Stage& Application::open(const ApplicationConfig& config) {
+Stage& Application::open(const ApplicationConfig& requested) {
     auto& s = st();
     if (s.open)
         throw Error("The application is already open");
-    s.config = config;
+    s.config = requested;
+    applyWindowArguments(s.config);
+    const ApplicationConfig& config = s.config;
     s.parameters = parseParameters(config.arguments);
     s.quit = false;
     s.exitCode = 0;

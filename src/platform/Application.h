@@ -67,6 +67,12 @@ public:
     // is one starting "--window-".
     static const std::map<std::string, std::string>& parameters();
     static std::map<std::string, std::string> parseParameters(const std::vector<std::string>& arguments);
+    // Arguments "--window-<attribute>=<value>" set that window attribute of
+    // the config: width, height, x, y (whole numbers), fullscreen,
+    // borderless, resizable, hidden ("true" or "1", "false" or "0"), title,
+    // frameRate. open() applies them to its config; a value that does not
+    // read is reported on standard error and leaves the attribute as it was.
+    static void applyWindowArguments(ApplicationConfig& config);
     // Sets the parameters without opening a window (tests, or before open).
     static void setParameters(std::map<std::string, std::string> parameters);
 

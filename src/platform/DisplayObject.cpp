@@ -258,7 +258,7 @@ bool DisplayObject::boundsIncludingChildren(const Matrix& toSpace, bool withStro
     return any;
 }
 
-Rectangle DisplayObject::getBounds(const DisplayObject* space) const {
+Rectangle DisplayObject::boundsIn(const DisplayObject* space, bool withStrokes) const {
     Matrix m;
     if (space && space != this) {
         Matrix inv = space->concatenatedMatrix();
@@ -266,21 +266,13 @@ Rectangle DisplayObject::getBounds(const DisplayObject* space) const {
         m = detail::multiply(concatenatedMatrix(), inv);
     }
     Rectangle r;
-    if (!boundsIncludingChildren(m, true, r)) return {};
+    if (!boundsIncludingChildren(m, withStrokes, r)) return {};
     return r;
 }
 
-Rectangle DisplayObject::getRect(const DisplayObject* space) const {
-    Matrix m;
-    if (space && space != this) {
-        Matrix inv = space->concatenatedMatrix();
-        inv.invert();
-        m = detail::multiply(concatenatedMatrix(), inv);
-    }
-    Rectangle r;
-    if (!boundsIncludingChildren(m, false, r)) return {};
-    return r;
-}
+Rectangle DisplayObject::getBounds(const DisplayObject* space) const { return boundsIn(space, true); }
+
+Rectangle DisplayObject::getRect(const DisplayObject* space) const { return boundsIn(space, false); }
 
 Point DisplayObject::globalToLocal(const Point& p) const {
     Matrix inv = concatenatedMatrix();

@@ -119,6 +119,7 @@ protected:
 
 private:
     void rebuildMatrix();
+    Rectangle boundsIn(const DisplayObject* space, bool withStrokes) const;
 
     DisplayObjectContainer* parent_ = nullptr;
     Matrix matrix_;

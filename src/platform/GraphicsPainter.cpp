@@ -466,4 +466,11 @@ Rectangle GraphicsPainter::paintBounds(const Graphics& g, const Matrix& m) {
     return r;
 }
 
+void GraphicsPainter::renderContent(RenderState& st, std::unique_ptr<PictureCache>& cache, const Graphics& g) {
+    if (g.empty()) return;
+    if (!cache) cache = std::make_unique<PictureCache>();
+    paintCached(st, cache.get(), &g, g.version(), paintBounds(g, st.matrix),
+                [&g](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paint(cr, g, m, ct); });
+}
+
 } // namespace platform::detail

@@ -124,33 +124,69 @@ SharedObject::SharedObject(std::string name) : name_(std::move(name)) {}
 
 std::string SharedObject::filePath() const { return (fs::path(directory()) / (name_ + ".json")).string(); }
 
+namespace {
+
+// Thrown from the parser's callback to stop at the first level too deep.
+struct TooDeep {};
+
+bool readWhole(const fs::path& file, std::string& text, std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) {
+        problem = "cannot be read to the end";
+        return false;
+    }
+    text = s.str();
+    return true;
+}
+
+} // namespace
+
+bool SharedObject::parse(const std::string& text, nlohmann::json& out, std::string& problem) {
+    out = nlohmann::json::object();
+    if (text.empty()) {
+        problem = "is empty";
+        return false;
+    }
+    try {
+        nlohmann::json parsed = nlohmann::json::parse(
+            text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                if (depth > kMaxDepth)
+                    throw TooDeep{};
+                return true;
+            });
+        if (!parsed.is_object()) {
+            problem = std::string("holds a JSON ") + parsed.type_name() + ", not an object";
+            return false;
+        }
+        out = std::move(parsed);
+        return true;
+    } catch (const TooDeep&) {
+        problem = "is nested more than " + std::to_string(kMaxDepth) + " levels deep";
+    } catch (const nlohmann::json::exception& e) {
+        problem = std::string("is not valid JSON (") + e.what() + ")";
+    }
+    return false;
+}
+
 void SharedObject::load() {
     data = nlohmann::json::object();
     loadProblem_.clear();
     movedAside_.clear();
+    restoredFromBackup_ = false;
     const fs::path file = filePath();
     std::error_code ec;
     if (!fs::exists(file, ec))
         return;
 
-    std::string problem;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = std::string("cannot be read: ") + std::strerror(errno);
-    } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        try {
-            nlohmann::json parsed = nlohmann::json::parse(text.str());
-            if (parsed.is_object()) {
-                data = std::move(parsed);
-                return;
-            }
-            problem = std::string("holds a JSON ") + parsed.type_name() + ", not an object";
-        } catch (const nlohmann::json::exception& e) {
-            problem = text.str().empty() ? "is empty" : std::string("is not valid JSON (") + e.what() + ")";
-        }
-    }
+    std::string text, problem;
+    if (readWhole(file, text, problem) && parse(text, data, problem))
+        return;
 
     // Never write over a file we could not understand: the player may still
     // want it back. Move it aside under a name that says when and why.
@@ -169,7 +205,20 @@ void SharedObject::load() {
         return;
     }
     movedAside_ = aside.string();
-    loadProblem_ = "store " + file.string() + " " + problem + "; moved to " + movedAside_ + ", starting empty";
+    loadProblem_ = "store " + file.string() + " " + problem + "; moved to " + movedAside_;
+
+    // The backup is the store as it was one write earlier: far better than
+    // nothing. It stays in place, so the next write keeps it as it is.
+    fs::path backup = file;
+    backup += ".bak";
+    std::string backupText, backupProblem;
+    if (fs::exists(backup, ec) && readWhole(backup, backupText, backupProblem) &&
+        parse(backupText, data, backupProblem)) {
+        restoredFromBackup_ = true;
+        loadProblem_ += "; starting from the backup " + backup.string();
+    } else {
+        loadProblem_ += ", starting empty";
+    }
     report(loadProblem_);
 }
 
@@ -192,6 +241,15 @@ bool SharedObject::flush() {
     } catch (const std::exception& e) {
         report("cannot write " + file.string() + ": " + e.what());
         return false;
+    }
+    {
+        // Write nothing that the next start could not read back.
+        nlohmann::json check;
+        std::string problem;
+        if (!parse(text, check, problem)) {
+            report("not writing " + file.string() + ": the store " + problem);
+            return false;
+        }
     }
 
     fs::create_directories(dir, ec);

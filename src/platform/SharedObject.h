@@ -48,6 +48,14 @@ public:
     // otherwise what went wrong, naming where the bad file was moved.
     const std::string& loadProblem() const { return loadProblem_; }
     const std::string& movedAsidePath() const { return movedAside_; }
+    // The bad file was moved aside and data came from the backup instead.
+    bool restoredFromBackup() const { return restoredFromBackup_; }
+
+    // Reads the text of a store file: a JSON object in UTF-8, nested at most
+    // kMaxDepth deep (deeper data could not be written back safely). On
+    // failure returns false and says why in `problem`; `out` is then empty.
+    static constexpr int kMaxDepth = 512;
+    static bool parse(const std::string& text, nlohmann::json& out, std::string& problem);
 
     explicit SharedObject(std::string name);
 
@@ -57,6 +65,7 @@ private:
     std::string name_;
     std::string loadProblem_;
     std::string movedAside_;
+    bool restoredFromBackup_ = false;
 };
 
 } // namespace platform

@@ -84,12 +84,15 @@ void Stage::setFocus(InteractiveObject* object) {
 
 void Stage::render() {
     detail::StageFrame& f = *frame_;
-    cairo_surface_flush(f.surface);
-    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(f.surface));
-    int stride = cairo_image_surface_get_stride(f.surface) / 4;
-    uint32_t bg = 0xFF000000u | color_;
-    for (int y = 0; y < f.height; ++y) std::fill(data + size_t(y) * stride, data + size_t(y) * stride + f.width, bg);
-    cairo_surface_mark_dirty(f.surface);
+    // The background through cairo: its fill uses wide stores, several times
+    // quicker on a full-HD frame than a plain loop over the pixels.
+    cairo_save(f.cr);
+    cairo_identity_matrix(f.cr);
+    cairo_reset_clip(f.cr);
+    cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(f.cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0, (color_ & 0xFF) / 255.0);
+    cairo_paint(f.cr);
+    cairo_restore(f.cr);
 
     cairo_save(f.cr);
     detail::RenderState st;

@@ -86,6 +86,8 @@ TEST_F(Store, BadFileIsMovedAsideAndReported) {
         {"null", "null"},
         {"empty", ""},
         {"binary", std::string("\x00\xff\xfe", 3)},
+        {"not UTF-8", "{\"name\": \"\xff\"}"},
+        {"nested too deep", std::string("{\"a\":") + std::string(600, '[') + std::string(600, ']') + "}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +116,37 @@ TEST_F(Store, BadFileIsMovedAsideAndReported) {
     }
 }
 
+TEST_F(Store, BadFileWithAGoodBackupStartsFromTheBackup) {
+    auto so = SharedObject::getLocal("quorvane");
+    so->data["saveFiles"] = nlohmann::json::array({{{"completed", {{"abc", true}}}}});
+    ASSERT_TRUE(so->flush());
+    so->data["sfxVolume"] = 0.5;
+    ASSERT_TRUE(so->flush()); // the first write is now the backup
+    writeFile(dir / "quorvane.json", "{\"saveFiles\": [{\"comp"); // cut short by a full disk
+    restart();
+
+    auto again = SharedObject::getLocal("quorvane");
+    EXPECT_TRUE(again->restoredFromBackup());
+    EXPECT_NE(again->loadProblem().find("backup"), std::string::npos);
+    EXPECT_EQ(again->data["saveFiles"][0]["completed"]["abc"], true);
+    EXPECT_FALSE(again->data.contains("sfxVolume"));
+    EXPECT_EQ(readFile(again->movedAsidePath()), "{\"saveFiles\": [{\"comp");
+
+    // Writing again keeps the backup until a good store exists.
+    const std::string backup = readFile(dir / "quorvane.json.bak");
+    ASSERT_TRUE(again->flush());
+    EXPECT_EQ(readFile(dir / "quorvane.json.bak"), backup);
+
+    // A backup that is bad too: empty, and the backup is left alone.
+    writeFile(dir / "quorvane.json", "garbage");
+    writeFile(dir / "quorvane.json.bak", "more garbage");
+    restart();
+    auto third = SharedObject::getLocal("quorvane");
+    EXPECT_FALSE(third->restoredFromBackup());
+    EXPECT_TRUE(third->data.empty());
+    EXPECT_EQ(readFile(dir / "quorvane.json.bak"), "more garbage");
+}
+
 TEST_F(Store, FailedWriteKeepsThePreviousFile) {
     auto so = SharedObject::getLocal("quorvane");
     so->data["a"] = 1;
@@ -124,6 +157,15 @@ TEST_F(Store, FailedWriteKeepsThePreviousFile) {
     EXPECT_FALSE(so->flush());
     EXPECT_EQ(nlohmann::json::parse(readFile(dir / "quorvane.json")), nlohmann::json({{"a", 1}}));
     EXPECT_FALSE(fs::exists(dir / "quorvane.json.tmp"));
+
+    // Data nested deeper than a store may be read back is not written.
+    so->data.erase("name");
+    nlohmann::json deep = 1;
+    for (int i = 0; i < SharedObject::kMaxDepth + 5; ++i)
+        deep = nlohmann::json::array({deep});
+    so->data["deep"] = deep;
+    EXPECT_FALSE(so->flush());
+    EXPECT_EQ(nlohmann::json::parse(readFile(dir / "quorvane.json")), nlohmann::json({{"a", 1}}));
 
     // A store folder that cannot be made.
     fs::path blocked = dir / "blocked";

@@ -117,6 +117,38 @@ TEST(LaunchParameters, NameValuePairsWithQuotesRemoved) {
     EXPECT_EQ(p, expected);
 }
 
+TEST(LaunchParameters, WindowArgumentsSetWindowAttributes) {
+    ApplicationConfig config;
+    config.width = 970;
+    config.height = 600;
+    config.arguments = {"--window-width=1280", "--window-height=720", "--window-x=-20", "--window-y='40'",
+                        "--window-fullscreen=true", "--window-borderless=1", "--window-resizable=false",
+                        "--window-title=\"Quorvane test\"", "--window-frameRate=30", "leveldata=A1"};
+    Application::applyWindowArguments(config);
+    EXPECT_EQ(config.width, 1280);
+    EXPECT_EQ(config.height, 720);
+    EXPECT_EQ(config.x, -20);
+    EXPECT_EQ(config.y, 40);
+    EXPECT_TRUE(config.fullscreen);
+    EXPECT_TRUE(config.borderless);
+    EXPECT_FALSE(config.resizable);
+    EXPECT_EQ(config.title, "Quorvane test");
+    EXPECT_EQ(config.frameRate, 30);
+
+    // Values that do not read leave the attribute alone.
+    ApplicationConfig bad;
+    bad.arguments = {"--window-width=0", "--window-height=tall", "--window-x=12px", "--window-fullscreen=yes",
+                     "--window-frameRate=-5", "--window-colour=red", "--window-hidden"};
+    const ApplicationConfig before = bad;
+    Application::applyWindowArguments(bad);
+    EXPECT_EQ(bad.width, before.width);
+    EXPECT_EQ(bad.height, before.height);
+    EXPECT_FALSE(bad.x.has_value());
+    EXPECT_EQ(bad.fullscreen, before.fullscreen);
+    EXPECT_EQ(bad.frameRate, before.frameRate);
+    EXPECT_EQ(bad.hidden, before.hidden);
+}
+
 TEST(Failure, ShowsErrorAndExitsWithMinusOne) {
     EXPECT_EXIT(
         {
@@ -132,10 +164,12 @@ TEST(Headless, RendersResizesAndTakesScreenshots) {
     config.width = 320;
     config.height = 200;
     config.background = 0x336699;
-    config.arguments = {"editor=1"};
+    config.arguments = {"editor=1", "--window-height=200"};
+    config.height = 100;
     Stage& stage = Application::open(config);
     EXPECT_EQ(Application::parameters().at("editor"), "1");
     EXPECT_EQ(stage.stageWidth(), 320);
+    EXPECT_EQ(stage.stageHeight(), 200);
     drawScene(stage);
     Application::step(true);
     const fs::path shot = scratch("headless.png");
@@ -162,20 +196,34 @@ TEST(Headless, RendersResizesAndTakesScreenshots) {
 }
 
 TEST(Loop, DrivesTimersAndFramesUntilQuit) {
+    // Counts, not wall time: a busy machine may run the loop late, so the
+    // loop quits once it has fired enough ticks and frames (or gives up
+    // after far longer than that should ever take).
     ApplicationConfig config;
     config.headless = true;
     int ticks = 0, frames = 0;
-    std::shared_ptr<Timer> tick, stop;
+    std::shared_ptr<Timer> tick, giveUp;
+    const auto quitWhenDone = [&] {
+        if (ticks >= 10 && frames >= 2)
+            Application::quit(3);
+    };
     const int code = Application::run(config, [&](Stage& stage) {
-        stage.addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; });
+        stage.addEventListener(Event::ENTER_FRAME, [&](Event&) {
+            ++frames;
+            quitWhenDone();
+        });
         tick = std::make_shared<Timer>(4);
-        tick->addEventListener(Timer::TIMER, [&](Event&) { ++ticks; });
+        tick->addEventListener(Timer::TIMER, [&](Event&) {
+            ++ticks;
+            quitWhenDone();
+        });
         tick->start();
-        stop = std::make_shared<Timer>(100, 1);
-        stop->addEventListener(Timer::TIMER_COMPLETE, [&](Event&) { Application::quit(3); });
-        stop->start();
+        giveUp = std::make_shared<Timer>(20000, 1);
+        giveUp->addEventListener(Timer::TIMER_COMPLETE, [&](Event&) { Application::quit(99); });
+        giveUp->start();
     });
     tick->stop();
+    giveUp->stop();
     EXPECT_EQ(code, 3);
     EXPECT_GE(ticks, 10);
     EXPECT_GE(frames, 2);
@@ -231,6 +279,11 @@ TEST_F(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
     ASSERT_EQ(p.width, 320);
     ASSERT_EQ(p.height, 240);
     checkScene(p, 0xFDFDFD);
+    // Kept for a look by eye when a folder for screenshots is given.
+    if (const char* out = std::getenv("QUORVANE_SCREENSHOT_DIR"); out && *out) {
+        fs::create_directories(out);
+        fs::copy_file(shot, fs::path(out) / "platform-smoke-window.png", fs::copy_options::overwrite_existing);
+    }
     fs::remove(shot);
     EXPECT_GE(Application::displayWidth(), 320);
     EXPECT_GE(Application::displayHeight(), 240);

@@ -137,6 +137,11 @@ public:
     // Bounds that surely hold every painted pixel at matrix m (miter joins,
     // square caps and unscaled pens included), in local coordinates.
     static Rectangle paintBounds(const Graphics& g, const Matrix& m);
+
+    // The content of an object that owns a Graphics (Shape, Sprite): drawn
+    // through a cache made on first use, hit on its fills and lines.
+    static void renderContent(RenderState& st, std::unique_ptr<PictureCache>& cache, const Graphics& g);
+    static bool contentHit(const Graphics& g, double x, double y) { return !g.empty() && hit(g, x, y, true); }
 };
 
 } // namespace platform::detail
