@@ -59,7 +59,8 @@ void BM_StepWithBonding(benchmark::State& st) {
         if (!r.accepted || r.formed.empty()) st.SkipWithError("the step should bond");
     }
 }
-BENCHMARK(BM_StepWithBonding);
+// The goal is a median of 10 µs or less; repetitions report the median.
+BENCHMARK(BM_StepWithBonding)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The same step as the level world takes it, with the history recording it,
 // followed by its undo.

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "data/Regex.h"
+
 std::string LevelText::trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -16,62 +18,22 @@ std::string LevelText::trim(std::string_view text) {
 }
 
 std::string LevelText::normalise(std::string_view text) {
-    std::string unified;
-    unified.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            unified += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            unified += text[i];
-        }
-    }
+    static const Regex lineEnd("\\r\\n?");
+    static const Regex blankLine("(?m)^[ \\t]+$");
+    std::string unified = lineEnd.replaceAll(text, "\n");
+    // Trailing white space by hand: a pattern anchored at the end would
+    // rescan a long run of blanks from every position in it.
     std::size_t end = unified.size();
     while (end > 0 && isSpace(unified[end - 1])) {
         --end;
     }
     unified.resize(end);
-
-    std::string out;
-    out.reserve(unified.size());
-    std::size_t lineStart = 0;
-    while (lineStart <= unified.size()) {
-        std::size_t lineEnd = unified.find('\n', lineStart);
-        if (lineEnd == std::string::npos) {
-            lineEnd = unified.size();
-        }
-        const std::string_view line(unified.data() + lineStart, lineEnd - lineStart);
-        if (line.find_first_not_of(" \t") != std::string_view::npos) {
-            out += line;
-        }
-        if (lineEnd == unified.size()) {
-            break;
-        }
-        out += '\n';
-        lineStart = lineEnd + 1;
-    }
-    return out;
+    return blankLine.replaceAll(unified, "");
 }
 
 std::vector<std::string> LevelText::splitSections(std::string_view text) {
-    std::vector<std::string> sections;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\n') {
-            sections.emplace_back(text.substr(start, i - start));
-            while (i < text.size() && text[i] == '\n') {
-                ++i;
-            }
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    sections.emplace_back(text.substr(start));
-    return sections;
+    static const Regex blankLines("\\n{2,}");
+    return blankLines.split(text);
 }
 
 std::vector<std::string> LevelText::split(std::string_view text, std::string_view separator) {

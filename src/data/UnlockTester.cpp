@@ -27,7 +27,8 @@ bool UnlockTester::testUnlocked(int x, int y, const MapContext& context, int mod
         onlyTemporarilyLocked = false;
         const LevelDataLevelPack* pack = campaignPack();
         const int startLevel = pack ? pack->startLevel : 0;
-        if (context.editing || context.unlockall || level == startLevel ||
+        // An empty cell is never the start level, even on a map that has none.
+        if (context.editing || context.unlockall || (level != 0 && level == startLevel) ||
             LevelData::isCompleted(level, context.completed)) {
             return true;
         }

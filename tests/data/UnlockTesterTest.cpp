@@ -70,6 +70,11 @@ TEST_F(Unlock, EmptyCellsNeverOpenFromNeighbours) {
     EXPECT_FALSE(UnlockTester::testUnlocked(3, 1, context));
     EXPECT_FALSE(UnlockTester::testUnlocked(-1, 0, context));
     EXPECT_FALSE(UnlockTester::testUnlocked(50, 50, context));
+
+    // A map without a level has no start level; its empty cells stay shut.
+    ASSERT_TRUE(LevelData::readLevelPack("LEVELPACK VERSION 3\n\nL\t" + plainLevel(1) + "\n\n2\t1\n0\t0\n"));
+    EXPECT_EQ(LevelData::levelPacks[1]->startLevel, 0);
+    EXPECT_FALSE(UnlockTester::testUnlocked(0, 0, context));
 }
 
 TEST_F(Unlock, DoorsOpenAcrossPacks) {

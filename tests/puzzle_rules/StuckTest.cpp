@@ -39,6 +39,10 @@ TEST(Stuck, Tests) {
         {"level 102: a lone oxygen", {{"######", "#O...#", "#....#", "#..h.#", "#....#", "#....#", "######"}},
          {102, "", false}, false, false},
         {"another level", {{"#####", "#h..#", "#####"}}, {7, "", false}, false, false},
+        // The same room as the first level-102 case: the label decides alone.
+        {"a label decides alone, whatever the number",
+         {{"######", "#Oh..#", "#....#", "#..h.#", "#....#", "#....#", "######"}}, {102, "PUSH", false}, false,
+         false},
     };
     for (const StuckCase& c : cases) {
         const auto board = fixture::board(c.level);

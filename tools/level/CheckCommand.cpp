@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "ToolOutput.h"
 #include "data/LevelData.h"
 #include "data/LevelPackError.h"
 #include "puzzle/rules/LevelBoard.h"
@@ -20,19 +20,6 @@
 // From SolveCommand.cpp: the option reader and the result line.
 bool takeMaxStates(std::vector<std::string>& args, std::size_t& maxStates, std::string& error);
 nlohmann::ordered_json solveJson(const rules::Solver::Result& r);
-
-namespace {
-
-void printJson(const nlohmann::ordered_json& value) {
-    std::cout << value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-}
-
-int fail(const std::string& message) {
-    printJson({{"error", message}});
-    return 1;
-}
-
-} // namespace
 
 int runCheck(std::vector<std::string> args) {
     std::size_t maxStates = rules::Solver::DEFAULT_MAX_STATES;

@@ -1,11 +1,9 @@
 // quorvane-level info STRING...: one JSON object per level string.
-#include <iostream>
-
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "ToolOutput.h"
 #include "data/LevelData.h"
-#include "data/LevelStringError.h"
 
 namespace {
 
@@ -19,14 +17,7 @@ nlohmann::ordered_json points(const std::vector<CornerPoint>& list) {
 
 nlohmann::ordered_json describe(const std::string& levelString) {
     LevelData level;
-    try {
-        level.fromString(levelString);
-    } catch (const LevelStringError& e) {
-        return {{"error", std::string("unreadable level string: ") + e.what()}};
-    }
-    if (level.md5.empty()) {
-        return {{"error", "empty level string: nothing follows the link prefix"}};
-    }
+    if (const auto error = readLevelString(levelString, level)) return {{"error", *error}};
     nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
     for (int y = 0; y < 10; ++y) {
         nlohmann::ordered_json row = nlohmann::ordered_json::array();
@@ -50,8 +41,7 @@ nlohmann::ordered_json describe(const std::string& levelString) {
 
 int runInfo(std::vector<std::string> args) {
     if (args.empty()) {
-        std::cout << nlohmann::ordered_json{{"error", "info needs at least one level string"}}.dump() << "\n";
-        return 1;
+        return fail("info needs at least one level string");
     }
     int status = 0;
     for (const std::string& levelString : args) {
@@ -59,7 +49,7 @@ int runInfo(std::vector<std::string> args) {
         if (result.contains("error")) {
             status = 1;
         }
-        std::cout << result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        printJson(result);
     }
     return status;
 }

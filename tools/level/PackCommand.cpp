@@ -2,26 +2,17 @@
 // reader and prints the registry it makes as one JSON object.
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "ToolOutput.h"
 #include "data/LevelData.h"
 #include "data/LevelPackError.h"
 #include "data/LevelText.h"
 
 namespace {
-
-void printJson(const nlohmann::ordered_json& value) {
-    std::cout << value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-}
-
-int fail(const std::string& message) {
-    printJson({{"error", message}});
-    return 1;
-}
 
 nlohmann::ordered_json registryJson() {
     nlohmann::ordered_json levels = nlohmann::ordered_json::array();

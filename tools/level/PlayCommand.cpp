@@ -1,25 +1,20 @@
 // quorvane-level play STRING MOVES: plays a level through the game's rules.
 // MOVES are L, U, R, D, and Z (undo) and X (reset). One JSON line per move,
 // then a summary. A blocked move is reported and play goes on.
-#include <iostream>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "ToolOutput.h"
 #include "data/GConstants.h"
 #include "data/LevelData.h"
-#include "data/LevelStringError.h"
 #include "puzzle/rules/Direction.h"
 #include "puzzle/rules/LevelBoard.h"
 #include "puzzle/rules/MoleculeChecker.h"
 #include "puzzle/rules/Puzzle.h"
 
 namespace {
-
-void printJson(const nlohmann::ordered_json& value) {
-    std::cout << value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-}
 
 nlohmann::ordered_json atomsJson(const rules::PuzzleState& state) {
     nlohmann::ordered_json atoms = nlohmann::ordered_json::array();
@@ -44,27 +39,16 @@ nlohmann::ordered_json bondsJson(const rules::PuzzleState& state) {
 
 int runPlay(std::vector<std::string> args) {
     if (args.size() != 2) {
-        printJson({{"error", "play needs a level string and a string of moves (L, U, R, D, Z undo, X reset)"}});
-        return 1;
+        return fail("play needs a level string and a string of moves (L, U, R, D, Z undo, X reset)");
     }
     const std::string& moves = args[1];
     for (char m : moves) {
         if (rules::directionFromLetter(m) == rules::NONE && m != 'Z' && m != 'X') {
-            printJson({{"error", std::string("unknown move \"") + m + "\": moves are L, U, R, D, Z and X"}});
-            return 1;
+            return fail(std::string("unknown move \"") + m + "\": moves are L, U, R, D, Z and X");
         }
     }
     LevelData level;
-    try {
-        level.fromString(args[0]);
-    } catch (const LevelStringError& e) {
-        printJson({{"error", std::string("unreadable level string: ") + e.what()}});
-        return 1;
-    }
-    if (level.md5.empty()) {
-        printJson({{"error", "empty level string: nothing follows the link prefix"}});
-        return 1;
-    }
+    if (const auto error = readLevelString(args[0], level)) return fail(*error);
 
     rules::Puzzle puzzle(rules::LevelBoard::make(level));
     for (char m : moves) {

@@ -1,22 +1,12 @@
 // quorvane-level solve STRING [--max-states N]: a shortest solution of a
 // level, found breadth-first through the game's rules.
-#include <iostream>
-
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "ToolOutput.h"
 #include "data/LevelData.h"
-#include "data/LevelStringError.h"
 #include "puzzle/rules/LevelBoard.h"
 #include "puzzle/rules/Solver.h"
-
-namespace {
-
-void printJson(const nlohmann::ordered_json& value) {
-    std::cout << value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-}
-
-} // namespace
 
 // Reads "--max-states N" out of the arguments; false on a malformed value.
 // Also used by CheckCommand.cpp.
@@ -62,25 +52,10 @@ nlohmann::ordered_json solveJson(const rules::Solver::Result& r) {
 int runSolve(std::vector<std::string> args) {
     std::size_t maxStates = rules::Solver::DEFAULT_MAX_STATES;
     std::string error;
-    if (!takeMaxStates(args, maxStates, error)) {
-        printJson({{"error", error}});
-        return 1;
-    }
-    if (args.size() != 1) {
-        printJson({{"error", "solve needs one level string"}});
-        return 1;
-    }
+    if (!takeMaxStates(args, maxStates, error)) return fail(error);
+    if (args.size() != 1) return fail("solve needs one level string");
     LevelData level;
-    try {
-        level.fromString(args[0]);
-    } catch (const LevelStringError& e) {
-        printJson({{"error", std::string("unreadable level string: ") + e.what()}});
-        return 1;
-    }
-    if (level.md5.empty()) {
-        printJson({{"error", "empty level string: nothing follows the link prefix"}});
-        return 1;
-    }
+    if (const auto unreadable = readLevelString(args[0], level)) return fail(*unreadable);
     printJson(solveJson(rules::Solver::solve(*rules::LevelBoard::make(level), maxStates)));
     return 0;
 }
