@@ -1,12 +1,13 @@
-# One test program per subsystem; each is built once its library exists.
+# tests/ mirrors src/: one test program per library, each built once its
+# library exists.
 if(TARGET quorvane_platform)
-  quorvane_test_dir(platform LIBS quorvane_platform)
+  quorvane_test(platform DIRS platform LIBS quorvane_platform)
 endif()
 if(TARGET quorvane_engine)
-  quorvane_test_dir(engine LIBS quorvane_engine)
+  quorvane_test(engine DIRS engine LIBS quorvane_engine)
 endif()
 if(TARGET quorvane_data)
-  quorvane_test_dir(data LIBS quorvane_data)
+  quorvane_test(data DIRS data LIBS quorvane_data)
   if(TARGET test_data)
     # The campaign test reads the shipped level files from the source tree.
     target_compile_definitions(test_data PRIVATE QUORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -16,14 +17,14 @@ if(TARGET test_data AND TARGET quorvane-level)
   add_dependencies(test_data quorvane-level) # the level tool's output is tested there
 endif()
 if(TARGET quorvane_rules)
-  quorvane_test_dir(puzzle_rules LIBS quorvane_rules)
+  quorvane_test(puzzle_rules DIRS puzzle/rules LIBS quorvane_rules)
 endif()
 if(TARGET quorvane_game)
-  quorvane_test_dir(game LIBS quorvane_game)
+  quorvane_test(game DIRS shell data/game puzzle levelselect menus LIBS quorvane_game)
 endif()
 if(TARGET quorvane_game AND TARGET quorvane_assets)
   # The game's own path tables say which assets the code asks for.
-  quorvane_test_dir(assets LIBS quorvane_game)
+  quorvane_test(assets DIRS assets LIBS quorvane_game)
   if(TARGET test_assets)
     add_dependencies(test_assets quorvane_assets)
     # The text checks read the authored files from the source tree.

@@ -1,0 +1,327 @@
+#include "levelselect/levelselect_fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/graphics/Text.h"
+#include "menus/Button.h"
+#include "menus/MainMenu.h"
+#include "platform/Sprite.h"
+
+using namespace maptest;
+using leveltest::DOWN;
+using leveltest::EXIT;
+using leveltest::LEFT;
+using leveltest::RIGHT;
+using leveltest::SELECT;
+
+namespace {
+
+class Room : public MapTest {
+protected:
+    // Arrives from somewhere that is not the title screen: no arrival wave,
+    // no automatic start.
+    Menu& openMapQuietly() {
+        FP::set_world(std::make_shared<net::reruveruz::World>());
+        update();
+        return openMap();
+    }
+    platform::Point cursor() { return LevelPack::keyboardPosition(1); }
+};
+
+TEST_F(Room, AFreshGameShowsOnlyTheStartGroupAndNoBonusStrip) {
+    startCampaign(smallCampaign());
+    openMapQuietly();
+    LevelPack& r = room();
+    EXPECT_EQ(r.unlockedCount, 1);
+    EXPECT_EQ(r.totalLevels, 5) << "the bonus row has no buttons yet";
+    EXPECT_FALSE(r.buttons.size() > 6 && r.buttons[6]);
+    EXPECT_TRUE(button(1).active);
+    EXPECT_FALSE(button(2).active);
+    EXPECT_EQ(button(2).image->scale, 1) << "a locked level of a shown group";
+    EXPECT_EQ(button(4).image->scale, 0) << "a group with no open level stays hidden";
+    // The camera frames group A alone: columns 0-2 of row 0.
+    EXPECT_EQ(r.levelsStartX, 0);
+    EXPECT_EQ(r.levelsWide, 3);
+    EXPECT_EQ(r.levelsStartY, 0);
+    EXPECT_EQ(r.levelsHigh, 1);
+    EXPECT_EQ(r.levelName->get_text(), "L1");
+}
+
+TEST_F(Room, TheBonusStripOpensWithTheCampaignHalfACellLower) {
+    startCampaign(smallCampaign());
+    for (int level = 1; level <= 5; ++level) complete(level);
+    openMapQuietly();
+    LevelButton& bonus = button(6);
+    EXPECT_TRUE(bonus.active);
+    EXPECT_TRUE(bonus.isBonusLevel);
+    const double B = room().buttonSize;
+    EXPECT_DOUBLE_EQ(bonus.y, 2 * B + B * 0.5);
+    EXPECT_EQ(room().firstBonusLevelIX, 1);
+    EXPECT_EQ(room().firstBonusLevelIY, 2);
+}
+
+TEST_F(Room, TheSolveThatCompletesTheCampaignLeadsToTheCreditsInstead) {
+    startCampaign(smallCampaign());
+    for (int level = 1; level <= 5; ++level) complete(level);
+    openMapQuietly();
+    LevelPack::keyboardSelected = room().buttons[5];
+    LevelPack::levelJustCompleted = true;
+    LevelPack fresh(1);
+    EXPECT_TRUE(fresh.goingToCongrats);
+    EXPECT_FALSE(LevelPack::levelJustCompleted) << "cleared at once";
+    EXPECT_FALSE(fresh.buttons.size() > 6 && fresh.buttons[6]) << "no bonus strip in this room";
+}
+
+TEST_F(Room, AGroupOpenedOnlyByTheLevelJustSolvedCountsAsVisible) {
+    startCampaign(smallCampaign());
+    complete(1);
+    complete(2);
+    complete(3);
+    LevelPack::keyboardPosition(1) = platform::Point(2, 0);
+    LevelPack::levelJustCompleted = true;
+    LevelPack r(1);
+    ASSERT_TRUE(r.buttons[4]);
+    EXPECT_FALSE(r.buttons[4]->active) << "shown locked until the unlock animation";
+    EXPECT_TRUE(r.buttons[4]->appearing);
+    EXPECT_EQ(r.buttons[4]->image->scale, 0);
+    EXPECT_EQ(r.levelsHigh, 2) << "the camera already includes group B";
+    EXPECT_EQ(r.levelsWide, 4);
+}
+
+// A file of the game's own assets, beside the test program.
+std::string shippedFile(const std::string& path) {
+    std::ifstream in(std::filesystem::read_symlink("/proc/self/exe").parent_path() / path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The map is the first screen of a trailer recording, and of a touch
+// device that was left on it; a touch device left in a level resumes that
+// level, unless the registry no longer has it.
+TEST_F(Room, TheGameCanStartOnTheMapOrResumeAStoredLevel) {
+    enum class First { Map, Level2, Title };
+    struct Case {
+        const char* label;
+        bool trailer;
+        nlohmann::json currentScreen;
+        First first;
+    };
+    const Case cases[] = {
+        {"trailer", true, nullptr, First::Map},
+        {"touch device on the map", false, "levelselect", First::Map},
+        {"touch device in level 2", false, 2, First::Level2},
+        {"touch device in a level that is gone", false, 99, First::Title},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        G::trailerMode = c.trailer;
+        G::isMobile = !c.trailer;
+        if (!c.currentScreen.is_null()) writeStore({{"currentScreen", c.currentScreen}});
+        // The touch title screen shows its back button.
+        writeAsset("images/buttons.png", shippedFile("images/buttons.png"));
+        startCampaign(smallCampaign());
+        const auto* world = FP::get_world().get();
+        switch (c.first) {
+        case First::Map: EXPECT_TRUE(dynamic_cast<const Menu*>(world)); break;
+        case First::Level2:
+            ASSERT_TRUE(dynamic_cast<const Level*>(world));
+            EXPECT_EQ(dynamic_cast<const Level*>(world)->id, 2);
+            break;
+        case First::Title: EXPECT_TRUE(dynamic_cast<const MainMenu*>(world)); break;
+        }
+    }
+}
+
+TEST_F(Room, AnEmptyLayoutSaysSo) {
+    startCampaign(mapPack({walkLevel(1)}, {{0, 0}}, 0, 0, "", {{"A", "FCCD56", "FFF5DD", {1}}}));
+    openMapQuietly();
+    EXPECT_EQ(room().totalLevels, 0);
+    EXPECT_EQ(room().levelsStartX, 0);
+    EXPECT_EQ(room().levelsWide, static_cast<int>(std::floor((FP::width - 100.0) / room().buttonSize + 0.5)) - 1);
+    EXPECT_EQ(room().levelName->get_text(), "Empty levelpack");
+    EXPECT_FALSE(LevelPack::keyboardSelected);
+    tap(SELECT);
+    EXPECT_FALSE(room().transitioning) << "nothing to open";
+}
+
+// One row of eight open levels.
+std::string longRow() {
+    std::vector<std::string> levels;
+    std::vector<int> row;
+    for (int i = 0; i < 8; ++i) {
+        levels.push_back(walkLevel(1 + i % 5, i / 5));
+        row.push_back(i + 1);
+    }
+    return mapPack(levels, {row}, 1, 0, "", {{"A", "FCCD56", "FFF5DD", row}});
+}
+
+TEST_F(Room, AHeldDirectionRepeatsAfter27FramesThenEvery9) {
+    startCampaign(longRow());
+    G::saveData->unlockall = true;
+    openMapQuietly();
+    std::vector<int> movedAt;
+    press(RIGHT);
+    for (int frame = 0; frame < 60; ++frame) {
+        const double before = cursor().x;
+        update();
+        if (cursor().x != before) movedAt.push_back(frame);
+    }
+    release(RIGHT);
+    EXPECT_EQ(movedAt, (std::vector<int>{0, 27, 36, 45, 54}));
+    EXPECT_EQ(cursor().x, 5);
+    EXPECT_EQ(LevelPack::keyboardSelected.get(), &button(6));
+    EXPECT_EQ(room().levelName->get_text(), "L6");
+}
+
+TEST_F(Room, TheCursorStopsAtLockedHiddenAndEmptyCells) {
+    startCampaign(smallCampaign());
+    complete(1);
+    complete(2);
+    openMapQuietly();
+    struct Case {
+        int key;
+        double x, y;
+    };
+    // From level 1: right to 2, right to 3 (open, unsolved), down is level 4
+    // of a hidden group, right of 3 is empty, down from 1 is empty.
+    for (const Case& c : {Case{RIGHT, 1, 0}, Case{RIGHT, 2, 0}, Case{DOWN, 2, 0}, Case{RIGHT, 2, 0},
+                          Case{LEFT, 1, 0}, Case{LEFT, 0, 0}, Case{DOWN, 0, 0}, Case{LEFT, 0, 0}}) {
+        tap(c.key);
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(cursor().x, c.x);
+        EXPECT_EQ(cursor().y, c.y);
+    }
+}
+
+TEST_F(Room, TheFirstVisitStartsOnTheSavedCellOrFallsBackToTheStartLevel) {
+    startCampaign(smallCampaign());
+    complete(1);
+    G::saveData->levelx = 1;
+    G::saveData->levely = 0;
+    openMapQuietly();
+    EXPECT_EQ(LevelPack::keyboardSelected.get(), &button(2));
+
+    LevelPack::resetKeyboard();
+    G::saveData->levelx = 2; // level 3: locked
+    openMapQuietly();
+    EXPECT_EQ(LevelPack::keyboardSelected.get(), &button(1));
+    EXPECT_EQ(cursor().x, 0);
+}
+
+TEST_F(Room, ANarrowScreenSlidesTheCameraWithTheCursorBehindEdgeFades) {
+    startCampaign(longRow(), 400, 600);
+    G::saveData->unlockall = true;
+    openMapQuietly();
+    LevelPack& r = room();
+    ASSERT_TRUE(r.gradientLeft);
+    EXPECT_TRUE(r.gradientLeft->visible);
+    EXPECT_TRUE(r.gradientRight->visible);
+    // Fully the background colour at the screen's edge, clear inward.
+    const auto& fade = *r.gradientRight->_buffer;
+    EXPECT_EQ(fade.getPixel32(fade.width() - 1, 0), 0xFFFDFDFDu);
+    EXPECT_LT(fade.getPixel32(0, 0) >> 24, 0x10u);
+    EXPECT_EQ(r.gradientRight->get_scaledHeight(), std::floor(r.levelsHigh * r.buttonSize + 0.5));
+    EXPECT_EQ(r.gradientRight->x, FP::width - fade.width());
+    const double B = r.buttonSize;
+    EXPECT_DOUBLE_EQ(r.cameraTargetX, -B * 0.5) << "the first column, half a cell of slack";
+    for (int i = 0; i < 7; ++i) tap(RIGHT);
+    update(60);
+    EXPECT_DOUBLE_EQ(r.cameraTargetX, 8 * B - FP::width + B * 0.5);
+    EXPECT_NEAR(r.camera->x, r.cameraTargetX, 1);
+}
+
+TEST_F(Room, ARoomThatFitsIsCentredWithoutFades) {
+    startCampaign(longRow(), 1200, 600);
+    openMapQuietly();
+    EXPECT_FALSE(room().gradientLeft && room().gradientLeft->visible);
+    EXPECT_DOUBLE_EQ(room().camera->x, std::floor((8 * room().buttonSize - FP::width) * 0.5 + 0.5));
+}
+
+TEST_F(Room, SelectZoomsIntoTheLevelAndItBecomesTheWorld25FramesLater) {
+    startCampaign(smallCampaign());
+    openMapQuietly();
+    tap(SELECT);
+    EXPECT_TRUE(room().transitioning);
+    EXPECT_EQ(G::saveData->levelx, 0);
+    EXPECT_EQ(G::saveData->levely, 0);
+    update(23);
+    EXPECT_NO_THROW(map());
+    EXPECT_GT(room().fadeAlpha, 0.9);
+    update(3);
+    Level& level = current();
+    EXPECT_EQ(level.id, 1);
+}
+
+TEST_F(Room, LeavingDuringTheZoomTurnsItBack) {
+    startCampaign(smallCampaign());
+    openMapQuietly();
+    tap(SELECT);
+    update(5);
+    tap(EXIT);
+    update(30);
+    Menu& m = map();
+    EXPECT_FALSE(m.levelPack->transitioning);
+    EXPECT_FALSE(m.levelPack->leaving);
+    EXPECT_EQ(m.levelPack->fadeAlpha, 0);
+    EXPECT_FALSE(m.levelPack->snapshotE->get_world()) << "the picture is gone";
+}
+
+TEST_F(Room, ExitFadesTheRoomOutThenOpensTheTitleScreen) {
+    startCampaign(smallCampaign());
+    openMapQuietly();
+    Button held(Button::TextPicture{"x", 16, std::nullopt}, nullptr);
+    Button::lastPressed = &held; // a pointer press the map's world took
+    tap(EXIT);
+    EXPECT_TRUE(room().leaving);
+    update(20);
+    EXPECT_NO_THROW(map());
+    update(10);
+    EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get()));
+    EXPECT_EQ(Button::lastPressed, nullptr) << "no press is remembered past the world that took it";
+}
+
+TEST_F(Room, TheSelectedButtonOutlivesItsRoomAndLateTweensLeaveAnEndedRoomAlone) {
+    startCampaign(smallCampaign());
+    complete(1);
+    openMap(); // from the title: the arrival wave's alarms are running
+    std::weak_ptr<LevelPack> oldRoom = map().levelPack;
+    tap(SELECT); // the player does not wait for the wave
+    update(30);
+    ASSERT_NO_THROW(current());
+    EXPECT_TRUE(oldRoom.expired()) << "the room ended with its world";
+    ASSERT_TRUE(LevelPack::keyboardSelected);
+    EXPECT_EQ(LevelPack::keyboardSelected->get_world(), nullptr);
+    EXPECT_EQ(LevelPack::keyboardSelected->id, 1);
+    update(60); // the wave's alarms fire into the ended room: nothing happens
+    EXPECT_NO_THROW(current());
+}
+
+// Hidden level 4 at (2,1) borders shown level 3 above it; the arrow
+// crosses that edge only where the layout has a door there.
+bool arrowDrawn(Room& test, LevelPack& r) {
+    EXPECT_FALSE(r.skipArrows(2, 1, 2, 0));
+    auto target = std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0);
+    FP::buffer = target;
+    r.renderArrows2(2, 1, 2, 0);
+    const double B = r.buttonSize;
+    (void)test;
+    return target->getPixel32(static_cast<int>(B * 2.5 - r.camera->x), static_cast<int>(B - r.camera->y + 8)) != 0;
+}
+
+TEST_F(Room, AnArrowPointsThroughADoorIntoAHiddenGroup) {
+    startCampaign(smallCampaign(true));
+    complete(1), complete(2);
+    openMapQuietly();
+    EXPECT_TRUE(arrowDrawn(*this, room()));
+}
+
+TEST_F(Room, NoArrowWhereTheLayoutHasNoDoor) {
+    startCampaign(smallCampaign(false));
+    complete(1), complete(2);
+    openMapQuietly();
+    EXPECT_FALSE(arrowDrawn(*this, room()));
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "levelselect/levelselect_fixture.h"
+
+#include "engine/Screen.h"
+
+using namespace maptest;
+using leveltest::levelString;
+using net::reruveruz::graphics::Image;
+
+namespace {
+
+constexpr uint32_t OPAQUE = 0xFF000000;
+const uint32_t YELLOW = OPAQUE | 0xFCCD56, PALE_YELLOW = OPAQUE | 0xFFF5DD;
+const uint32_t FLOOR = OPAQUE | 0xFDFDFD;
+
+// A ring of floor round a block of walls, the player's hydrogen in a corner.
+const std::vector<std::string> RING = {
+    "##########", "#H....####", "#.###.####", "#.###.####", "#.###.####", "#....h####",
+};
+
+// Floor along the grid's left edge: the drawing's margin lies outside the grid.
+const std::vector<std::string> EDGE = {"##########", "H.h#######"};
+
+class Thumbnails : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        startCampaign(mapPack({levelString(RING), levelString(EDGE), walkLevel(2)}, {{1, 2, 3}}, 1, 0, "",
+                              {{"A", "FCCD56", "FFF5DD", {1, 2, 3}}}));
+    }
+};
+
+TEST_F(Thumbnails, TheDrawingCoversTheLevelsBoxWithAOneCellMarginAndIsCentredOnItsSquare) {
+    // RING spans 5 × 5 cells: (5 + 2) × 6 + 1 pixels each way with 6-pixel tiles.
+    auto drawing = LevelButton::getSnapshotActual(1, 6, 1);
+    EXPECT_EQ(drawing->width(), 43);
+    EXPECT_EQ(drawing->height(), 43);
+
+    // EDGE touches the grid's left edge: the margin column (outside the grid)
+    // reads as wall and is drawn as a coloured block.
+    auto edge = LevelButton::getSnapshotActual(2, 6, 1);
+    EXPECT_EQ(edge->width(), (3 + 2) * 6 + 1);
+    EXPECT_EQ(edge->height(), (1 + 2) * 6 + 1);
+    EXPECT_EQ(edge->getPixel32(3, 9), YELLOW) << "the wall block of the margin column";
+    EXPECT_EQ(edge->getPixel32(0, 9), FLOOR) << "the light seam left of the block";
+
+    auto thumb = LevelButton::getSnapshot(1, 73);
+    ASSERT_EQ(thumb->get_width(), 73);
+    ASSERT_EQ(thumb->get_height(), 73);
+    const int ox = (73 - 43) / 2; // the drawing's top-left corner on the square
+    const auto& pic = *thumb->get_source();
+    EXPECT_EQ(pic.getPixel32(0, 0), PALE_YELLOW) << "an unsolved level sits on the pale colour";
+    EXPECT_EQ(pic.getPixel32(ox + 3, ox + 3), YELLOW) << "a wall touching the level";
+    EXPECT_EQ(pic.getPixel32(ox, ox), FLOOR) << "the seam between wall blocks";
+    EXPECT_EQ(pic.getPixel32(ox + 9, ox + 9), OPAQUE | 0xFE8A80) << "the player's hydrogen";
+    EXPECT_EQ(pic.getPixel32(ox + 6 * 3 + 3, ox + 6 * 3 + 3), PALE_YELLOW)
+        << "a wall with no floor around it stays transparent, so the square shows through";
+}
+
+TEST_F(Thumbnails, TheCacheRedrawsOnlyWhenWidthCompletionOrTheLevelChanges) {
+    auto first = LevelButton::getSnapshot(1, 73);
+    auto other = LevelButton::getSnapshot(3, 73);
+    EXPECT_EQ(LevelButton::getSnapshot(1, 73)->get_source(), first->get_source()) << "a cache hit";
+
+    // Another width (the window changed size): redrawn, and the entry replaced.
+    auto wide = LevelButton::getSnapshot(1, 90);
+    EXPECT_EQ(wide->get_width(), 90);
+    EXPECT_NE(wide->get_source(), first->get_source());
+    EXPECT_EQ(LevelButton::snapshots[1], wide->get_source());
+
+    // Solving the level turns its square to the group's strong colour.
+    complete(1);
+    auto solved = LevelButton::getSnapshot(1, 90);
+    EXPECT_NE(solved->get_source(), wide->get_source());
+    EXPECT_EQ(solved->get_source()->getPixel32(0, 0), YELLOW);
+
+    // Clearing one entry keeps the others under their own numbers.
+    LevelButton::clearSnapshot(1);
+    EXPECT_FALSE(LevelButton::snapshots[1]);
+    EXPECT_EQ(LevelButton::getSnapshot(3, 73)->get_source(), other->get_source());
+
+    // A pack read anew puts another level under number 3: its old picture
+    // must not be shown for it, even when nobody emptied the cache.
+    auto before = LevelButton::getSnapshot(3, 73)->get_source();
+    ASSERT_TRUE(LevelData::readLevelPack(mapPack({levelString(RING), levelString(EDGE), walkLevel(4)}, {{1, 2, 3}},
+                                                 1, 0, "", {{"A", "FCCD56", "FFF5DD", {1, 2, 3}}})));
+    EXPECT_NE(LevelButton::getSnapshot(3, 73)->get_source(), before);
+}
+
+TEST_F(Thumbnails, TheSmallPicturesAreRebuiltForANewCellSizeAndAreSymmetric) {
+    LevelButton::getSnapshotActual(3, 6, 1);
+    ASSERT_TRUE(LevelButton::atoms);
+    EXPECT_EQ(LevelButton::atoms->width(), 21 * 7);
+    EXPECT_EQ(LevelButton::atoms->height(), 7);
+    const auto& strip = *LevelButton::atoms;
+    for (int t : {1, 2, 4, 19}) {
+        SCOPED_TRACE(t);
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 7; ++j) {
+                EXPECT_EQ(strip.getPixel32(7 * t + i, j), strip.getPixel32(7 * t + 6 - i, j));
+                EXPECT_EQ(strip.getPixel32(7 * t + i, j), strip.getPixel32(7 * t + i, 6 - j));
+            }
+    }
+    EXPECT_EQ(LevelButton::splitter->width(), 5);
+    EXPECT_EQ(LevelButton::splitter->getPixel32(2, 2), OPAQUE | 0xE24641);
+    EXPECT_EQ(LevelButton::bonder->getPixel32(2, 1), OPAQUE | 0x17BF4E);
+    EXPECT_EQ(LevelButton::splitter->getPixel32(0, 0), 0u);
+
+    LevelButton::getSnapshotActual(3, 8, 2);
+    EXPECT_EQ(LevelButton::atoms->height(), 10);
+    EXPECT_EQ(LevelButton::splitter->width(), 10);
+}
+
+TEST_F(Thumbnails, ADottedSquareHasOneDashPerSegmentAndThePhaseMovesThem) {
+    auto target = std::make_shared<platform::BitmapData>(60, 60, true, 0);
+    FP::buffer = target;
+    // Four dashes on a 40-pixel square: each half a side long, one per side.
+    LevelButton::dottedSquare(10, 10, 40, 4, 2, 0x000000, 0);
+    auto dark = [&target](int x, int y) { return (target->getPixel32(x, y) >> 24) > 0x80; };
+    EXPECT_TRUE(dark(10, 15));
+    EXPECT_FALSE(dark(10, 45));
+    EXPECT_TRUE(dark(15, 50)) << "the dash along the bottom";
+    EXPECT_FALSE(dark(45, 50));
+
+    target->fillRect(target->rect(), 0);
+    LevelButton::dottedSquare(10, 10, 40, 4, 2, 0x000000, 0.5);
+    EXPECT_FALSE(dark(10, 15)) << "half a period on, the gaps stand where the dashes were";
+    EXPECT_TRUE(dark(10, 45));
+}
+
+} // namespace
