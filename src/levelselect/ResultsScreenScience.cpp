@@ -7,6 +7,7 @@
 #include "data/LevelData.h"
 #include "data/game/Language.h"
 #include "engine/FP.h"
+#include "engine/utils/Utf8.h"
 #include "levelselect/ResultsScreen.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -79,23 +80,8 @@ std::vector<char32_t> decode(const std::string& text) {
 
 std::string encode(const std::vector<char32_t>& codes) {
     std::string out;
-    for (char32_t c : codes) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : codes)
+        net::reruveruz::utils::appendUtf8(out, c);
     return out;
 }
 

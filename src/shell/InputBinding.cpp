@@ -8,6 +8,7 @@
 #include "engine/FP.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
+#include "engine/utils/Utf8.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
 #include "platform/KeyboardEvent.h"
@@ -61,22 +62,7 @@ int storedInt(const nlohmann::json& v) {
 
 std::string utf8(int c) {
     std::string s;
-    const auto cp = static_cast<unsigned>(c);
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    net::reruveruz::utils::appendUtf8(s, static_cast<char32_t>(c));
     return s;
 }
 

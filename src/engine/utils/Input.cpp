@@ -3,6 +3,7 @@
 #include "engine/FP.h"
 #include "engine/IntMath.h"
 #include "engine/utils/MousePosition.h"
+#include "engine/utils/Utf8.h"
 #include "platform/KeyboardEvent.h"
 #include "platform/Mouse.h"
 #include "platform/MouseEvent.h"
@@ -49,24 +50,6 @@ void dropLastCharacter(std::string& s) {
         unsigned char c = static_cast<unsigned char>(s.back());
         s.pop_back();
         if ((c & 0xC0) != 0x80) break;
-    }
-}
-void appendCodePoint(std::string& s, uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 bool validCode(int32_t code) { return code >= 0 && code <= 255; }
@@ -179,7 +162,7 @@ void Input::onKeyDown(platform::Event& event) {
     } else if (ch >= 32 && ch != 127) {
         // Trimmed before the append, so the text can reach one more than the maximum.
         if (characterCount(keyString) > static_cast<size_t>(KEYSTRING_MAX)) dropFirstCharacter(keyString);
-        appendCodePoint(keyString, static_cast<uint32_t>(ch));
+        appendUtf8(keyString, static_cast<char32_t>(ch));
     }
     if (!validCode(code) || _key[static_cast<size_t>(code)]) return;
     _key[static_cast<size_t>(code)] = true;
