@@ -83,15 +83,21 @@ std::shared_ptr<Sound> Sound::fromBytes(const std::vector<uint8_t>& bytes, const
         SDL_FreeWAV(raw);
         throw Error("Unsupported WAV format in \"" + nameForErrors + "\": " + SDL_GetError());
     }
-    std::vector<uint8_t> work(static_cast<size_t>(rawLength) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
-    std::memcpy(work.data(), raw, rawLength);
-    SDL_FreeWAV(raw);
+    // Samples already in the right form (the usual case) are copied once,
+    // straight from the decoder's buffer: the music stems are megabytes each.
+    std::unique_ptr<Uint8, void (*)(Uint8*)> decoded(raw, SDL_FreeWAV);
+    std::vector<uint8_t> work;
+    const uint8_t* out = raw;
     size_t outBytes = rawLength;
     if (built == 1) {
+        work.resize(static_cast<size_t>(rawLength) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+        std::memcpy(work.data(), raw, rawLength);
+        decoded.reset();
         cvt.buf = work.data();
         cvt.len = static_cast<int>(rawLength);
         if (SDL_ConvertAudio(&cvt) != 0)
             throw Error("Cannot convert WAV file \"" + nameForErrors + "\": " + SDL_GetError());
+        out = work.data();
         outBytes = static_cast<size_t>(cvt.len_cvt);
     }
 
@@ -101,7 +107,7 @@ std::shared_ptr<Sound> Sound::fromBytes(const std::vector<uint8_t>& bytes, const
     d.rate = spec.freq;
     d.frames = static_cast<int64_t>(outBytes / (sizeof(int16_t) * static_cast<size_t>(outChannels)));
     d.samples.resize(static_cast<size_t>(d.frames * outChannels));
-    std::memcpy(d.samples.data(), work.data(), d.samples.size() * sizeof(int16_t));
+    std::memcpy(d.samples.data(), out, d.samples.size() * sizeof(int16_t));
     return sound;
 }
 
