@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/BitmapData.h"
+#include "platform/ColorTransform.h"
+#include "platform/Matrix.h"
 #include "platform/Shape.h"
 
 using namespace platform;
@@ -306,4 +310,54 @@ TEST(GfxBitmapData, DrawWithClipColourTransformAndBlend) {
     EXPECT_EQ(target->getPixel32(2, 2), 0xFF0000FFu);
     EXPECT_EQ(target->getPixel32(3, 3), 0xFF0000FFu);
     EXPECT_EQ(target->getPixel32(1, 1), 0u);
+}
+
+TEST(GfxBitmapData, AStretchedPixelCoversItsSquareByPixelCentres) {
+    struct Case {
+        const char* name;
+        Matrix matrix;
+        ColorTransform ct;
+    };
+    ColorTransform half;
+    half.alphaMultiplier = 0.5;
+    ColorTransform tinted;
+    tinted.redOffset = -100;
+    tinted.alphaMultiplier = 0.5;
+    const Case cases[] = {
+        {"the whole target", Matrix(64, 0, 0, 64, 0, 0), ColorTransform()},
+        {"fractional size and place", Matrix(10.5, 0, 0, 7.25, 3.3, 4.7), ColorTransform()},
+        {"turned", Matrix(30 * std::cos(0.5), 30 * std::sin(0.5), -30 * std::sin(0.5), 30 * std::cos(0.5), 32, 5),
+         ColorTransform()},
+        {"half transparent", Matrix(20, 0, 0, 20, 8, 8), half},
+        {"tinted", Matrix(20, 0, 0, 20, 8, 8), tinted},
+    };
+    const uint32_t colour = 0xFFC08040;
+    auto pixel = make(1, 1, true, colour);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapData target(64, 64, false, 0xFFFFFFFF);
+        target.draw(*pixel, &c.matrix, &c.ct);
+        Matrix inverse = c.matrix;
+        inverse.invert();
+        const uint32_t inside = c.ct.apply(colour);
+        const double a = (inside >> 24) / 255.0;
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const Point q = inverse.transformPoint({x + 0.5, y + 0.5});
+                const double edge = std::min({std::abs(q.x), std::abs(q.y), std::abs(q.x - 1), std::abs(q.y - 1)});
+                if (edge < 1e-3)
+                    continue; // a centre on the square's edge may fall either way
+                const bool covered = q.x > 0 && q.x < 1 && q.y > 0 && q.y < 1;
+                const uint32_t p = target.getPixel(x, y);
+                for (int shift : {0, 8, 16}) {
+                    const double want =
+                        covered ? ((inside >> shift) & 0xFF) * a + 255 * (1 - a) : 255;
+                    if (std::abs(double((p >> shift) & 0xFF) - want) > 1.5 && wrong++ < 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << p;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
