@@ -179,7 +179,11 @@ std::shared_ptr<Sound> Assets::getSound(const std::string& assetPath, bool useCa
         if (it != s.sounds.end())
             return it->second;
     }
-    auto sound = Sound::fromBytes(readAll(assetPath), assetPath);
+    const fs::path file = resolve(assetPath);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        throw Error("Missing asset \"" + assetPath + "\" (looked for " + file.string() + ")");
+    auto sound = Sound::fromFile(file.string());
     if (useCache)
         s.sounds[assetPath] = sound;
     return sound;
