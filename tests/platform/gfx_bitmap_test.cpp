@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include "platform/BitmapData.h"
 #include "platform/ColorTransform.h"
@@ -360,4 +363,35 @@ TEST(GfxBitmapData, AStretchedPixelCoversItsSquareByPixelCentres) {
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+namespace {
+
+// Resident memory of this process in bytes.
+long residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+TEST(GfxBitmapData, ATransparentBitmapTakesMemoryOnlyWhereDrawn) {
+    // 64 MB of pixels, as four full-screen buffers of a large display are.
+    const long before = residentBytes();
+    BitmapData big(4096, 4096, true, 0);
+    EXPECT_LT(residentBytes() - before, 4L << 20) << "made without writing its pixels";
+    EXPECT_EQ(big.getPixel32(4095, 4095), 0u);
+    big.fillRect(Rectangle(0, 0, 4096, 64), 0xFF00FF00);
+    EXPECT_EQ(big.getPixel32(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(big.getPixel32(10, 64), 0u);
+    EXPECT_LT(residentBytes() - before, 8L << 20) << "only the rows drawn into take memory";
+    // Any other colour is written out, as before.
+    BitmapData opaque(64, 64, false, 0);
+    EXPECT_EQ(opaque.getPixel32(63, 63), 0xFF000000u);
+    BitmapData red(64, 64, true, 0x80FF0000);
+    EXPECT_EQ(red.getPixel32(0, 63), 0x80FF0000u);
 }
