@@ -370,7 +370,6 @@ Stage& Application::open(const ApplicationConfig& requested) {
         // shrink a full-screen window to an icon.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         bool renderer = detail::WindowPresenter::prefersRenderer();
-        detail::WindowPresenter::prepareHints(renderer);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw Error(std::string("Cannot start the window system: ") + SDL_GetError());
         Uint32 flags = SDL_WINDOW_SHOWN;

@@ -50,12 +50,6 @@ bool WindowPresenter::prefersRenderer() {
 
 Uint32 WindowPresenter::windowFlags(bool renderer) { return renderer ? SDL_WINDOW_OPENGL : 0; }
 
-void WindowPresenter::prepareHints(bool renderer) {
-    // A variable set in the environment still wins over this.
-    if (!renderer)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
-
 bool WindowPresenter::open(SDL_Window* window, bool renderer, bool vsync) {
     window_ = window;
     reported_ = false;
@@ -68,6 +62,9 @@ bool WindowPresenter::open(SDL_Window* window, bool renderer, bool vsync) {
     }
     if (renderer_)
         return true;
+    // Keep SDL from putting its window surface through a GL renderer behind
+    // our back (a variable set in the environment still wins over this).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_GetWindowSurface(window))
         return true;
     window_ = nullptr;

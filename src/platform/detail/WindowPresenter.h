@@ -29,9 +29,6 @@ public:
     static bool prefersRenderer();
     // SDL_CreateWindow flags that the chosen way needs.
     static Uint32 windowFlags(bool renderer);
-    // Before SDL's video starts: keeps SDL's own window surface from going
-    // through a GL renderer behind our back.
-    static void prepareHints(bool renderer);
 
     // Takes the window over. Falls back to the window surface when the
     // renderer cannot be made; false (with SDL's error set) when neither can.
