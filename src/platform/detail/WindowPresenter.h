@@ -34,7 +34,6 @@ public:
     // renderer cannot be made; false (with SDL's error set) when neither can.
     bool open(SDL_Window* window, bool renderer, bool vsync);
     void close();
-    bool usesRenderer() const { return renderer_ != nullptr; }
 
     // The window's size in real pixels, the size frames should have.
     void pixelSize(int& width, int& height) const;
