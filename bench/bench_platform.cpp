@@ -1,6 +1,7 @@
 // Compositing cost of a busy frame: 150 bitmaps of 60 × 60 (some faded,
 // some tinted), 20 vector shapes and 10 text fields on a 1920 × 1080 stage,
-// against the floor of plain unscaled cairo blits of the same bitmaps.
+// against the floor of plain unscaled cairo blits of the same bitmaps; and
+// of the backdrop every screen of the game has under it.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -103,6 +104,21 @@ void BM_StageFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+// The game's backdrop: one opaque pixel stretched over the whole stage, as
+// every screen that draws with display objects has under it.
+void BM_StretchedPixelBackdrop(benchmark::State& state) {
+    auto stage = std::make_shared<Stage>(kWidth, kHeight);
+    auto backdrop = std::make_shared<Bitmap>(std::make_shared<BitmapData>(1, 1, false, 0xFF2A2F3A));
+    backdrop->setWidth(kWidth);
+    backdrop->setHeight(kHeight);
+    stage->addChild(backdrop);
+    for (auto _ : state) {
+        stage->render();
+        benchmark::DoNotOptimize(stage->frameData());
+    }
+}
+BENCHMARK(BM_StretchedPixelBackdrop)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 // The floor: clear the frame and paint the 150 bitmaps with cairo, nothing else.
 void BM_PlainBlitBaseline(benchmark::State& state) {

@@ -1,7 +1,12 @@
 // Start-up time: from launching the game to its first drawn frame of the
 // first screen. Each run starts the real program under the current display
 // (run it under Xvfb), with a fresh store, and waits for the line it prints
-// when that frame is shown; the program leaves right after it.
+// once that frame is on the window; the program goes on to its next frame,
+// whose time shows how long the first screen then stands still, and leaves.
+//
+// Beside it, the floor: a bare SDL program that opens the same full-screen
+// window and shows one frame, through an accelerated renderer and through
+// the window surface, launched and timed the same way.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,28 +24,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Milliseconds until the first frame, or a negative number when the game
-// failed or took longer than ten seconds.
-double launchOnce(const fs::path& storeHome) {
+struct Launch {
+    double firstFrame = -1; // milliseconds from the fork, negative when not seen
+    double nextFrame = -1;
+};
+
+// Runs the program until it has printed `last` (or for ten seconds at most)
+// and times the lines "first frame" and "next frame" from the fork.
+Launch launchOnce(const char* program, const char* argument, const fs::path& storeHome, const std::string& last) {
+    Launch result;
     int out[2];
     if (pipe(out) != 0)
-        return -1;
+        return result;
     const auto begin = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0)
-        return -1;
+        return result;
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
         setenv("QUORVANE_EXIT_AFTER_FIRST_FRAME", "1", 1);
         setenv("XDG_DATA_HOME", storeHome.c_str(), 1);
-        execl(QUORVANE_GAME_PATH, QUORVANE_GAME_PATH, static_cast<char*>(nullptr));
+        execl(program, program, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
+    auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    };
     std::string text;
-    double elapsed = -1;
     pollfd p{out[0], POLLIN, 0};
     while (poll(&p, 1, 10000) > 0) {
         char buffer[256];
@@ -48,39 +61,73 @@ double launchOnce(const fs::path& storeHome) {
         if (n <= 0)
             break;
         text.append(buffer, static_cast<size_t>(n));
-        if (text.find("first frame") != std::string::npos) {
-            elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        if (result.firstFrame < 0 && text.find("first frame") != std::string::npos)
+            result.firstFrame = since();
+        if (result.nextFrame < 0 && text.find("next frame") != std::string::npos)
+            result.nextFrame = since();
+        if (text.find(last) != std::string::npos)
             break;
-        }
     }
     close(out[0]);
-    if (elapsed < 0)
+    if (text.find(last) == std::string::npos)
         kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    return elapsed;
+    return result;
+}
+
+bool haveDisplay(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        return true;
+    state.SkipWithError("needs a display: run under Xvfb with DISPLAY set");
+    return false;
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("needs a display: run under Xvfb with DISPLAY set");
+    if (!haveDisplay(state))
         return;
-    }
     const fs::path home = fs::temp_directory_path() / ("quorvane-bench-startup-" + std::to_string(getpid()));
+    double nextSum = 0;
+    int runs = 0;
     for (auto _ : state) {
         fs::remove_all(home); // a first start: no store yet
-        const double ms = launchOnce(home);
-        if (ms < 0) {
-            state.SkipWithError("the game did not show its first frame");
+        const Launch launch = launchOnce(QUORVANE_GAME_PATH, nullptr, home, "next frame");
+        if (launch.firstFrame < 0 || launch.nextFrame < 0) {
+            state.SkipWithError("the game did not show its first frames");
             break;
         }
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(launch.firstFrame / 1000.0);
+        nextSum += launch.nextFrame;
+        ++runs;
     }
     fs::remove_all(home);
     state.counters["goal_ms"] = 400;
+    if (runs > 0)
+        state.counters["next_frame_ms"] = nextSum / runs;
 }
 
+// The bare program, through the renderer (argument "renderer") or the
+// window surface ("surface").
+void bareSdl(benchmark::State& state, const char* how) {
+    if (!haveDisplay(state))
+        return;
+    const fs::path home = fs::temp_directory_path() / ("quorvane-bench-floor-" + std::to_string(getpid()));
+    for (auto _ : state) {
+        const Launch launch = launchOnce(QUORVANE_FLOOR_PATH, how, home, "first frame");
+        if (launch.firstFrame < 0) {
+            state.SkipWithError("the bare program did not show its frame");
+            break;
+        }
+        state.SetIterationTime(launch.firstFrame / 1000.0);
+    }
+}
+
+void BM_BareSdlRenderer(benchmark::State& state) { bareSdl(state, "renderer"); }
+void BM_BareSdlWindowSurface(benchmark::State& state) { bareSdl(state, "surface"); }
+
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareSdlRenderer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareSdlWindowSurface)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -192,22 +192,15 @@ void LevelPack::updateCamera() {
     }
     const platform::Point& cursor = keyboardPosition(std::max(id, 0));
 
-    // A fade ramps along one axis only, so it is made as a one-pixel strip
-    // and stretched across the other (which also keeps the gradient's
-    // pattern coordinates small for the rasteriser).
+    // A fade ramps along one axis and stays put on screen along it.
     auto gradient = [this](int w, int h, double fx, double fy, double tx, double ty, double fromAlpha,
                            double toAlpha, bool horizontal) {
-        w = std::max(w, 1);
-        h = std::max(h, 1);
-        auto image = Image::createGradient(horizontal ? w : 1, horizontal ? 1 : h, fx, fy, tx, ty, G::BG_COLOR,
-                                           G::BG_COLOR, fromAlpha, toAlpha);
-        if (horizontal) {
-            image->scaleY = h;
+        auto image = Image::createGradient(std::max(w, 1), std::max(h, 1), fx, fy, tx, ty, G::BG_COLOR, G::BG_COLOR,
+                                           fromAlpha, toAlpha);
+        if (horizontal)
             image->scrollX = 0;
-        } else {
-            image->scaleX = w;
+        else
             image->scrollY = 0;
-        }
         addGraphic(image, -4);
         return image;
     };

@@ -21,14 +21,16 @@
 #include "platform/Time.h"
 #include "platform/URLLoader.h"
 #include "platform/detail/GamepadInternal.h"
+#include "platform/detail/WindowPresenter.h"
 
 namespace platform {
 
 namespace {
 
 struct WindowListener {
+    enum Kind { Move, Resize, Present };
     int id;
-    bool move; // else resize
+    Kind kind;
     std::function<void(int, int)> fn;
 };
 
@@ -37,10 +39,7 @@ struct AppState {
     std::map<std::string, std::string> parameters;
     std::shared_ptr<Stage> stage;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
+    detail::WindowPresenter presenter;
     bool open = false;
     bool focused = false;
     bool needsPresent = true;
@@ -64,13 +63,11 @@ std::string stripQuotes(const std::string& v) {
     return v;
 }
 
-// The window's size in real pixels (what the renderer draws into).
+// The window's size in real pixels (what frames are drawn at).
 void pixelSize(int& w, int& h) {
     auto& s = st();
-    if (s.renderer && SDL_GetRendererOutputSize(s.renderer, &w, &h) == 0)
-        return;
     if (s.window) {
-        SDL_GetWindowSize(s.window, &w, &h);
+        s.presenter.pixelSize(w, h);
         return;
     }
     w = s.stage ? s.stage->stageWidth() : s.config.width;
@@ -87,11 +84,11 @@ void toStage(int x, int y, double& sx, double& sy) {
     sy = wh > 0 ? y * static_cast<double>(ph) / wh : y;
 }
 
-void notifyWindow(bool move, int a, int b) {
+void notifyWindow(WindowListener::Kind kind, int a, int b) {
     // Copy: a listener may add or remove listeners.
     auto listeners = st().windowListeners;
     for (auto& l : listeners)
-        if (l.move == move)
+        if (l.kind == kind)
             l.fn(a, b);
 }
 
@@ -148,10 +145,10 @@ void handleEvent(const SDL_Event& e) {
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             syncStageSize();
-            notifyWindow(false, e.window.data1, e.window.data2);
+            notifyWindow(WindowListener::Resize, e.window.data1, e.window.data2);
             break;
         case SDL_WINDOWEVENT_MOVED:
-            notifyWindow(true, e.window.data1, e.window.data2);
+            notifyWindow(WindowListener::Move, e.window.data1, e.window.data2);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             s.needsPresent = true;
@@ -218,35 +215,15 @@ void applyCursor(const std::string& name) {
 
 void present() {
     auto& s = st();
-    if (!s.renderer)
+    if (!s.window)
         return;
-    const int fw = s.stage->frameWidth();
-    const int fh = s.stage->frameHeight();
-    const uint32_t* pixels = s.stage->frameData();
-    if (fw <= 0 || fh <= 0 || !pixels)
-        return;
-    if (!s.texture || s.textureWidth != fw || s.textureHeight != fh) {
-        if (s.texture)
-            SDL_DestroyTexture(s.texture);
-        // The stage's frame is 0xAARRGGBB words in native order: ARGB8888.
-        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
-        s.textureWidth = fw;
-        s.textureHeight = fh;
-        if (!s.texture) {
-            std::cerr << "Application: cannot make the frame texture: " << SDL_GetError() << std::endl;
-            return;
-        }
-    }
-    SDL_UpdateTexture(s.texture, nullptr, pixels, s.stage->frameStride());
-    const uint32_t bg = s.config.background;
-    SDL_SetRenderDrawColor(s.renderer, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, bg & 0xFF, 255);
-    SDL_RenderClear(s.renderer);
     // One frame pixel to one window pixel, top-left; the stage already has
     // the window's size.
-    SDL_Rect dst{0, 0, fw, fh};
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
-    SDL_RenderPresent(s.renderer);
+    if (!s.presenter.present(s.stage->frameData(), s.stage->frameWidth(), s.stage->frameHeight(),
+                             s.stage->frameStride(), s.config.background))
+        return;
     s.needsPresent = false;
+    notifyWindow(WindowListener::Present, s.stage->frameWidth(), s.stage->frameHeight());
 }
 
 void setFullscreenNow(bool on) {
@@ -392,6 +369,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
         // The game's own full-screen keys decide; losing focus must not
         // shrink a full-screen window to an icon.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        bool renderer = detail::WindowPresenter::prefersRenderer();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw Error(std::string("Cannot start the window system: ") + SDL_GetError());
         Uint32 flags = SDL_WINDOW_SHOWN;
@@ -405,17 +383,19 @@ Stage& Application::open(const ApplicationConfig& requested) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const int x = config.x ? *config.x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
         const int y = config.y ? *config.y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-        s.window = SDL_CreateWindow(config.title.c_str(), x, y, width, height, flags);
+        s.window = SDL_CreateWindow(config.title.c_str(), x, y, width, height,
+                                    flags | detail::WindowPresenter::windowFlags(renderer));
+        if (!s.window && renderer) {
+            // No GL for this window: present through the window surface.
+            renderer = false;
+            s.window = SDL_CreateWindow(config.title.c_str(), x, y, width, height, flags);
+        }
         if (!s.window) {
             const std::string why = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             throw Error("Cannot open the window: " + why);
         }
-        Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        s.renderer = SDL_CreateRenderer(s.window, -1, rendererFlags);
-        if (!s.renderer)
-            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!s.renderer) {
+        if (!s.presenter.open(s.window, renderer, config.vsync)) {
             const std::string why = SDL_GetError();
             SDL_DestroyWindow(s.window);
             s.window = nullptr;
@@ -487,19 +467,13 @@ void Application::close() {
             SDL_FreeCursor(c);
         c = nullptr;
     }
-    if (s.texture)
-        SDL_DestroyTexture(s.texture);
-    if (s.renderer)
-        SDL_DestroyRenderer(s.renderer);
+    s.presenter.close();
     if (s.window) {
         detail::closeGamepads();
         SDL_DestroyWindow(s.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
-    s.texture = nullptr;
-    s.renderer = nullptr;
     s.window = nullptr;
-    s.textureWidth = s.textureHeight = 0;
     s.stage.reset();
     s.windowListeners.clear();
     s.open = false;
@@ -619,7 +593,7 @@ void Application::resizeWindow(int width, int height) {
     } else if (s.stage && (width != s.stage->stageWidth() || height != s.stage->stageHeight())) {
         s.stage->setSize(width, height, width, height);
         s.stage->dispatchStageEvent(Event::RESIZE);
-        notifyWindow(false, width, height);
+        notifyWindow(WindowListener::Resize, width, height);
     }
 }
 
@@ -662,13 +636,20 @@ int Application::displayHeight() {
 
 int Application::onWindowMove(std::function<void(int, int)> listener) {
     auto& s = st();
-    s.windowListeners.push_back({s.nextListenerId, true, std::move(listener)});
+    s.windowListeners.push_back({s.nextListenerId, WindowListener::Move, std::move(listener)});
     return s.nextListenerId++;
 }
 
 int Application::onWindowResize(std::function<void(int, int)> listener) {
     auto& s = st();
-    s.windowListeners.push_back({s.nextListenerId, false, std::move(listener)});
+    s.windowListeners.push_back({s.nextListenerId, WindowListener::Resize, std::move(listener)});
+    return s.nextListenerId++;
+}
+
+int Application::onFramePresented(std::function<void()> listener) {
+    auto& s = st();
+    s.windowListeners.push_back(
+        {s.nextListenerId, WindowListener::Present, [listener = std::move(listener)](int, int) { listener(); }});
     return s.nextListenerId++;
 }
 
@@ -689,23 +670,14 @@ bool Application::saveScreenshot(const std::string& pngPath) {
     const uint32_t* pixels = s.stage->frameData();
     int stride = s.stage->frameStride();
     std::vector<uint32_t> shown;
-    if (s.renderer && s.texture) {
-        // Read back what the window shows rather than what the stage drew,
-        // so the picture also proves the upload and the present.
-        int pw = 0, ph = 0;
-        pixelSize(pw, ph);
-        SDL_RenderClear(s.renderer);
-        SDL_Rect dst{0, 0, s.textureWidth, s.textureHeight};
-        SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
-        shown.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
-        if (pw > 0 && ph > 0 &&
-            SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), pw * 4) == 0) {
-            w = pw;
-            h = ph;
-            stride = pw * 4;
-            pixels = shown.data();
-        }
-        SDL_RenderPresent(s.renderer);
+    int sw = 0, sh = 0;
+    // Read back what the window shows rather than what the stage drew, so
+    // the picture also proves the present.
+    if (s.window && s.presenter.readBack(shown, sw, sh)) {
+        w = sw;
+        h = sh;
+        stride = sw * 4;
+        pixels = shown.data();
     }
     if (!pixels || w <= 0 || h <= 0) {
         std::cerr << "Application: no frame to take a screenshot of" << std::endl;

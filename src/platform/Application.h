@@ -99,6 +99,8 @@ public:
     // removal.
     static int onWindowMove(std::function<void(int x, int y)> listener);
     static int onWindowResize(std::function<void(int width, int height)> listener);
+    // Called each time a frame has been put on the window (never headless).
+    static int onFramePresented(std::function<void()> listener);
     static void removeWindowListener(int id);
 
     // Writes the last presented frame (the stage as shown) to a PNG file.

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include <cairo.h>
@@ -57,7 +56,15 @@ std::vector<uint8_t> readAll(const std::string& assetPath) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw Error("Cannot read asset \"" + assetPath + "\"");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: the music stems are megabytes each, and
+    // reading them a character at a time held up the first seconds of play.
+    const auto size = fs::file_size(file, ec);
+    std::vector<uint8_t> bytes(ec ? 0 : static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    // A file that changed size since it was measured is read to its end.
+    for (char c; in.get(c);)
+        bytes.push_back(static_cast<uint8_t>(c));
     if (in.bad())
         throw Error("Cannot read asset \"" + assetPath + "\"");
     return bytes;
@@ -172,7 +179,11 @@ std::shared_ptr<Sound> Assets::getSound(const std::string& assetPath, bool useCa
         if (it != s.sounds.end())
             return it->second;
     }
-    auto sound = Sound::fromBytes(readAll(assetPath), assetPath);
+    const fs::path file = resolve(assetPath);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        throw Error("Missing asset \"" + assetPath + "\" (looked for " + file.string() + ")");
+    auto sound = Sound::fromFile(file.string());
     if (useCache)
         s.sounds[assetPath] = sound;
     return sound;

@@ -101,7 +101,10 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
     width_ = width;
     height_ = height;
     uint32_t v = transparent ? fillColor : (fillColor | 0xFF000000u);
-    pixels_.assign(size_t(width_) * size_t(height_), v);
+    // The storage starts out zero: transparent black needs no writing, and
+    // a big bitmap of it takes no memory until it is drawn into.
+    pixels_.resize(size_t(width_) * size_t(height_));
+    if (v != 0) std::fill(pixels_.begin(), pixels_.end(), v);
 }
 
 BitmapData::~BitmapData() = default;
@@ -137,7 +140,7 @@ void BitmapData::syncSurface(int x0, int y0, int x1, int y1) {
     surface_->touched = true;
 }
 
-const std::vector<uint32_t>& BitmapData::pixels() const { return pixels_; }
+const BitmapData::Pixels& BitmapData::pixels() const { return pixels_; }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -296,8 +299,8 @@ uint32_t BitmapData::threshold(const BitmapData& source, const Rectangle& source
     int i1 = std::min({sr.x1 - sr.x0, source.width_ - sr.x0, width_ - dx0});
     int j1 = std::min({sr.y1 - sr.y0, source.height_ - sr.y0, height_ - dy0});
     if (i1 <= i0 || j1 <= j0) return 0;
-    std::vector<uint32_t> copy;
-    const std::vector<uint32_t>* src = &source.pixels_;
+    Pixels copy;
+    const Pixels* src = &source.pixels_;
     if (&source == this) {
         copy = pixels_;
         src = &copy;

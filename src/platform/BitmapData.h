@@ -8,6 +8,7 @@
 #include "platform/ColorTransform.h"
 #include "platform/IBitmapDrawable.h"
 #include "platform/Matrix.h"
+#include "platform/PixelAllocator.h"
 #include "platform/Point.h"
 #include "platform/Rectangle.h"
 
@@ -35,6 +36,8 @@ struct BitmapAccess;
 // floor(v + 0.5), each edge on its own.
 class BitmapData : public IBitmapDrawable {
 public:
+    using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
     // A width or height below 1 makes a 0 × 0 bitmap (every operation is then a no-op).
     BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
     ~BitmapData() override;
@@ -58,7 +61,7 @@ public:
     void setPixel(int x, int y, uint32_t rgb);
     void setPixel32(int x, int y, uint32_t argb);
     // Straight ARGB words of the bitmap, rows in order (width × height).
-    const std::vector<uint32_t>& pixels() const;
+    const Pixels& pixels() const;
 
     void fillRect(const Rectangle& rect, uint32_t argb);
 
@@ -126,7 +129,7 @@ private:
     int height_ = 0;
     bool transparent_ = true;
     uint64_t version_ = 0;
-    std::vector<uint32_t> pixels_;
+    Pixels pixels_;
     struct Surface;
     mutable std::unique_ptr<Surface> surface_;
 };

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <filesystem>
 #include <map>
 
 #include "platform/Error.h"
@@ -63,12 +64,39 @@ FontFace faceFor(const std::string& name) {
 
 } // namespace detail
 
+namespace {
+
+// The face that fontconfig's application fonts hold from `file`, if any.
+FcPattern* applicationFace(FcConfig* config, const std::string& file) {
+    FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
+    if (!set) return nullptr;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* f = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &f) == FcResultMatch && f &&
+            file == reinterpret_cast<const char*>(f))
+            return set->fonts[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void Font::registerFont(const std::string& name, const std::string& filePath) {
     auto known = detail::registry().find(name);
     if (known != detail::registry().end() && known->second.file == filePath) return;
-    int count = 0;
-    FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(filePath.c_str()), 0, nullptr, &count);
-    if (!p) throw Error("Cannot read the font file \"" + filePath + "\".");
+    // Fontconfig reads the file once, when it is added; the face's family,
+    // weight and style are taken from what it read. A file added before
+    // (under another name) is not read again.
+    FcConfig* config = FcConfigGetCurrent();
+    FcPattern* p = applicationFace(config, filePath);
+    if (!p) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(filePath, ec) ||
+            !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(filePath.c_str())))
+            throw Error("Cannot read the font file \"" + filePath + "\".");
+        p = applicationFace(config, filePath);
+        if (!p) throw Error("Cannot read the font file \"" + filePath + "\".");
+    }
     detail::FontFace face;
     FcChar8* family = nullptr;
     if (FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch && family)
@@ -78,10 +106,7 @@ void Font::registerFont(const std::string& name, const std::string& filePath) {
         face.style = pango_font_description_get_style(d);
         pango_font_description_free(d);
     }
-    FcPatternDestroy(p);
     if (face.family.empty()) throw Error("The font file \"" + filePath + "\" names no font family.");
-    if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(filePath.c_str())))
-        throw Error("Cannot register the font file \"" + filePath + "\".");
     face.file = filePath;
     detail::registry()[name] = face;
     detail::fontsChanged();

@@ -208,6 +208,40 @@ void setStrokeStyle(cairo_t* cr, const Cmd& style) {
     cairo_set_miter_limit(cr, std::max(1.0, std::isnan(style.v[1]) ? 3.0 : style.v[1]));
 }
 
+// The gradient square runs from −819.2 to 819.2 on both axes, and `box`
+// places it in the shape's space. Pixman works in 16.16 fixed point: pattern
+// coordinates must stay within ±32768 for every pixel painted. The inverse
+// of a thin box scales by 1638.4 over its thickness (a box one pixel high
+// leaves the range twenty rows down, and cairo then paints nothing), so the
+// box is not handed to cairo as the pattern matrix.
+//
+// A linear gradient's colour depends only on where a point falls along the
+// square's x axis: u = the x of the inverse, whose gradient in the shape's
+// space is the inverse's first row. Its end points are given in the shape's
+// space: from the point where u = −819.2 along that row's direction to
+// where u = 819.2. Exact for any box, turned or with unequal sides.
+cairo_pattern_t* linearGradient(const Matrix& box) {
+    Matrix inverse = box;
+    inverse.invert();
+    const double gx = inverse.a, gy = inverse.c;
+    const double span = 1638.4 / (gx * gx + gy * gy);
+    const Point from = box.transformPoint({-819.2, 0});
+    return cairo_pattern_create_linear(from.x, from.y, from.x + gx * span, from.y + gy * span);
+}
+
+// A radial gradient keeps the box as its pattern matrix (an ellipse has no
+// other form in cairo), over a unit circle rather than one of radius 819.2:
+// pattern coordinates then grow by at most two per pixel of a one-pixel box.
+cairo_pattern_t* radialGradient(const Matrix& box, double focalPointRatio) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(focalPointRatio, 0, 0, 0, 0, 1);
+    Matrix toUnit = box;
+    toUnit.invert();
+    toUnit.concat(Matrix(1 / 819.2, 0, 0, 1 / 819.2, 0, 0));
+    cairo_matrix_t cm = toCairo(toUnit);
+    cairo_pattern_set_matrix(p, &cm);
+    return p;
+}
+
 cairo_pattern_t* fillPattern(const Cmd& fill, const ColorTransform& ct, PictureCache& scratch, double& alpha) {
     alpha = 1;
     if (fill.op != GOp::Fill && !paintable(fill.matrix)) return nullptr;
@@ -218,18 +252,12 @@ cairo_pattern_t* fillPattern(const Cmd& fill, const ColorTransform& ct, PictureC
         return cairo_pattern_create_rgba(c[0], c[1], c[2], c[3]);
     }
     case GOp::GradientFill: {
-        cairo_pattern_t* p = fill.flag2
-                                 ? cairo_pattern_create_radial(fill.v[0] * 819.2, 0, 0, 0, 0, 819.2)
-                                 : cairo_pattern_create_linear(-819.2, 0, 819.2, 0);
+        cairo_pattern_t* p = fill.flag2 ? radialGradient(fill.matrix, fill.v[0]) : linearGradient(fill.matrix);
         for (size_t i = 0; i < fill.colors.size(); ++i) {
             double c[4];
             colorOf(fill.colors[i], fill.alphas[i], ct, c);
             cairo_pattern_add_color_stop_rgba(p, std::clamp(fill.ratios[i] / 255.0, 0.0, 1.0), c[0], c[1], c[2], c[3]);
         }
-        Matrix inv = fill.matrix;
-        inv.invert();
-        cairo_matrix_t cm = toCairo(inv);
-        cairo_pattern_set_matrix(p, &cm);
         cairo_pattern_set_extend(p, fill.s1 == "reflect" ? CAIRO_EXTEND_REFLECT
                                     : fill.s1 == "repeat" ? CAIRO_EXTEND_REPEAT
                                                           : CAIRO_EXTEND_PAD);

@@ -91,8 +91,56 @@ bool prepare(PictureCache& pc, const BitmapData& b, const ColorTransform& ct) {
 
 } // namespace
 
+namespace {
+
+// The bitmap's matrix; `snap` puts an unscaled, unturned bitmap on whole pixels.
+Matrix placed(const Matrix& matrix, bool snap) {
+    Matrix m = matrix;
+    if (snap && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+        m.tx = std::floor(m.tx + 0.5);
+        m.ty = std::floor(m.ty + 0.5);
+    }
+    return m;
+}
+
+// A single pixel blown up without smoothing covers its turned and scaled
+// unit square in one colour, pixel centres deciding, as nearest sampling
+// does: filled as such instead of sampled pixel by pixel through pixman's
+// general transform path (the game's background is one pixel stretched
+// over the whole window, drawn in every frame).
+void fillPixel(RenderState& st, const BitmapData& bitmap, const Matrix& m) {
+    const ColorTransform& ct = st.colorTransform;
+    double alpha = ct.alphaMultiplier;
+    uint32_t p = bitmap.getPixel32(0, 0);
+    if (!ct.isAlphaOnly()) {
+        ColorTransform key = ct;
+        if (ct.alphaOffset == 0) key.alphaMultiplier = 1;
+        else alpha = 1;
+        p = key.apply(p);
+    }
+    alpha *= (p >> 24) / 255.0;
+    if (!(alpha > 0)) return;
+    cairo_t* cr = st.cr;
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgba(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0,
+                          std::min(alpha, 1.0));
+    cairo_set_operator(cr, st.op);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+} // namespace
+
 void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared) {
     if (bitmap.width() == 0) return;
+    if (bitmap.width() == 1 && bitmap.height() == 1 && !smoothing && !unboundedOperator(st.op)) {
+        fillPixel(st, bitmap, placed(st.matrix, snap));
+        return;
+    }
     const ColorTransform& ct = st.colorTransform;
     double alpha = 1;
     cairo_surface_t* src = nullptr;
@@ -120,11 +168,7 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
             src = local.surface;
         }
     }
-    Matrix m = st.matrix;
-    if (snap && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
-        m.tx = std::floor(m.tx + 0.5);
-        m.ty = std::floor(m.ty + 0.5);
-    }
+    const Matrix m = placed(st.matrix, snap);
     cairo_t* cr = st.cr;
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(m);

@@ -1,8 +1,6 @@
 #include "platform/Sound.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <AL/al.h>
 #include <SDL.h>
@@ -57,17 +55,28 @@ uint32_t SoundData::makeTailBuffer(int64_t fromFrame) const {
 }
 
 std::shared_ptr<Sound> Sound::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Read by the decoder straight from the file: the music stems are
+    // megabytes each, and every copy of them costs.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw)
         throw Error("Cannot open sound file \"" + path + "\"");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return fromBytes(bytes, path);
+    char header[12] = {};
+    const bool wav = SDL_RWread(rw, header, 1, sizeof header) == sizeof header && std::memcmp(header, "RIFF", 4) == 0 &&
+                     std::memcmp(header + 8, "WAVE", 4) == 0 && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0;
+    if (!wav) {
+        SDL_RWclose(rw);
+        throw Error("\"" + path + "\" is not a WAV file");
+    }
+    return decode(rw, path);
 }
 
 std::shared_ptr<Sound> Sound::fromBytes(const std::vector<uint8_t>& bytes, const std::string& nameForErrors) {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         throw Error("\"" + nameForErrors + "\" is not a WAV file");
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return decode(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), nameForErrors);
+}
+
+std::shared_ptr<Sound> Sound::decode(SDL_RWops* rw, const std::string& nameForErrors) {
     SDL_AudioSpec spec{};
     Uint8* raw = nullptr;
     Uint32 rawLength = 0;
@@ -83,15 +92,21 @@ std::shared_ptr<Sound> Sound::fromBytes(const std::vector<uint8_t>& bytes, const
         SDL_FreeWAV(raw);
         throw Error("Unsupported WAV format in \"" + nameForErrors + "\": " + SDL_GetError());
     }
-    std::vector<uint8_t> work(static_cast<size_t>(rawLength) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
-    std::memcpy(work.data(), raw, rawLength);
-    SDL_FreeWAV(raw);
+    // Samples already in the right form (the usual case) are copied once,
+    // straight from the decoder's buffer: the music stems are megabytes each.
+    std::unique_ptr<Uint8, void (*)(Uint8*)> decoded(raw, SDL_FreeWAV);
+    std::vector<uint8_t> work;
+    const uint8_t* out = raw;
     size_t outBytes = rawLength;
     if (built == 1) {
+        work.resize(static_cast<size_t>(rawLength) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+        std::memcpy(work.data(), raw, rawLength);
+        decoded.reset();
         cvt.buf = work.data();
         cvt.len = static_cast<int>(rawLength);
         if (SDL_ConvertAudio(&cvt) != 0)
             throw Error("Cannot convert WAV file \"" + nameForErrors + "\": " + SDL_GetError());
+        out = work.data();
         outBytes = static_cast<size_t>(cvt.len_cvt);
     }
 
@@ -101,7 +116,7 @@ std::shared_ptr<Sound> Sound::fromBytes(const std::vector<uint8_t>& bytes, const
     d.rate = spec.freq;
     d.frames = static_cast<int64_t>(outBytes / (sizeof(int16_t) * static_cast<size_t>(outChannels)));
     d.samples.resize(static_cast<size_t>(d.frames * outChannels));
-    std::memcpy(d.samples.data(), work.data(), d.samples.size() * sizeof(int16_t));
+    std::memcpy(d.samples.data(), out, d.samples.size() * sizeof(int16_t));
     return sound;
 }
 

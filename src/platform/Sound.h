@@ -8,6 +8,8 @@
 #include "platform/EventDispatcher.h"
 #include "platform/SoundTransform.h"
 
+struct SDL_RWops;
+
 namespace platform {
 
 class SoundChannel;
@@ -36,6 +38,9 @@ public:
     const std::shared_ptr<SoundData>& data() const { return data_; }
 
 private:
+    // Decodes the WAV file that `rw` reads, and closes it.
+    static std::shared_ptr<Sound> decode(SDL_RWops* rw, const std::string& nameForErrors);
+
     std::shared_ptr<SoundData> data_;
 };
 

@@ -70,19 +70,23 @@ void ApplicationMain::start(platform::Stage& stage) {
     stage.dispatchEvent(resize);
 
     if (const char* exitAfter = std::getenv(EXIT_AFTER_FIRST_FRAME); exitAfter && *exitAfter) {
-        // Main draws in the engine's timer, ahead of the frame that shows
-        // it: the frame after the one that began with Main drawn has been
-        // put on screen.
-        auto drawnAtFrame = std::make_shared<bool>(false);
-        stage.addEventListener(platform::Event::ENTER_FRAME, [drawnAtFrame](platform::Event&) {
+        // Main draws in the engine's timer, before the stage is drawn and put
+        // on the window: the first frame put there after Main has drawn is
+        // the first frame of the first screen. The program then runs on to
+        // the next frame, so that work put off until just after the first
+        // frame shows too, as the time the first screen stands still.
+        auto shown = std::make_shared<bool>(false);
+        platform::Application::onFramePresented([shown] {
             auto* main = dynamic_cast<Main*>(net::reruveruz::FP::engine);
-            if (!main || main->rendered == 0 || platform::Application::quitRequested())
+            if (*shown || !main || main->rendered == 0)
                 return;
-            if (!*drawnAtFrame) {
-                *drawnAtFrame = true;
-                return;
-            }
+            *shown = true;
             std::cout << "first frame " << platform::Time::getTimer() << " ms" << std::endl;
+        });
+        stage.addEventListener(platform::Event::ENTER_FRAME, [shown](platform::Event&) {
+            if (!*shown || platform::Application::quitRequested())
+                return;
+            std::cout << "next frame " << platform::Time::getTimer() << " ms" << std::endl;
             platform::Application::quit(0);
         });
     }

@@ -197,6 +197,13 @@ TEST(Images, StaticConstructors) {
     EXPECT_LT(top, 40u);
     EXPECT_GT(bottom, 215u) << "dark at the top, light at the bottom";
     EXPECT_EQ(gradient->_buffer->getPixel(0, 5), gradient->_buffer->getPixel(9, 5)) << "no change across";
+    // A purely horizontal ramp has a box one pixel high; it fills every row.
+    auto across = Image::createGradient(60, 24, 0, 0, 60, 0, 0x000000, 0xFFFFFF);
+    for (int y : {0, 12, 23}) {
+        EXPECT_EQ(across->_buffer->getPixel32(1, y) >> 24, 0xFFu) << "row " << y;
+        EXPECT_LT(across->_buffer->getPixel(1, y) & 0xFF, 20u) << "row " << y;
+        EXPECT_GT(across->_buffer->getPixel(58, y) & 0xFF, 235u) << "row " << y;
+    }
 }
 
 TEST(Stamps, PlainCopiesAtTheScrolledPosition) {

@@ -109,10 +109,10 @@ TEST(GraphicsWindow, ImagesSpritemapsTextAndMapsOnScreen) {
     auto scaled = Image::createRect(10, 10, 0x0000FF, 0.5);
     scaled->scale = 2;
     world->addGraphic(scaled, 0, 70, 30);
-    // A diagonal gradient, then the same colourised to full green.
-    auto gradient = Image::createGradient(60, 24, 0, 0, 60, 24, 0x000000, 0xFFFFFF);
+    // A left-to-right gradient, then the same colourised to full green.
+    auto gradient = Image::createGradient(60, 24, 0, 0, 60, 0, 0x000000, 0xFFFFFF);
     world->addGraphic(gradient, 0, 110, 28);
-    auto colourised = Image::createGradient(60, 24, 0, 0, 60, 24, 0x000000, 0xFFFFFF);
+    auto colourised = Image::createGradient(60, 24, 0, 0, 60, 0, 0x000000, 0xFFFFFF);
     colourised->set_tintMode(Image::TINTING_COLORIZE);
     colourised->set_color(0x00C000);
     world->addGraphic(colourised, 0, 180, 28);
@@ -201,6 +201,7 @@ TEST(GraphicsWindow, ImagesSpritemapsTextAndMapsOnScreen) {
     EXPECT_FALSE(anyNear(*shot, 91, 30, 5, 20, 0x7A78F5)) << "20 pixels wide, no more";
     EXPECT_LT(shot->getPixel(111, 29) & 0xFF, 0x20u) << "the gradient starts black";
     EXPECT_GT(shot->getPixel(168, 50) & 0xFF, 0xE0u) << "and ends white";
+    EXPECT_EQ(shot->getPixel(140, 29), shot->getPixel(140, 51)) << "the same grey all the way down";
     EXPECT_EQ(shot->getPixel(182, 40), 0x00C000u) << "colourised: every pixel takes the tint";
     EXPECT_EQ(shot->getPixel(238, 40), 0x00C000u);
     EXPECT_EQ(shot->getPixel(264, 40), 0xF0A020u) << "the circle's centre";

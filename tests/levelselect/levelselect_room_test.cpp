@@ -220,8 +220,10 @@ TEST_F(Room, ANarrowScreenSlidesTheCameraWithTheCursorBehindEdgeFades) {
     EXPECT_TRUE(r.gradientRight->visible);
     // Fully the background colour at the screen's edge, clear inward.
     const auto& fade = *r.gradientRight->_buffer;
-    EXPECT_EQ(fade.getPixel32(fade.width() - 1, 0), 0xFFFDFDFDu);
-    EXPECT_LT(fade.getPixel32(0, 0) >> 24, 0x10u);
+    for (int y : {0, fade.height() - 1}) {
+        EXPECT_EQ(fade.getPixel32(fade.width() - 1, y), 0xFFFDFDFDu) << "row " << y;
+        EXPECT_LT(fade.getPixel32(0, y) >> 24, 0x10u) << "row " << y;
+    }
     EXPECT_EQ(r.gradientRight->get_scaledHeight(), std::floor(r.levelsHigh * r.buttonSize + 0.5));
     EXPECT_EQ(r.gradientRight->x, FP::width - fade.width());
     const double B = r.buttonSize;

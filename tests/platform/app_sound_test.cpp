@@ -2,8 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/AudioDevice.h"
 #include "platform/Error.h"
@@ -11,8 +17,10 @@
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 #include "platform/SoundMixer.h"
+#include "platform/detail/AudioInternal.h"
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -265,8 +273,18 @@ TEST(SoundFiles, BadDataIsAClearError) {
         // A RIFF WAVE header cut short before its format chunk.
         {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},
     };
-    for (const auto& bytes : bad)
-        EXPECT_THROW(Sound::fromBytes(bytes, "bad.wav"), Error);
+    // The same from files, which the decoder reads itself.
+    const fs::path dir = fs::path(std::getenv("QUORVANE_TEST_TMP") ? std::getenv("QUORVANE_TEST_TMP")
+                                                                     : fs::temp_directory_path().string());
+    fs::create_directories(dir);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        const fs::path file = dir / ("sound-bad-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".wav");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bad[i].data()),
+                                                    static_cast<std::streamsize>(bad[i].size()));
+        EXPECT_THROW(Sound::fromBytes(bad[i], "bad.wav"), Error);
+        EXPECT_THROW(Sound::fromFile(file.string()), Error) << i;
+        fs::remove(file);
+    }
     EXPECT_THROW(Sound::fromFile("/nonexistent/x.wav"), Error);
 
     // Format chunk naming a codec nobody decodes.
@@ -278,6 +296,17 @@ TEST(SoundFiles, BadDataIsAClearError) {
 TEST(SoundFiles, StereoAndRatesDecode) {
     auto sound = Sound::fromBytes(sineWav(440, 250, 0.5, 2, 22050));
     EXPECT_NEAR(sound->length(), 250.0, 0.1);
+
+    // A file decodes to the very samples its bytes do.
+    const fs::path file = fs::temp_directory_path() / ("sound-stereo-" + std::to_string(::getpid()) + ".wav");
+    const auto bytes = sineWav(440, 250, 0.5, 2, 22050);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    auto fromFile = Sound::fromFile(file.string());
+    fs::remove(file);
+    EXPECT_EQ(fromFile->data()->samples, sound->data()->samples);
+    EXPECT_EQ(fromFile->data()->channels, 2);
+    EXPECT_EQ(fromFile->data()->rate, 22050);
 }
 
 } // namespace

@@ -241,12 +241,19 @@ TEST(Loop, AnEscapingErrorEndsTheProgramThroughFail) {
         ::testing::ExitedWithCode(255), "Error: no levels found");
 }
 
-class RealWindow : public ::testing::Test {
+// Each test runs with the way of presenting the machine chooses (the window
+// surface where there is no graphics device, as under Xvfb) and again with
+// an OpenGL renderer asked for by name.
+class RealWindow : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no display";
+        if (const char* driver = GetParam(); *driver)
+            setenv("SDL_RENDER_DRIVER", driver, 1);
+        else
+            unsetenv("SDL_RENDER_DRIVER");
         ApplicationConfig config;
         config.width = 320;
         config.height = 240;
@@ -254,7 +261,10 @@ protected:
         config.vsync = false;
         stage = &Application::open(config);
     }
-    void TearDown() override { Application::close(); }
+    void TearDown() override {
+        Application::close();
+        unsetenv("SDL_RENDER_DRIVER");
+    }
 
     // Runs the loop for a while so the window system catches up.
     void settle(int ms = 200) {
@@ -268,9 +278,19 @@ protected:
     Stage* stage = nullptr;
 };
 
-TEST_F(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
+TEST_P(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
+    int presented = 0;
+    const int listener = Application::onFramePresented([&] { ++presented; });
     drawScene(*stage);
     settle();
+    EXPECT_GT(presented, 0);
+    Application::removeWindowListener(listener);
+    const int before = presented;
+    stage->setColor(0xFDFDFE); // a change, so a frame is put on the window
+    settle(50);
+    stage->setColor(0xFDFDFD);
+    settle(50);
+    EXPECT_EQ(presented, before) << "not told once removed";
     EXPECT_EQ(Application::windowWidth(), 320);
     EXPECT_EQ(Application::windowHeight(), 240);
     const fs::path shot = scratch("window.png");
@@ -289,7 +309,7 @@ TEST_F(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
     EXPECT_GE(Application::displayHeight(), 240);
 }
 
-TEST_F(RealWindow, ClipboardAndPointer) {
+TEST_P(RealWindow, ClipboardAndPointer) {
     ASSERT_TRUE(Clipboard::setText("https://example.invalid/editor.php?level=A1"));
     EXPECT_EQ(Clipboard::getText(), "https://example.invalid/editor.php?level=A1");
 
@@ -301,7 +321,7 @@ TEST_F(RealWindow, ClipboardAndPointer) {
     Mouse::setCursor(Mouse::AUTO);
 }
 
-TEST_F(RealWindow, WindowEventsReachTheStage) {
+TEST_P(RealWindow, WindowEventsReachTheStage) {
     std::vector<std::string> seen;
     for (const char* type : {KeyboardEvent::KEY_DOWN, KeyboardEvent::KEY_UP}) {
         stage->addEventListener(type, [&](Event& e) {
@@ -363,7 +383,7 @@ TEST_F(RealWindow, WindowEventsReachTheStage) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(RealWindow, FullScreenFillsTheDisplay) {
+TEST_P(RealWindow, FullScreenFillsTheDisplay) {
     int resizes = 0;
     stage->addEventListener(Event::RESIZE, [&](Event&) { ++resizes; });
     stage->setDisplayState("fullScreenInteractive");
@@ -378,5 +398,10 @@ TEST_F(RealWindow, FullScreenFillsTheDisplay) {
     EXPECT_EQ(stage->displayState(), "normal");
     EXPECT_EQ(stage->stageWidth(), 320);
 }
+
+INSTANTIATE_TEST_SUITE_P(Presenting, RealWindow, ::testing::Values("", "opengl"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "chosen");
+                         });
 
 } // namespace

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 #include "platform/BitmapData.h"
+#include "platform/ColorTransform.h"
+#include "platform/Matrix.h"
 #include "platform/Shape.h"
 
 using namespace platform;
@@ -306,4 +313,85 @@ TEST(GfxBitmapData, DrawWithClipColourTransformAndBlend) {
     EXPECT_EQ(target->getPixel32(2, 2), 0xFF0000FFu);
     EXPECT_EQ(target->getPixel32(3, 3), 0xFF0000FFu);
     EXPECT_EQ(target->getPixel32(1, 1), 0u);
+}
+
+TEST(GfxBitmapData, AStretchedPixelCoversItsSquareByPixelCentres) {
+    struct Case {
+        const char* name;
+        Matrix matrix;
+        ColorTransform ct;
+    };
+    ColorTransform half;
+    half.alphaMultiplier = 0.5;
+    ColorTransform tinted;
+    tinted.redOffset = -100;
+    tinted.alphaMultiplier = 0.5;
+    const Case cases[] = {
+        {"the whole target", Matrix(64, 0, 0, 64, 0, 0), ColorTransform()},
+        {"fractional size and place", Matrix(10.5, 0, 0, 7.25, 3.3, 4.7), ColorTransform()},
+        {"turned", Matrix(30 * std::cos(0.5), 30 * std::sin(0.5), -30 * std::sin(0.5), 30 * std::cos(0.5), 32, 5),
+         ColorTransform()},
+        {"half transparent", Matrix(20, 0, 0, 20, 8, 8), half},
+        {"tinted", Matrix(20, 0, 0, 20, 8, 8), tinted},
+    };
+    const uint32_t colour = 0xFFC08040;
+    auto pixel = make(1, 1, true, colour);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapData target(64, 64, false, 0xFFFFFFFF);
+        target.draw(*pixel, &c.matrix, &c.ct);
+        Matrix inverse = c.matrix;
+        inverse.invert();
+        const uint32_t inside = c.ct.apply(colour);
+        const double a = (inside >> 24) / 255.0;
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const Point q = inverse.transformPoint({x + 0.5, y + 0.5});
+                const double edge = std::min({std::abs(q.x), std::abs(q.y), std::abs(q.x - 1), std::abs(q.y - 1)});
+                if (edge < 1e-3)
+                    continue; // a centre on the square's edge may fall either way
+                const bool covered = q.x > 0 && q.x < 1 && q.y > 0 && q.y < 1;
+                const uint32_t p = target.getPixel(x, y);
+                for (int shift : {0, 8, 16}) {
+                    const double want =
+                        covered ? ((inside >> shift) & 0xFF) * a + 255 * (1 - a) : 255;
+                    if (std::abs(double((p >> shift) & 0xFF) - want) > 1.5 && wrong++ < 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << p;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+namespace {
+
+// Resident memory of this process in bytes.
+long residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+TEST(GfxBitmapData, ATransparentBitmapTakesMemoryOnlyWhereDrawn) {
+    // 64 MB of pixels, as four full-screen buffers of a large display are.
+    const long before = residentBytes();
+    BitmapData big(4096, 4096, true, 0);
+    EXPECT_LT(residentBytes() - before, 4L << 20) << "made without writing its pixels";
+    EXPECT_EQ(big.getPixel32(4095, 4095), 0u);
+    big.fillRect(Rectangle(0, 0, 4096, 64), 0xFF00FF00);
+    EXPECT_EQ(big.getPixel32(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(big.getPixel32(10, 64), 0u);
+    EXPECT_LT(residentBytes() - before, 8L << 20) << "only the rows drawn into take memory";
+    // Any other colour is written out, as before.
+    BitmapData opaque(64, 64, false, 0);
+    EXPECT_EQ(opaque.getPixel32(63, 63), 0xFF000000u);
+    BitmapData red(64, 64, true, 0x80FF0000);
+    EXPECT_EQ(red.getPixel32(0, 63), 0x80FF0000u);
 }

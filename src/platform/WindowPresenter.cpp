@@ -1,0 +1,195 @@
+#include "platform/detail/WindowPresenter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace platform::detail {
+
+namespace {
+
+// Whether GL here would run on a graphics device rather than on the CPU.
+// A device has a render node (Mesa and current NVIDIA drivers), NVIDIA's
+// control node, or WSL's GPU node; a card node alone can be a plain boot
+// framebuffer, which GL would again drive in software.
+bool hasGraphicsDevice() {
+#ifdef __linux__
+    if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        software && *software && std::strcmp(software, "0") != 0 && std::strcmp(software, "false") != 0)
+        return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* node : {"/dev/nvidiactl", "/dev/dxg"})
+        if (fs::exists(node, ec))
+            return true;
+    fs::directory_iterator it("/dev/dri", ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind("renderD", 0) == 0)
+            return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+// 32-bit pixels with red, green and blue where the frame's words keep them,
+// so a frame row is copied as it is (the alpha or padding byte is ignored).
+bool sameLayout(const SDL_PixelFormat& f) {
+    return f.BytesPerPixel == 4 && f.Rmask == 0xFF0000 && f.Gmask == 0x00FF00 && f.Bmask == 0x0000FF;
+}
+
+} // namespace
+
+bool WindowPresenter::prefersRenderer() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return (driver && *driver) || hasGraphicsDevice();
+}
+
+Uint32 WindowPresenter::windowFlags(bool renderer) { return renderer ? SDL_WINDOW_OPENGL : 0; }
+
+bool WindowPresenter::open(SDL_Window* window, bool renderer, bool vsync) {
+    window_ = window;
+    reported_ = false;
+    presented_ = false;
+    if (renderer) {
+        renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        if (!renderer_)
+            std::cerr << "Application: no accelerated renderer (" << SDL_GetError() << "); drawing without one"
+                      << std::endl;
+    }
+    if (renderer_)
+        return true;
+    // Keep SDL from putting its window surface through a GL renderer behind
+    // our back (a variable set in the environment still wins over this).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window))
+        return true;
+    window_ = nullptr;
+    return false;
+}
+
+void WindowPresenter::close() {
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    textureWidth_ = textureHeight_ = 0;
+}
+
+void WindowPresenter::pixelSize(int& width, int& height) const {
+    width = height = 0;
+    if (renderer_ && SDL_GetRendererOutputSize(renderer_, &width, &height) == 0)
+        return;
+    if (window_)
+        SDL_GetWindowSizeInPixels(window_, &width, &height);
+}
+
+bool WindowPresenter::present(const uint32_t* pixels, int width, int height, int stride, uint32_t background) {
+    if (!window_ || !pixels || width <= 0 || height <= 0)
+        return false;
+    const bool shown = renderer_ ? presentWithRenderer(pixels, width, height, stride, background)
+                                 : presentWithSurface(pixels, width, height, stride, background);
+    if (!shown && !reported_) {
+        std::cerr << "Application: cannot show the frame: " << SDL_GetError() << std::endl;
+        reported_ = true;
+    }
+    return shown;
+}
+
+bool WindowPresenter::presentWithRenderer(const uint32_t* pixels, int width, int height, int stride,
+                                          uint32_t background) {
+    if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        // The stage's frame is 0xAARRGGBB words in native order: ARGB8888.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureWidth_ = texture_ ? width : 0;
+        textureHeight_ = texture_ ? height : 0;
+        if (!texture_)
+            return false;
+    }
+    SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+    SDL_SetRenderDrawColor(renderer_, (background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dst{0, 0, width, height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+bool WindowPresenter::presentWithSurface(const uint32_t* pixels, int width, int height, int stride,
+                                         uint32_t background) {
+    // Fetched every time: a change of the window's size replaces the surface.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+        return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return false;
+    const int w = std::min(width, surface->w);
+    const int h = std::min(height, surface->h);
+    if (w < surface->w || h < surface->h) {
+        // The window grew ahead of the stage: the uncovered part shows the background.
+        SDL_FillRect(surface, nullptr,
+                     SDL_MapRGB(surface->format, (background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
+    }
+    bool copied = true;
+    if (sameLayout(*surface->format)) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                        reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * stride,
+                        static_cast<size_t>(w) * 4);
+    } else {
+        copied = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, stride, surface->format->format,
+                                   surface->pixels, surface->pitch) == 0;
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    presented_ = copied && SDL_UpdateWindowSurface(window_) == 0;
+    return presented_;
+}
+
+bool WindowPresenter::readBack(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (!window_)
+        return false;
+    if (renderer_) {
+        if (!texture_)
+            return false;
+        // Draw the last frame again and read the result, so the picture
+        // also proves the upload.
+        pixelSize(width, height);
+        if (width <= 0 || height <= 0)
+            return false;
+        SDL_RenderClear(renderer_);
+        SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        const bool read =
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+        SDL_RenderPresent(renderer_);
+        return read;
+    }
+    SDL_Surface* surface = presented_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface || surface->w <= 0 || surface->h <= 0)
+        return false;
+    width = surface->w;
+    height = surface->h;
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return false;
+    const bool read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                                        SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    // The window surface has no alpha to speak of: the frame is opaque.
+    for (uint32_t& p : pixels)
+        p |= 0xFF000000u;
+    return read;
+}
+
+} // namespace platform::detail
