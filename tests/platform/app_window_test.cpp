@@ -275,6 +275,17 @@ protected:
         }
     }
 
+    // Steps the window until the condition holds: a display server under
+    // load answers when it can, so the wait is generous and ends early.
+    template <class Condition>
+    void settleUntil(Condition done, int ms = 5000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            Application::step(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     Stage* stage = nullptr;
 };
 
@@ -282,6 +293,7 @@ TEST_P(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
     int presented = 0;
     const int listener = Application::onFramePresented([&] { ++presented; });
     drawScene(*stage);
+    settleUntil([&] { return presented > 0; });
     settle();
     EXPECT_GT(presented, 0);
     Application::removeWindowListener(listener);
@@ -387,13 +399,13 @@ TEST_P(RealWindow, FullScreenFillsTheDisplay) {
     int resizes = 0;
     stage->addEventListener(Event::RESIZE, [&](Event&) { ++resizes; });
     stage->setDisplayState("fullScreenInteractive");
-    settle(300);
+    settleUntil([&] { return resizes > 0 && stage->stageWidth() == Application::displayWidth(); });
     EXPECT_TRUE(Application::fullscreen());
     EXPECT_EQ(stage->stageWidth(), Application::displayWidth());
     EXPECT_EQ(stage->stageHeight(), Application::displayHeight());
     EXPECT_GE(resizes, 1);
     stage->setDisplayState("normal");
-    settle(300);
+    settleUntil([&] { return !Application::fullscreen() && stage->stageWidth() == 320; });
     EXPECT_FALSE(Application::fullscreen());
     EXPECT_EQ(stage->displayState(), "normal");
     EXPECT_EQ(stage->stageWidth(), 320);
