@@ -1,7 +1,9 @@
 # tests/ mirrors src/: one test program per library, each built once its
 # library exists.
 if(TARGET quorvane_platform)
-  quorvane_test(platform DIRS platform LIBS quorvane_platform)
+  # The window tests ask the X server where the window really is.
+  pkg_check_modules(X11_TESTS REQUIRED IMPORTED_TARGET x11)
+  quorvane_test(platform DIRS platform LIBS quorvane_platform PkgConfig::X11_TESTS)
 endif()
 if(TARGET quorvane_engine)
   quorvane_test(engine DIRS engine LIBS quorvane_engine)

@@ -21,6 +21,7 @@
 #include "platform/Time.h"
 #include "platform/URLLoader.h"
 #include "platform/detail/GamepadInternal.h"
+#include "platform/detail/WindowManager.h"
 #include "platform/detail/WindowPresenter.h"
 
 namespace platform {
@@ -50,6 +51,10 @@ struct AppState {
     int nextListenerId = 1;
     SDL_Cursor* cursors[3] = {nullptr, nullptr, nullptr};
     SDL_Rect windowedRect{0, 0, 0, 0}; // the window before it went full screen
+    // Without a window manager full screen is the window moved over the
+    // whole display by hand (see WindowManager.h).
+    bool managed = true;
+    bool coversDisplay = false;
 };
 
 AppState& st() {
@@ -226,10 +231,40 @@ void present() {
     notifyWindow(WindowListener::Present, s.stage->frameWidth(), s.stage->frameHeight());
 }
 
+// Full screen where nobody manages the windows: the window itself is moved
+// over its display, and back to where it was.
+void coverDisplay(bool on) {
+    auto& s = st();
+    if (on == s.coversDisplay)
+        return;
+    if (on) {
+        SDL_GetWindowPosition(s.window, &s.windowedRect.x, &s.windowedRect.y);
+        SDL_GetWindowSize(s.window, &s.windowedRect.w, &s.windowedRect.h);
+        SDL_Rect bounds{0, 0, 0, 0};
+        const int index = SDL_GetWindowDisplayIndex(s.window);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+            std::cerr << "Application: cannot change full screen: " << SDL_GetError() << std::endl;
+            return;
+        }
+        SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+    } else if (s.windowedRect.w > 0) {
+        SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
+        SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
+    }
+    s.coversDisplay = on;
+    if (s.stage)
+        syncStageSize();
+}
+
 void setFullscreenNow(bool on) {
     auto& s = st();
     if (!s.window)
         return;
+    if (!s.managed) {
+        coverDisplay(on);
+        return;
+    }
     const bool was = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (on == was)
         return;
@@ -379,7 +414,8 @@ Stage& Application::open(const ApplicationConfig& requested) {
             flags |= SDL_WINDOW_BORDERLESS;
         if (config.hidden)
             flags = (flags & ~SDL_WINDOW_SHOWN) | SDL_WINDOW_HIDDEN;
-        if (config.fullscreen)
+        s.managed = detail::WindowManager::present();
+        if (config.fullscreen && s.managed)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const int x = config.x ? *config.x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
         const int y = config.y ? *config.y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
@@ -402,6 +438,8 @@ Stage& Application::open(const ApplicationConfig& requested) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             throw Error("Cannot draw into the window: " + why);
         }
+        if (config.fullscreen && !s.managed)
+            coverDisplay(true);
         pixelSize(width, height);
         detail::openGamepads();
     }
@@ -476,6 +514,9 @@ void Application::close() {
     s.window = nullptr;
     s.stage.reset();
     s.windowListeners.clear();
+    s.managed = true;
+    s.coversDisplay = false;
+    s.windowedRect = SDL_Rect{0, 0, 0, 0};
     s.open = false;
 }
 
@@ -601,6 +642,8 @@ bool Application::fullscreen() {
     auto& s = st();
     if (!s.window)
         return s.stage && s.stage->displayState() != "normal";
+    if (!s.managed)
+        return s.coversDisplay;
     return (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 

@@ -24,6 +24,10 @@
 #include "platform/TextFormat.h"
 #include "platform/Timer.h"
 
+// Last: the X11 headers define short macro names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 using namespace platform;
 namespace fs = std::filesystem;
 
@@ -286,6 +290,24 @@ protected:
         }
     }
 
+    // The window as the X server has it, whatever SDL believes: position on
+    // the screen and size. Zero when the display is not X11.
+    static SDL_Rect serverGeometry() {
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 1000 && !window; ++id)
+            window = SDL_GetWindowFromID(id);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return SDL_Rect{0, 0, 0, 0};
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth);
+        XTranslateCoordinates(info.info.x11.display, info.info.x11.window, root, 0, 0, &x, &y, &child);
+        return SDL_Rect{x, y, static_cast<int>(width), static_cast<int>(height)};
+    }
+
     Stage* stage = nullptr;
 };
 
@@ -404,11 +426,24 @@ TEST_P(RealWindow, FullScreenFillsTheDisplay) {
     EXPECT_EQ(stage->stageWidth(), Application::displayWidth());
     EXPECT_EQ(stage->stageHeight(), Application::displayHeight());
     EXPECT_GE(resizes, 1);
+    // Really over the whole display, also where no window manager carries
+    // out SDL's request (as under the tests' own Xvfb).
+    const SDL_Rect server = serverGeometry();
+    if (server.w > 0) {
+        EXPECT_EQ(server.w, Application::displayWidth());
+        EXPECT_EQ(server.h, Application::displayHeight());
+        EXPECT_EQ(server.x, 0);
+        EXPECT_EQ(server.y, 0);
+    }
     stage->setDisplayState("normal");
     settleUntil([&] { return !Application::fullscreen() && stage->stageWidth() == 320; });
     EXPECT_FALSE(Application::fullscreen());
     EXPECT_EQ(stage->displayState(), "normal");
     EXPECT_EQ(stage->stageWidth(), 320);
+    if (const SDL_Rect back = serverGeometry(); back.w > 0) {
+        EXPECT_EQ(back.w, 320);
+        EXPECT_EQ(back.h, 240);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Presenting, RealWindow, ::testing::Values("", "opengl"),
