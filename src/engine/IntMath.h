@@ -28,3 +28,11 @@ inline int32_t toInt32(double v) {
 inline int32_t round(double v) { return toInt32(std::floor(v + 0.5)); }
 
 } // namespace net::reruveruz::detail
+
+namespace net::reruveruz {
+
+// The engine's rounding, for the game's layout too: floor(v + 0.5) as a
+// 32-bit integer (saturating, 0 for a NaN).
+inline int32_t roundHalfUp(double v) { return detail::round(v); }
+
+} // namespace net::reruveruz

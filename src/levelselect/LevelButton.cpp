@@ -8,6 +8,7 @@
 #include "data/game/Language.h"
 #include "engine/Dynamic.h"
 #include "engine/FP.h"
+#include "engine/IntMath.h"
 #include "engine/Record.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Graphiclist.h"
@@ -33,12 +34,11 @@ using net::reruveruz::graphics::Stamp;
 using net::reruveruz::graphics::Text;
 using net::reruveruz::utils::Draw;
 using net::reruveruz::utils::Input;
+using net::reruveruz::roundHalfUp;
 
 namespace {
 
 constexpr uint32_t OPAQUE = 0xFF000000;
-
-int nearest(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 const CellGrid* campaignLayout(int* bonusHeight) {
     if (LevelData::levelPacks.size() < 2 || !LevelData::levelPacks[1] || !LevelData::levelPacks[1]->layout)
@@ -116,14 +116,14 @@ void LevelButton::addStatistics(double size) {
     // No players means no share to show, rather than a division by zero.
     const double share = players > 0 ? done / players : 0;
     auto text = std::make_shared<Text>(
-        std::to_string(nearest(share * 100)) + "%\n" + std::to_string(static_cast<long long>(done)) + "/" +
+        std::to_string(roundHalfUp(share * 100)) + "%\n" + std::to_string(static_cast<long long>(done)) + "/" +
             std::to_string(players) + "\n ",
         1, 1,
         net::reruveruz::Dynamic(Record::make({{"size", 16}, {"color", 0x000000}, {"font", Language::getFontMain()}})));
     addGraphic(text);
     auto bar = std::make_shared<platform::BitmapData>(10, 58, true, 0xFF000000);
     bar->fillRect(platform::Rectangle(1, 1, 8, 56), OPAQUE | 0xFE8A80);
-    const int k = nearest(share * 56);
+    const int k = roundHalfUp(share * 56);
     bar->fillRect(platform::Rectangle(1, 58 - k - 1, 8, k), OPAQUE | 0xA6C4FD);
     addGraphic(std::make_shared<Stamp>(bar, static_cast<int32_t>(size - 14), 4));
 }

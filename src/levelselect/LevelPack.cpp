@@ -8,6 +8,7 @@
 #include "data/UnlockTester.h"
 #include "data/game/Language.h"
 #include "engine/FP.h"
+#include "engine/IntMath.h"
 #include "engine/Record.h"
 #include "engine/graphics/Text.h"
 #include "levelselect/LevelButton.h"
@@ -22,10 +23,9 @@ using net::reruveruz::Entity;
 using net::reruveruz::FP;
 using net::reruveruz::Record;
 using net::reruveruz::graphics::Text;
+using net::reruveruz::roundHalfUp;
 
 namespace {
-
-int nearest(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 // An entity that only draws, through a function of the room.
 class RoomHook : public Entity {
@@ -49,7 +49,7 @@ LevelPack::LevelPack(int id, LevelPack* parent) : buttonSize(G::LEVEL_BUTTON_SIZ
     levelName->set_text("H");
     fitLevelName();
     levelName->scrollX = levelName->scrollY = 0;
-    footer = nearest(levelName->y);
+    footer = roundHalfUp(levelName->y);
     levelName->set_text("");
     if (G::trailerMode2) levelName->visible = false;
 
@@ -93,7 +93,7 @@ LevelPack::LevelPack(int id, LevelPack* parent) : buttonSize(G::LEVEL_BUTTON_SIZ
     } else {
         measureVisibleGroups();
     }
-    if (levelsWide == 0) levelsWide = nearest((FP::width - 100.0) / nearest(buttonSize)) - 1;
+    if (levelsWide == 0) levelsWide = roundHalfUp((FP::width - 100.0) / roundHalfUp(buttonSize)) - 1;
 
     mouseInput = Menu::editing;
     updateKeyboardButton();
@@ -114,7 +114,7 @@ const LevelDataLevelPack* LevelPack::pack() const {
 }
 
 void LevelPack::buildButtons(bool bonusVisible) {
-    const int size = nearest(buttonSize);
+    const int size = roundHalfUp(buttonSize);
     const LevelDataLevelPack* record = pack();
     const int bonusRows = record ? record->bonusLevelsHeight : 0;
     levelsWide = levelsHigh = 0;
@@ -256,11 +256,11 @@ void LevelPack::resetKeyboard() {
 
 void LevelPack::fitLevelName() {
     Text& text = *levelName;
-    int m = nearest((FP::height / 12.0 - text.get_textHeight()) * 0.5);
+    int m = roundHalfUp((FP::height / 12.0 - text.get_textHeight()) * 0.5);
     if (FP::width < text.get_textWidth() + 4 * m) {
-        m = nearest(m * 0.5);
+        m = roundHalfUp(m * 0.5);
         if (FP::width < text.get_textWidth() + 4 * m)
-            text.set_size(nearest(text.get_size() * double(FP::width - 4 * m) / text.get_textWidth()));
+            text.set_size(roundHalfUp(text.get_size() * double(FP::width - 4 * m) / text.get_textWidth()));
     }
     text.x = 2 * m;
     text.y = FP::height - text.get_textHeight() - m;

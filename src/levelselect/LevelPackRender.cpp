@@ -7,6 +7,7 @@
 
 #include "data/LevelData.h"
 #include "engine/FP.h"
+#include "engine/IntMath.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
 #include "engine/utils/Draw.h"
@@ -20,10 +21,9 @@
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Draw;
+using net::reruveruz::roundHalfUp;
 
 namespace {
-
-int nearest(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 } // namespace
 
@@ -90,7 +90,7 @@ void LevelPack::renderArrows2(int x, int y, int nx, int ny) {
     const int dx = nx - x, dy = ny - y;
     const double cx = B * (dx * 0.5 + x + 0.5) + startX - camera->x;
     const double cy = B * (dy * 0.5 + y + 0.5) + startY - camera->y;
-    const double w = nearest(B / 60 * 10), o = nearest(B / 60 * -3);
+    const double w = roundHalfUp(B / 60 * 10), o = roundHalfUp(B / 60 * -3);
     const double bx = cx + dx * o, by = cy + dy * o;
 
     platform::Graphics& g = FP::sprite->graphics();

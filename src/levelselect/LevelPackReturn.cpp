@@ -9,6 +9,7 @@
 #include "data/LevelData.h"
 #include "data/SaveData.h"
 #include "engine/FP.h"
+#include "engine/IntMath.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
 #include "engine/utils/Ease.h"
@@ -27,10 +28,9 @@ using net::reruveruz::Entity;
 using net::reruveruz::FP;
 using net::reruveruz::graphics::Image;
 using net::reruveruz::utils::Ease;
+using net::reruveruz::roundHalfUp;
 
 namespace {
-
-int nearest(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 // Frames of the return animations.
 constexpr double FLY_HOME = 25;
@@ -72,7 +72,7 @@ void LevelPack::comeFrom(const std::shared_ptr<Level>& level) {
     if (transitioning) return;
     Audio::levelToMenu();
     const platform::Point cursor = keyboardPosition(id);
-    const int ix = nearest(cursor.x), iy = nearest(cursor.y);
+    const int ix = roundHalfUp(cursor.x), iy = roundHalfUp(cursor.y);
     // A level outside the registry plays no animation.
     if (!level || level->id == 0) return;
 
@@ -188,7 +188,7 @@ void LevelPack::comeFrom2(int fromX, int fromY, int toX, int toY) {
 
 void LevelPack::comeFrom3(const std::shared_ptr<LevelButton>& b) {
     b->active = true;
-    const int size = nearest(buttonSize);
+    const int size = roundHalfUp(buttonSize);
     tweenImage(b->image, &Image::scaleY, 0, FLIP_HALF, [b, size] {
         tweenImage(giveThumbnail(*b, size, 1, 0), &Image::scaleY, 1, FLIP_HALF);
     });
@@ -196,7 +196,7 @@ void LevelPack::comeFrom3(const std::shared_ptr<LevelButton>& b) {
 
 void LevelPack::comeFrom4(const std::shared_ptr<LevelButton>& b) {
     if (!b->appearing && !b->active) return;
-    giveThumbnail(*b, nearest(buttonSize), 0, 1);
+    giveThumbnail(*b, roundHalfUp(buttonSize), 0, 1);
     b->active = true;
     comeFrom5(b);
 }
@@ -223,7 +223,7 @@ void LevelPack::comeFrom6(int x, int y, const LevelButton& from) {
 
 void LevelPack::comeFromMainMenu() {
     const platform::Point cursor = keyboardPosition(id);
-    const int n = levelAt(nearest(cursor.x), nearest(cursor.y));
+    const int n = levelAt(roundHalfUp(cursor.x), roundHalfUp(cursor.y));
     for (const auto& b : buttons) {
         if (!b) continue;
         if (b->image->scale == 0) b->visible = false;

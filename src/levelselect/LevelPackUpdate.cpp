@@ -9,6 +9,7 @@
 #include "data/SaveData.h"
 #include "data/UnlockTester.h"
 #include "engine/FP.h"
+#include "engine/IntMath.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
 #include "engine/utils/Ease.h"
@@ -29,10 +30,9 @@ using net::reruveruz::World;
 using net::reruveruz::graphics::Image;
 using net::reruveruz::utils::Ease;
 using net::reruveruz::utils::Input;
+using net::reruveruz::roundHalfUp;
 
 namespace {
-
-int nearest(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 constexpr int KEY_M = 77;
 // A held direction repeats first on its 27th frame, then every 9 frames.
@@ -60,7 +60,7 @@ void LevelPack::update() {
     if (!Menu::editing) {
         if (Menu::hasEdited && Input::pressed(KEY_M)) {
             // Developer key: flips the cursor level's completion mark.
-            const int level = levelAt(nearest(keyboardPosition(id).x), nearest(keyboardPosition(id).y));
+            const int level = levelAt(roundHalfUp(keyboardPosition(id).x), roundHalfUp(keyboardPosition(id).y));
             if (G::saveData && level > 0 && static_cast<size_t>(level) < LevelData::levels.size() &&
                 LevelData::levels[static_cast<size_t>(level)]) {
                 int& mark = G::saveData->completed[LevelData::levels[static_cast<size_t>(level)]->md5];
@@ -108,7 +108,7 @@ void LevelPack::update() {
         if (dx != 0 || dy != 0) {
             mouseInput = false;
             platform::Point& cursor = keyboardPosition(id);
-            const auto target = buttonAt(nearest(cursor.x + dx), nearest(cursor.y + dy));
+            const auto target = buttonAt(roundHalfUp(cursor.x + dx), roundHalfUp(cursor.y + dy));
             // Only onto an open button: empty cells, hidden or locked buttons
             // and the edge stop the cursor.
             if (target && target->active) {
@@ -133,7 +133,7 @@ void LevelPack::updateKeyboardButton() {
         keyboardPosition(id) = G::saveData ? platform::Point(G::saveData->levelx, G::saveData->levely) : platform::Point();
     }
     platform::Point& cursor = keyboardPosition(id);
-    const int cx = nearest(cursor.x), cy = nearest(cursor.y);
+    const int cx = roundHalfUp(cursor.x), cy = roundHalfUp(cursor.y);
     int level = levelAt(cx, cy);
     if (level != 0 && !bonusLevelsVisible() && !UnlockTester::testUnlocked(cx, cy, mapContext())) level = 0;
 
@@ -174,21 +174,21 @@ void LevelPack::updateLevelNameInfo(int level) {
 
 void LevelPack::updateCamera() {
     const double B = buttonSize, half = B * 0.5;
-    const int width = nearest((levelsWide - levelsStartX) * B);
-    const int height = nearest((levelsHigh - levelsStartY) * B);
-    const int left = nearest(levelsStartX * B);
-    const int top = nearest(levelsStartY * B);
-    const int right = nearest(levelsWide * B);
-    int bottom = nearest(levelsHigh * B);
+    const int width = roundHalfUp((levelsWide - levelsStartX) * B);
+    const int height = roundHalfUp((levelsHigh - levelsStartY) * B);
+    const int left = roundHalfUp(levelsStartX * B);
+    const int top = roundHalfUp(levelsStartY * B);
+    const int right = roundHalfUp(levelsWide * B);
+    int bottom = roundHalfUp(levelsHigh * B);
     const LevelDataLevelPack* record = pack();
     const int bonusRows = record ? record->bonusLevelsHeight : 0;
     int fullHeight = height, mainHeight = height;
     const bool bonusStrip = bonusLevelsVisible() && bonusRows != 0;
     if (bonusStrip) {
         // The bonus buttons sit half a cell lower than their rows.
-        fullHeight = height + nearest(half);
-        mainHeight = height - nearest(bonusRows * B);
-        bottom += nearest(half);
+        fullHeight = height + roundHalfUp(half);
+        mainHeight = height - roundHalfUp(bonusRows * B);
+        bottom += roundHalfUp(half);
     }
     const platform::Point& cursor = keyboardPosition(std::max(id, 0));
 
@@ -207,8 +207,8 @@ void LevelPack::updateCamera() {
 
     if (FP::width < width) {
         if (!gradientLeft) {
-            gradientLeft = gradient(nearest(half), bottom, half * 0.25, 0, half, 0, 1, 0, true);
-            gradientRight = gradient(nearest(half), bottom, 0, 0, half * 0.75, 0, 0, 1, true);
+            gradientLeft = gradient(roundHalfUp(half), bottom, half * 0.25, 0, half, 0, 1, 0, true);
+            gradientRight = gradient(roundHalfUp(half), bottom, 0, 0, half * 0.75, 0, 0, 1, true);
         }
         gradientLeft->visible = gradientRight->visible = true;
         gradientRight->x = FP::width - gradientRight->get_scaledWidth();
@@ -228,8 +228,8 @@ void LevelPack::updateCamera() {
     }
     if (H < fullHeight) {
         if (!gradientTop) {
-            gradientTop = gradient(right, nearest(half), 0, half * 0.25, 0, half, 1, 0, false);
-            gradientBottom = gradient(right, nearest(FP::height - H + half), 0, 0, 0, half * 0.75, 0, 1, false);
+            gradientTop = gradient(right, roundHalfUp(half), 0, half * 0.25, 0, half, 1, 0, false);
+            gradientBottom = gradient(right, roundHalfUp(FP::height - H + half), 0, 0, 0, half * 0.75, 0, 1, false);
         }
         gradientTop->visible = gradientBottom->visible = true;
         gradientBottom->y = FP::height - gradientBottom->get_scaledHeight();
@@ -241,16 +241,16 @@ void LevelPack::updateCamera() {
         if (gradientTop) gradientTop->visible = gradientBottom->visible = false;
         cameraTargetY = cameraCurrentY = (fullHeight - H) * 0.5 + top;
     }
-    camera->x = nearest(cameraCurrentX);
-    camera->y = nearest(cameraCurrentY);
+    camera->x = roundHalfUp(cameraCurrentX);
+    camera->y = roundHalfUp(cameraCurrentY);
 }
 
 void LevelPack::initCamera() {
     updateCamera();
     cameraCurrentX = cameraTargetX;
     cameraCurrentY = cameraTargetY;
-    camera->x = nearest(cameraCurrentX);
-    camera->y = nearest(cameraCurrentY);
+    camera->x = roundHalfUp(cameraCurrentX);
+    camera->y = roundHalfUp(cameraCurrentY);
 }
 
 void LevelPack::openLevel(const std::shared_ptr<Level>& level) {

@@ -4,6 +4,7 @@
 
 #include "data/game/Language.h"
 #include "engine/FP.h"
+#include "engine/IntMath.h"
 #include "engine/Record.h"
 #include "engine/World.h"
 #include "engine/graphics/Image.h"
@@ -23,10 +24,9 @@ using net::reruveruz::Record;
 using net::reruveruz::graphics::Image;
 using net::reruveruz::graphics::Text;
 using net::reruveruz::utils::Input;
+using net::reruveruz::roundHalfUp;
 
 namespace {
-
-int32_t roundHalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
 // Where the pointer is the working tool on the desktop: the pack arranger
 // and the level editor.

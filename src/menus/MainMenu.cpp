@@ -8,6 +8,7 @@
 #include "data/SaveData.h"
 #include "data/game/Language.h"
 #include "engine/FP.h"
+#include "engine/IntMath.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/tweens/misc/Alarm.h"
 #include "engine/utils/Ease.h"
@@ -40,13 +41,12 @@ using net::reruveruz::World;
 using net::reruveruz::utils::Ease;
 using net::reruveruz::utils::Input;
 using net::reruveruz::utils::Key;
+using net::reruveruz::roundHalfUp;
 
 namespace {
 
 constexpr uint32_t TITLE_COLOR = 0xC0C0C0;
 constexpr const char* BUTTONS_filename = "images/buttons.png";
-
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
 
 // Where the start entry leads: the campaign map.
 MainMenu::WorldClass levelSelectClass() {

@@ -7,6 +7,7 @@
 
 #include "data/game/Language.h"
 #include "engine/FP.h"
+#include "engine/IntMath.h"
 #include "engine/utils/Ease.h"
 #include "platform/Application.h"
 #include "platform/Assets.h"
@@ -25,6 +26,7 @@
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Ease;
+using net::reruveruz::roundHalfUp;
 
 std::shared_ptr<platform::Sprite> Atom::playerBorder = std::make_shared<platform::Sprite>();
 std::shared_ptr<platform::BitmapData> Atom::playerBorderBitmap;
@@ -34,8 +36,6 @@ namespace {
 constexpr double PI = std::numbers::pi;
 const char* const LETTER_KEYS[7] = {"ATOM_HELIUM", "ATOM_HYDROGEN", "ATOM_OXYGEN", "ATOM_NITROGEN",
                                     "ATOM_CARBON", "ATOM_PHOSPHORUS", "ATOM_SULPHUR"};
-
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
 
 // Purely visual choices (marker start angles, the shake) use the run
 // time's own generator, so they never disturb the seeded one the sound
@@ -115,7 +115,7 @@ std::shared_ptr<platform::Sprite> Atom::createPlayerBorder(double size) {
     if (!playerBorderBitmap) {
         int full = std::max(platform::Application::displayWidth(), platform::Application::displayHeight());
         if (full <= 0) full = std::max(FP::width, FP::height);
-        const double a = std::max(60.0, roundHalfUp(full / 10.0));
+        const double a = std::max(60.0, static_cast<double>(roundHalfUp(full / 10.0)));
         const double r = 23 * a / 60;
         auto shape = std::make_shared<platform::Shape>();
         auto& g = shape->graphics();

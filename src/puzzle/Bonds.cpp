@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "data/GConstants.h"
+#include "engine/IntMath.h"
 #include "platform/Graphics.h"
 #include "platform/Shape.h"
 #include "puzzle/Atom.h"
@@ -12,14 +13,14 @@
 #include "puzzle/Level.h"
 #include "shell/G.h"
 
+using net::reruveruz::roundHalfUp;
+
 namespace {
 
 constexpr double PI = std::numbers::pi;
 constexpr double TWO_PI = 2 * std::numbers::pi;
 // The sort key that puts a marker behind all the visible ones.
 constexpr double HIDDEN = 1000000;
-
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
 
 double wrap(double angle) { return angle - TWO_PI * std::floor(angle / TWO_PI); }
 

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "data/GConstants.h"
+#include "engine/IntMath.h"
 #include "platform/Graphics.h"
 #include "platform/Shape.h"
 #include "puzzle/Level.h"
 
-namespace {
+using net::reruveruz::roundHalfUp;
 
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
+namespace {
 
 void bar(platform::Graphics& g, double x, double y, double w, double h, uint32_t color) {
     g.beginFill(color, 1);

@@ -6,6 +6,7 @@
 
 #include "data/SaveData.h"
 #include "data/game/Language.h"
+#include "engine/IntMath.h"
 #include "engine/utils/MousePosition.h"
 #include "platform/Application.h"
 #include "platform/SharedObject.h"
@@ -16,6 +17,8 @@
 int32_t& G::mouseX = net::reruveruz::utils::MousePosition::x;
 int32_t& G::mouseY = net::reruveruz::utils::MousePosition::y;
 
+using net::reruveruz::roundHalfUp;
+
 namespace {
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -24,8 +27,6 @@ std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
-
-int roundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 } // namespace
 

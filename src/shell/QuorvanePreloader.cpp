@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/game/Language.h"
+#include "engine/IntMath.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
 #include "platform/Event.h"
@@ -20,9 +21,9 @@
 #include "shell/Trace.h"
 #include "shell/WindowPlacement.h"
 
-namespace {
+using net::reruveruz::roundHalfUp;
 
-int roundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+namespace {
 
 void storeWindow(int x, int y, int width, int height) {
     if (!G::so)

@@ -71,15 +71,6 @@ protected:
         ASSERT_TRUE(done());
     }
 
-    static int keyOf(char move) {
-        switch (move) {
-        case 'L': return LEFT;
-        case 'U': return UP;
-        case 'R': return RIGHT;
-        default: return DOWN;
-        }
-    }
-
     // Saves the stage as shown into the screenshot folder, when one is set.
     void shoot(const std::string& name) {
         const char* folder = std::getenv("QUORVANE_SCREENSHOT_DIR");
@@ -97,7 +88,7 @@ protected:
         Level& level = current();
         const rules::Solver::Result solution = rules::Solver::solve(*level.board);
         EXPECT_EQ(solution.status, rules::Solver::Status::SOLVED) << level.label();
-        for (char m : solution.moves) move(keyOf(m));
+        for (char m : solution.moves) move(leveltest::keyOf(m));
         for (int i = 0; i < 200 && !level.results; ++i) update();
         return std::dynamic_pointer_cast<ResultsScreen>(level.results);
     }

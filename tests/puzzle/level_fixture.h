@@ -22,6 +22,16 @@ using net::reruveruz::FP;
 // Key codes of the default bindings.
 constexpr int LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40, UNDO = 90, RESET = 82, SELECT = 32, EXIT = 27;
 
+// The key of a move letter as the solver and the level tool write them.
+inline int keyOf(char move) {
+    switch (move) {
+    case 'L': return LEFT;
+    case 'U': return UP;
+    case 'R': return RIGHT;
+    default: return DOWN;
+    }
+}
+
 // A level from a picture, one string per row (up to 10 rows of up to 10
 // cells): '#' wall, '.' floor, 's' player switcher; letters are atoms,
 // capitals played by the player: H/h hydrogen, O/o oxygen, N/n nitrogen,

@@ -52,15 +52,6 @@ protected:
         probeMyInput();
     }
 
-    static int keyOf(char move) {
-        switch (move) {
-        case 'L': return LEFT;
-        case 'U': return UP;
-        case 'R': return RIGHT;
-        default: return DOWN;
-        }
-    }
-
     fs::path assets;
 };
 
