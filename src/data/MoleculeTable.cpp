@@ -1,0 +1,36 @@
+#include "data/MoleculeTable.h"
+
+#include "data/LevelStringError.h"
+#include "data/LevelText.h"
+
+MoleculeTable MoleculeTable::parse(std::string_view text) {
+    std::string unified;
+    unified.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            unified += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            unified += text[i];
+        }
+    }
+
+    MoleculeTable table;
+    const std::vector<std::string> lines = LevelText::split(unified, "\n");
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> fields = LevelText::split(lines[n], "\t");
+        if (fields.size() < 2) {
+            continue;
+        }
+        try {
+            LevelData level(fields[1]);
+            table.molecules.set(fields[0], std::move(level));
+            table.keys.push_back(fields[0]);
+        } catch (const LevelStringError& error) {
+            table.refused.push_back("line " + std::to_string(n + 1) + ": " + error.what());
+        }
+    }
+    return table;
+}
