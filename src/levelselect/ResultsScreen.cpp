@@ -87,6 +87,9 @@ ResultsScreen::ResultsScreen(Level* solved) : level(solved) {
         tweens.push_back(fadeAlpha(level->bgContainer, G::trailerMode2 ? 0 : 0.2, [this, alive] {
             if (alive.lock()) setTweensDone();
         }));
+    } else {
+        // No fade to wait for: a tap may leave at once (else it never could).
+        setTweensDone();
     }
 
     initScienceText();
@@ -106,6 +109,11 @@ ResultsScreen::ResultsScreen(Level* solved) : level(solved) {
 }
 
 ResultsScreen::~ResultsScreen() = default;
+
+void ResultsScreen::cancelTweens() {
+    for (const auto& tween : tweens)
+        if (tween) tween->cancel();
+}
 
 void ResultsScreen::freezeCornerPieces() {
     std::vector<std::shared_ptr<CornerPiece>> pieces;

@@ -71,6 +71,7 @@ public:
     // ring and orbit keep their pixel geometry).
     void makeScienceText() override;
     bool readyToDismiss() const override { return tweensDone; }
+    void cancelTweens() override;
 
     void setTweensDone() { tweensDone = true; }
 

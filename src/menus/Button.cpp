@@ -10,6 +10,7 @@
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
 #include "engine/utils/Input.h"
+#include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
 #include "platform/Bitmap.h"
 #include "platform/DisplayObjectContainer.h"
@@ -34,7 +35,7 @@ bool arrangerOn() { return Menu::editing; }
 // The level editor and the touch map (whose faded buttons let a held press
 // go) answer here once those screens exist; until then no world is one.
 bool inEditor() { return false; }
-bool onTouchMap() { return false; }
+bool onTouchMap() { return dynamic_cast<LevelSelect*>(FP::get_world().get()) != nullptr; }
 
 } // namespace
 

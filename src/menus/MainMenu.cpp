@@ -14,6 +14,7 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
+#include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
 #include "menus/AboutMenu.h"
 #include "menus/Button.h"
@@ -50,6 +51,8 @@ constexpr const char* BUTTONS_filename = "images/buttons.png";
 
 // Where the start entry leads: the campaign map.
 MainMenu::WorldClass levelSelectClass() {
+    if (G::isMobile)
+        return []() -> std::shared_ptr<World> { return LevelSelect::create(); };
     return []() -> std::shared_ptr<World> { return std::make_shared<Menu>(); };
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <SDL.h>
 #include <cairo.h>
@@ -55,6 +56,9 @@ struct AppState {
     // whole display by hand (see WindowManager.h).
     bool managed = true;
     bool coversDisplay = false;
+    // The finger that acts as the pointer: the first one down, until it
+    // lifts. Further fingers are ignored, as one pointer is all the game reads.
+    std::optional<SDL_FingerID> finger;
 };
 
 AppState& st() {
@@ -130,14 +134,44 @@ void handleKey(const SDL_KeyboardEvent& key) {
                          Keyboard::keyLocationFromSdl(key.keysym.sym));
 }
 
-void dispatchMouse(const char* type, int x, int y, int delta = 0) {
+void dispatchPointer(const char* type, double sx, double sy, bool down, int delta = 0) {
     auto& s = st();
-    double sx = 0, sy = 0;
-    toStage(x, y, sx, sy);
     const SDL_Keymod mod = SDL_GetModState();
-    const bool down = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
     s.stage->dispatchMouse(type, sx, sy, down, delta, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
                            (mod & KMOD_SHIFT) != 0);
+}
+
+void dispatchMouse(const char* type, int x, int y, int delta = 0) {
+    double sx = 0, sy = 0;
+    toStage(x, y, sx, sy);
+    const bool down = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+    dispatchPointer(type, sx, sy, down, delta);
+}
+
+// A finger is the pointer: down, moves and up become the mouse's events at
+// the finger's place (SDL gives it as a fraction of the window).
+void handleFinger(const SDL_TouchFingerEvent& f) {
+    auto& s = st();
+    if (f.type == SDL_FINGERDOWN) {
+        if (s.finger)
+            return;
+        s.finger = f.fingerId;
+    } else if (!s.finger || *s.finger != f.fingerId) {
+        return;
+    }
+    int pw = 0, ph = 0;
+    pixelSize(pw, ph);
+    const double sx = std::clamp(static_cast<double>(f.x), 0.0, 1.0) * pw;
+    const double sy = std::clamp(static_cast<double>(f.y), 0.0, 1.0) * ph;
+    if (f.type == SDL_FINGERDOWN) {
+        dispatchPointer(MouseEvent::MOUSE_MOVE, sx, sy, false);
+        dispatchPointer(MouseEvent::MOUSE_DOWN, sx, sy, true);
+    } else if (f.type == SDL_FINGERMOTION) {
+        dispatchPointer(MouseEvent::MOUSE_MOVE, sx, sy, true);
+    } else {
+        s.finger.reset();
+        dispatchPointer(MouseEvent::MOUSE_UP, sx, sy, false);
+    }
 }
 
 void handleEvent(const SDL_Event& e) {
@@ -175,13 +209,20 @@ void handleEvent(const SDL_Event& e) {
     case SDL_KEYUP:
         handleKey(e.key);
         break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        handleFinger(e.tfinger);
+        break;
     case SDL_MOUSEMOTION:
-        dispatchMouse(MouseEvent::MOUSE_MOVE, e.motion.x, e.motion.y);
+        // The mouse that SDL makes up from a finger would be a second copy.
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+            dispatchMouse(MouseEvent::MOUSE_MOVE, e.motion.x, e.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         // The framework's mouse events are those of the main button.
-        if (e.button.button == SDL_BUTTON_LEFT)
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
             dispatchMouse(e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::MOUSE_DOWN : MouseEvent::MOUSE_UP, e.button.x,
                           e.button.y);
         break;

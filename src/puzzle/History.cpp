@@ -122,6 +122,7 @@ void History::run(Action action) {
 
 void History::undo() {
     for (TouchButton& b : buttons) b.bouncing = false;
+    if (!resetting) saveUndo();
     const rules::HistorySnapshot* s = level.puzzle.undo();
     if (!s) {
         resetting = false;
@@ -268,6 +269,7 @@ void History::reset() {
         return;
     }
     if (resetting) return;
+    saveReset();
     Audio::rewind();
     LevelBookkeeping::loggerResetLevel(level);
     resetting = true;

@@ -2,9 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "puzzle/rules/HistorySnapshot.h"
 #include "puzzle/rules/ResetSchedule.h"
 
 namespace platform {
@@ -57,6 +61,26 @@ public:
 
     // Something to undo: a recorded step, or one being made.
     bool hasUndo() const;
+
+    // ---- The saved undo stack of touch devices (HistorySaved.cpp) ----
+    // The store's "savedUndoStack" mirrors the undo stack, so a level
+    // reopened after the program closed resumes where it was.
+    static nlohmann::json snapshot_toData(const rules::HistorySnapshot& snapshot);
+    // Null when the record names an atom the level does not have.
+    std::optional<rules::HistorySnapshot> snapshot_fromData(const nlohmann::json& record) const;
+    // Rebuilds the undo stack from the store and puts the atoms after its
+    // last step. False (and nothing changed) when the records do not fit
+    // this level.
+    bool restoreState();
+    // Whether the level being built should resume from the store.
+    static bool hasSavedState();
+    // The mirror's changes at the end of a step, an undo and a reset.
+    static void saveMove(const rules::HistorySnapshot& snapshot);
+    static void saveUndo();
+    static void saveReset();
+    // The store's lists are plain values here; nothing is pooled, so there
+    // is nothing to give back.
+    static void reclaimVectors() {}
 
     // ---- Prompts and touch buttons (HistoryPrompts.cpp) ----
     void dispose();

@@ -130,6 +130,8 @@ void Level::build() {
     layoutLabel();
 
     history = std::make_shared<History>(*this);
+    // A touch device resumes the level it closed in, with its undo history.
+    if (History::hasSavedState()) history->restoreState();
     movementT = 1;
     for (const auto& atom : byId_) atom->initElectrons();
     updateLists();

@@ -154,7 +154,9 @@ void Level::checkBonds() {
     canMove = true;
     bonds->transitioning = false;
 
+    const size_t recorded = puzzle.history().undoStack().size();
     const rules::StepResult& result = puzzle.endStep();
+    if (puzzle.history().undoStack().size() > recorded) History::saveMove(puzzle.history().undoStack().back());
     syncFromRules(true);
 
     const std::vector<SoundAtomPair> formed = soundPairs(bonds->formedBonds);

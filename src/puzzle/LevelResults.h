@@ -12,4 +12,6 @@ public:
     virtual void makeScienceText() {}
     // The view may be dismissed by a touch.
     virtual bool readyToDismiss() const { return true; }
+    // Stops the view's fades (the touch map's zoom out takes the picture over).
+    virtual void cancelTweens() {}
 };

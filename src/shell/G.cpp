@@ -54,6 +54,9 @@ void G::init(platform::Stage& stage) {
     }
     if (parameters.count("editor"))
         justEditor = true;
+    // Plays as on a tablet: the touch map, taps and swipes, the saved undo
+    // stack. The mouse stands in for a finger.
+    const bool touchParameter = parameters.count("touch") != 0;
 
     const std::string platformText = lower("OpenFL " + platform::Application::platformName());
     const std::string systemText; // no operating-system text on this build
@@ -69,6 +72,8 @@ void G::init(platform::Stage& stage) {
         touchDevice();
     } else if (systemText.find("QNX") != std::string::npos) {
         isPlaybook = true;
+        touchDevice();
+    } else if (touchParameter) {
         touchDevice();
     }
     isDesktop = true;

@@ -63,6 +63,8 @@ struct G : GConstants {
     static int32_t& mouseY;
     static inline int32_t mouseClickX = 0;
     static inline int32_t mouseClickY = 0;
+    // The screen's density: 72 per point of the window's scale (1 here).
+    static inline double screenDPI = 72;
 
     // ---- Sizes ----
     static inline double SCALE = 1.0;

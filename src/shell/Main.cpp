@@ -22,6 +22,7 @@
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
+#include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/MainMenu.h"
@@ -231,6 +232,10 @@ bool Main::back() {
         return true;
     }
     if (auto* map = dynamic_cast<Menu*>(world)) {
+        map->gotoMainMenu();
+        return true;
+    }
+    if (auto* map = dynamic_cast<LevelSelect*>(world)) {
         map->gotoMainMenu();
         return true;
     }

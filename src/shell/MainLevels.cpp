@@ -9,6 +9,7 @@
 #include "data/Md5.h"
 #include "data/SaveData.h"
 #include "engine/FP.h"
+#include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
 #include "platform/Assets.h"
 #include "platform/Clipboard.h"
@@ -157,7 +158,8 @@ std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
     if (LevelData::levels.size() <= 1)
         throw platform::Error("The level pack \"" + LEVELS_filename + "\" holds no level that can be read.");
 
-    // The level select (the campaign map: the touch map is not built).
+    // The level select: the campaign map, or on a touch device the map or
+    // the level the player was in when the game last closed.
     if (G::trailerMode)
         return std::make_shared<Menu>();
     if (G::isMobile) {
@@ -171,7 +173,7 @@ std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
                 return std::make_shared<Level>(nullptr, static_cast<int>(n));
         }
         if (screen && screen->is_string() && screen->get<std::string>() == "levelselect")
-            return std::make_shared<Menu>();
+            return LevelSelect::create();
     }
     return std::make_shared<MainMenu>();
 }
