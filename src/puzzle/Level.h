@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/World.h"
+#include "platform/Point.h"
 #include "puzzle/AtomPair.h"
 #include "puzzle/rules/MoveInput.h"
 #include "puzzle/rules/Puzzle.h"
@@ -163,6 +165,25 @@ public:
     };
     std::vector<Motion> motion;
     bool undoAnimating = false;
+
+    // ---- Touch play (LevelTouch.cpp) ----
+    // Swipes drive the moves (rather than taps on screen regions).
+    static bool swipeLayout();
+    // The direction the swipes have chosen and not yet acted on, and the
+    // direction of the step being made (0 once a swipe has let go).
+    int direction = 0;
+    int movingDirection = 0;
+    // Where the current swipe is measured from; unset until the first press.
+    std::optional<platform::Point> mouse;
+    // The pending step is taken back: the atoms glide home and the step is
+    // as if never made.
+    void takeBackStep(int updates);
+    void afterTakeBack();
+    // On touch devices a tap on a leave, reset or undo button; true when the
+    // press was taken by one.
+    bool tapTouchButtons();
+    // A move has ended: the swipe's direction is used up.
+    void forgetDirection();
 
     // Stored solutions for auto-play by level identity; an empty text means
     // none is known.

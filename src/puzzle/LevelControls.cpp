@@ -98,6 +98,10 @@ void Level::update() {
     }
 
     Input::mouseCursor = "arrow";
+    if (tapTouchButtons()) {
+        MyInput::buttonHeld = true;
+        return;
+    }
     if (results) results->update();
 
     if (!completed) {
@@ -117,6 +121,12 @@ void Level::update() {
         history->queueReset();
     if (G::linkedLevel) return;
     if (pressed("select") && id != 0) {
+        quitLevel();
+        return;
+    }
+    // On touch devices a tap leaves the results once they have come in.
+    if (G::touchInput && Input::mousePressed && !MyInput::buttonHeld && id != 0 && results &&
+        results->readyToDismiss()) {
         quitLevel();
         return;
     }

@@ -19,6 +19,7 @@
 #include "puzzle/rules/Direction.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
+#include "shell/Settings.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Ease;
@@ -70,6 +71,13 @@ void Level::doMovement() {
     rules::MoveInput::Keys keys;
     keys.pressed = MyInput::pressedDirection;
     keys.held = MyInput::heldDirection;
+    if (swipeLayout()) {
+        // A swipe is a press; nothing is held in between.
+        const int before = direction;
+        direction = MyInput::levelMovement(*this, direction);
+        if (direction != before && direction != 0) keys.pressed = direction;
+        keys.held = 0;
+    }
     keys.canMove = canMove;
     keys.resetting = history->resetting || MyInput::snapping;
     keys.repeatMove = G::repeatMove;
@@ -107,11 +115,17 @@ void Level::startStep(const rules::StepResult& result) {
     if (!G::touchInput) Audio::play(rules::directionX(result.direction) == 0 ? "y" : "x");
 
     movementT = 0;
+    movingDirection = result.direction;
     Level* self = this;
-    MyInput::activeTween = ValueTween::start(
-        *this, 0, 1, STEP_UPDATES, [self](double v) { self->movementT = v; }, Ease::quadOut,
-        [self] { self->checkBonds(); });
+    // With the swipe preview the finger drives the step (MyInput).
+    const bool preview = swipeLayout() && Settings::flag("previewSwipes");
+    if (swipeLayout() && !preview) MyInput::snapping = true;
+    if (!preview)
+        MyInput::activeTween = ValueTween::start(
+            *this, 0, 1, STEP_UPDATES, [self](double v) { self->movementT = v; }, Ease::quadOut,
+            [self] { self->checkBonds(); });
     canMove = false;
+    if (G::touchInput) MyInput::borderOff();
 
     auto pairs = [this](const std::vector<rules::AtomPair>& from) {
         std::vector<AtomPair> out;
@@ -173,6 +187,7 @@ void Level::checkBonds() {
         highlightPlayer(true);
     }
     checkCompletion();
+    if (G::touchInput) MyInput::moveDone();
 }
 
 void Level::checkPlayerSwitch() {

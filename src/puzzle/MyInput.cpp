@@ -72,6 +72,7 @@ int MyInput::toDirection(int dx, int dy) {
 
 void MyInput::update() {
     if (!G::touchInput || Input::mouseDown || Input::mouseReleased) copyPointer();
+    if (!Input::mouseDown && !Input::mouseReleased) buttonHeld = false;
 
     // A click into an unfocused window only gives it the focus.
     if (!G::focused && Input::mousePressed) {
@@ -82,6 +83,7 @@ void MyInput::update() {
 
     const bool touchBlocks = G::touchInput && (touchActive || Input::mouseDown);
     if (!G::isMobile && !touchBlocks) keyboardDirections();
+    if (G::touchInput && !Settings::flag("useSwipes") && currentLevel()) tapDirections(*currentLevel());
 
     pressedDirection = toDirection(pressedDX, pressedDY);
     heldDirection = toDirection(heldDX, heldDY);
@@ -140,6 +142,7 @@ void MyInput::keyboardDirections() {
 void MyInput::moveDone() {
     Level* level = currentLevel();
     if (!level) return;
+    if (!interruptingSnap) level->forgetDirection();
     firstMove = false;
     borderOn();
     if (!snapping || interruptingSnap || interruptingTap) {
@@ -152,8 +155,10 @@ void MyInput::moveDone() {
 void MyInput::canStartNextMove() {
     Level* level = currentLevel();
     if (!level) return;
+    if (!interruptingSnap) level->forgetDirection();
     snapping = false;
     if (interruptingTap) return;
+    if (level->mouse) *level->mouse = platform::Point(G::mouseX, G::mouseY);
     G::mouseClickX = G::mouseX;
     G::mouseClickY = G::mouseY;
     if (!Input::mouseDown || level->completed) borderOff();
@@ -182,7 +187,7 @@ void MyInput::borderOff() { tweenBorder(Atom::playerBorder->scaleX(), 1); }
 void MyInput::reset() {
     pressedDX = pressedDY = heldDX = heldDY = 0;
     pressedDirection = heldDirection = 0;
-    touchActive = snapping = firstMove = snapToPrevState = false;
+    touchActive = snapping = firstMove = snapToPrevState = buttonHeld = false;
     interruptingSnap = interruptingTap = canInterrupt = false;
     sensitiveThreshold = 1;
     lastUpdateTime = 0;

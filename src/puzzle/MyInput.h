@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace platform {
 class Event;
 }
+
+class Level;
 
 namespace net::reruveruz {
 class Tween;
@@ -37,6 +40,8 @@ public:
     static inline double sensitiveThreshold = 1;
     static inline int lastUpdateTime = 0;
     static inline std::shared_ptr<net::reruveruz::Tween> activeTween;
+    // A level's touch button took the press being held: it moves nothing.
+    static inline bool buttonHeld = false;
 
     // Whether the current world is the campaign map, where a second
     // direction held beside the first alternates with it instead of
@@ -55,6 +60,17 @@ public:
     static void canStartNextMove();
     static void borderOn();
     static void borderOff();
+
+    // ---- Touch paths (MyInputTouch.cpp) ----
+    // The swipe path: the direction the level is to use, and with the swipe
+    // preview the step's progress following the finger.
+    static int levelMovement(Level& level, int direction);
+    // A swipe taken back has glided home.
+    static void afterUndo();
+    // The tap path: a press picks a direction by where it lands.
+    static void tapDirections(Level& level);
+    // The millisecond clock of the swipe.
+    static int64_t now();
 
     // Puts every static back as at start (tests).
     static void reset();

@@ -36,6 +36,12 @@ public:
     const std::string& autoPlayMoves() const { return autoCompleteMoves_; }
 
     int movingDirection() const { return movingDirection_; }
+    // Forgets the direction being acted on (a swipe's step has ended).
+    void clearDirection() {
+        direction_ = 0;
+        unhandledKeypress_ = false;
+    }
+    void clearMovingDirection() { movingDirection_ = 0; }
     int blockedDirection() const { return blockedDirection_; }
 
 private:

@@ -18,6 +18,7 @@ const StepResult& Puzzle::beginStep(int direction) {
         return engine_.refuse(direction, BlockReason::SOLVED);
     }
     history_.startMove(state_, direction);
+    beforeStep_ = state_;
     const StepResult& r = engine_.begin(*board_, state_, direction);
     if (r.accepted) {
         history_.confirmMove(r.formed, r.killed, r.doubled);
@@ -39,6 +40,14 @@ const StepResult& Puzzle::endStep() {
 const StepResult& Puzzle::step(int direction) {
     beginStep(direction);
     return endStep();
+}
+
+bool Puzzle::takeBack() {
+    if (!pending_) return false;
+    pending_ = false;
+    state_ = beforeStep_;
+    history_.rejectMove();
+    return true;
 }
 
 const HistorySnapshot* Puzzle::undo() {

@@ -34,6 +34,9 @@ public:
     // next call that changes the history), or null when there was none.
     const HistorySnapshot* undo();
     const HistorySnapshot* redo();
+    // Takes a pending step back as if it had never begun (a swipe drawn
+    // back before it was finished). False when no step is pending.
+    bool takeBack();
 
     // Reset rewinds every step; on a solved level it restarts the level
     // instead. With nothing to undo nothing changes.
@@ -53,6 +56,7 @@ private:
     History history_;
     StepEngine engine_;
     bool pending_ = false;
+    PuzzleState beforeStep_;
 };
 
 } // namespace rules
