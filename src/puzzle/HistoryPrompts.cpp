@@ -198,8 +198,17 @@ void History::updateVisibleIcons() {
 
 void History::dimPrompts() {
     const bool nothing = !hasUndo();
-    if (hasTouchIcons)
+    if (hasTouchIcons) {
         for (size_t i = 1; i < buttons.size() && i < 3; ++i) buttons[i].disabled = nothing;
+        // The pictures are white: tinted like the menus' buttons, grey at
+        // rest and paler while there is nothing to undo.
+        for (const TouchButton& b : buttons) {
+            if (!b.picture) continue;
+            const uint32_t c = b.disabled ? DIMMED_COLOR : PROMPT_COLOR;
+            const double r = (c >> 16 & 0xFF) / 255.0, g = (c >> 8 & 0xFF) / 255.0, bl = (c & 0xFF) / 255.0;
+            b.picture->setColorTransform(platform::ColorTransform(r, g, bl, 1));
+        }
+    }
     if (!hasKBGamepadIcons) return;
     for (size_t i = 1; i < 3; ++i) {
         if (i < promptsKeyboard.size()) LevelText::setColor(*promptsKeyboard[i], nothing ? DIMMED_COLOR : PROMPT_COLOR);

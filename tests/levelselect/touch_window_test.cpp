@@ -191,3 +191,48 @@ TEST_F(TouchWindow, DragTapSolveByFingerReturnAndResumeMidLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// Pictures for a person to look at: the map, a level with its touch
+// controls and the results view, at two window sizes.
+TEST_F(TouchWindow, MapLevelAndResultsScreenshots) {
+    const char* out = std::getenv("QUORVANE_SCREENSHOT_DIR");
+    if (!out || !std::getenv("DISPLAY")) GTEST_SKIP() << "no display or no QUORVANE_SCREENSHOT_DIR";
+    for (auto [w, h] : {std::pair{970, 600}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        closeWindow();
+        TouchTest::TearDown();
+        TouchTest::SetUp();
+        // Some progress, so the map shows two groups and a door arrow.
+        writeStore({{"windowed", true}, {"currentScreen", "levelselect"}});
+        openWindow(w, h);
+        main = &startGame({"touch=1"}, w, h);
+        advance(20);
+        if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
+        stage->setDisplayState("normal");
+        for (int i = 1; i <= 12; ++i) complete(i);
+        LevelSelect::instance = nullptr;
+        FP::set_world(LevelSelect::create());
+        update(200);
+        const std::string prefix = std::string(out) + "/touch-" + std::to_string(w) + "x" + std::to_string(h) + "-";
+        auto shoot = [&](const std::string& name) {
+            platform::Application::step(true);
+            EXPECT_TRUE(platform::Application::saveScreenshot(prefix + name + ".png"));
+        };
+        shoot("map");
+
+        const platform::Point start = centreOf(1);
+        tapAt(start.x, start.y);
+        update(60);
+        auto* level = dynamic_cast<Level*>(FP::get_world().get());
+        ASSERT_TRUE(level);
+        swipe(38);
+        shoot("level");
+        for (int d : {39, 39, 37, 37, 37}) swipe(d);
+        update(150);
+        shoot("results");
+    }
+}
+
+} // namespace
