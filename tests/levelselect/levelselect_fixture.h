@@ -10,6 +10,7 @@
 #include "puzzle/level_fixture.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
+#include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
 #include "platform/BitmapData.h"
 
@@ -94,6 +95,7 @@ protected:
         LevelButton::atoms = nullptr;
         LevelButton::linePos = 0;
         Level::levelJustCompleted = false;
+        LevelSelect::instance = nullptr;
     }
 
     // The game on the given pack, on its first screen.

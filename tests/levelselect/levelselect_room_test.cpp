@@ -1,4 +1,5 @@
 #include "levelselect/levelselect_fixture.h"
+#include "levelselect/LevelSelect.h"
 
 #include <fstream>
 #include <iterator>
@@ -99,7 +100,7 @@ std::string shippedFile(const std::string& path) {
 // device that was left on it; a touch device left in a level resumes that
 // level, unless the registry no longer has it.
 TEST_F(Room, TheGameCanStartOnTheMapOrResumeAStoredLevel) {
-    enum class First { Map, Level2, Title };
+    enum class First { Map, TouchMap, Level2, Title };
     struct Case {
         const char* label;
         bool trailer;
@@ -108,7 +109,7 @@ TEST_F(Room, TheGameCanStartOnTheMapOrResumeAStoredLevel) {
     };
     const Case cases[] = {
         {"trailer", true, nullptr, First::Map},
-        {"touch device on the map", false, "levelselect", First::Map},
+        {"touch device on the map", false, "levelselect", First::TouchMap},
         {"touch device in level 2", false, 2, First::Level2},
         {"touch device in a level that is gone", false, 99, First::Title},
     };
@@ -125,6 +126,7 @@ TEST_F(Room, TheGameCanStartOnTheMapOrResumeAStoredLevel) {
         const auto* world = FP::get_world().get();
         switch (c.first) {
         case First::Map: EXPECT_TRUE(dynamic_cast<const Menu*>(world)); break;
+        case First::TouchMap: EXPECT_TRUE(dynamic_cast<const LevelSelect*>(world)); break;
         case First::Level2:
             ASSERT_TRUE(dynamic_cast<const Level*>(world));
             EXPECT_EQ(dynamic_cast<const Level*>(world)->id, 2);

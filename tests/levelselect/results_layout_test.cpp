@@ -194,7 +194,9 @@ TEST_F(ResultsLayout, CornerPiecesFreezeIntoTheBoardWhichFadesToABackdrop) {
     EXPECT_TRUE(view.readyToDismiss());
 }
 
-TEST_F(ResultsLayout, AnInvisibleBoardIsNotFadedAndNeverReadyForATap) {
+// With no fade to wait for, a tap may leave at once: otherwise a touch
+// device could never leave this view.
+TEST_F(ResultsLayout, AnInvisibleBoardIsNotFadedAndReadyForATapAtOnce) {
     startWithPack({levelString(pairsLevel(1))});
     Level& level = openNumber(1);
     level.bgContainer->setAlpha(0);
@@ -202,7 +204,7 @@ TEST_F(ResultsLayout, AnInvisibleBoardIsNotFadedAndNeverReadyForATap) {
     EXPECT_TRUE(view->tweens.empty()) << "no fade (and no card: this level has no fact)";
     update(90);
     EXPECT_EQ(level.bgContainer->alpha(), 0);
-    EXPECT_FALSE(view->tweensDone);
+    EXPECT_TRUE(view->tweensDone);
 }
 
 class ResultsCard : public ResultsLayout {

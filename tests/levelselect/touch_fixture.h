@@ -7,6 +7,8 @@
 
 #include "levelselect/LevelSelect.h"
 #include "levelselect/levelselect_fixture.h"
+#include "menus/Button.h"
+#include "menus/MainMenu.h"
 #include "platform/Bitmap.h"
 #include "platform/MouseEvent.h"
 #include "platform/Sprite.h"
@@ -18,9 +20,21 @@ using net::reruveruz::FP;
 
 class TouchTest : public maptest::MapTest {
 protected:
+    void SetUp() override {
+        maptest::MapTest::SetUp();
+        resetTouchStatics();
+    }
+
     void TearDown() override {
-        LevelSelect::instance = nullptr;
+        resetTouchStatics();
         maptest::MapTest::TearDown();
+    }
+
+    static void resetTouchStatics() {
+        LevelSelect::instance = nullptr;
+        Button::lastPressed = nullptr;
+        MainMenu::mainMenu = nullptr;
+        MainMenu::firstTime = true;
     }
 
     // The game on this pack in a window of this size, started on the map

@@ -248,6 +248,16 @@ TEST_F(TouchMap, ALayoutWithoutTheUsualCellsStillPlacesTheCamera) {
     EXPECT_EQ(G::saveData->levely, 0);
     update(40);
     EXPECT_NEAR(touchButton(1)->bitmap->scaleX(), 1, 1e-9) << "the arrival wave grew the level in";
+
+    // A layout with no level at all shows an empty map, and a press on it
+    // drags nothing that is not there.
+    TouchTest::TearDown();
+    TouchTest::SetUp();
+    LevelSelect& empty = startTouch(maptest::mapPack({maptest::walkLevel(1)}, {{0, 0}}, 0, 0, "", {{"A", "FCCD56", "FFF5DD", {1}}}));
+    EXPECT_TRUE(empty.buttons.empty());
+    EXPECT_TRUE(std::isfinite(empty.sprite->x()));
+    fingerTap(100, 100);
+    EXPECT_EQ(&touchMap(), &empty);
 }
 
 } // namespace
