@@ -69,6 +69,7 @@ public:
 
     // ---- Coming back (LevelPackReturn.cpp) ----
     void comeFromMainMenu();
+    void waveOverIslands(int fromX, int fromY);
     void comeFrom2(int fromX, int fromY, int toX, int toY);
     void comeFrom3(const std::shared_ptr<LevelButton>& b);
     void comeFrom4(const std::shared_ptr<LevelButton>& b);

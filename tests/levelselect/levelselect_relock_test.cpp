@@ -2,6 +2,7 @@
 // must still show every group that holds an open level, and the cursor must
 // reach every open level.
 #include "levelselect/levelselect_fixture.h"
+#include "menus/MainMenu.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,8 @@ protected:
 
 TEST_F(Relock, EveryOpenLevelIsShownAndReachableAfterALevelSolvedOutOfOrder) {
     startCampaign(shippedFile("levels/all.lvls"));
+    const auto title = FP::get_world();
+    ASSERT_TRUE(dynamic_cast<MainMenu*>(title.get()));
     const int shavings = levelNamed("SHAVINGS");
     // Unlock all, play SHAVINGS from the map, then lock the levels again.
     G::saveData->unlockall = true;
@@ -70,7 +73,11 @@ TEST_F(Relock, EveryOpenLevelIsShownAndReachableAfterALevelSolvedOutOfOrder) {
     G::saveData->levely = b->iy;
     G::saveData->unlockall = false;
 
+    // Start from the title: the arrival wave shows the map.
+    FP::set_world(title);
+    update();
     openMap();
+    update(240);
     LevelPack& r = room();
     const int start = r.pack()->startLevel;
     std::set<int> open;
@@ -83,6 +90,7 @@ TEST_F(Relock, EveryOpenLevelIsShownAndReachableAfterALevelSolvedOutOfOrder) {
     for (int level : open) {
         const LevelButton& button = *r.buttons[static_cast<size_t>(level)];
         SCOPED_TRACE(level);
+        EXPECT_TRUE(button.visible);
         EXPECT_EQ(button.image->scale, 1);
         EXPECT_GE(button.ix, r.levelsStartX);
         EXPECT_LT(button.ix, r.levelsWide);
