@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 #include "data/GConstants.h"
 #include "data/LevelData.h"
@@ -200,7 +201,13 @@ void AttractMode::addNextMolecule() {
     const LevelData* data = key ? table.find(*key) : nullptr;
     if (!data) return; // the title alone
 
-    auto level = std::make_shared<Level>(std::make_shared<LevelData>(*data), 0);
+    std::shared_ptr<Level> level;
+    try {
+        level = std::make_shared<Level>(std::make_shared<LevelData>(*data), 0);
+    } catch (const std::exception& e) {
+        Trace::line("AttractMode.addNextMolecule", *key + ": " + e.what());
+        return; // the title alone
+    }
     formBonds(level->atoms);
     for (const auto& atom : level->atoms) atom->initElectrons();
     // The editor opens on the last molecule shown.

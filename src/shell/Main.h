@@ -28,9 +28,10 @@ class Text;
 // on the stage. It chooses the first screen, runs the game's part of every
 // update and frame, follows the window's focus and size, switches full
 // screen, and owns the road by which level packs and save slots enter the
-// game. Its operations are spread over three files: Main.cpp (the engine
-// hooks and the window), MainLevels.cpp (level packs and migrations) and
-// MainStore.cpp (store defaults and save slots).
+// game. Its operations are spread over four files: Main.cpp (the engine
+// hooks and the window), MainLevels.cpp (level packs and migrations),
+// MainStore.cpp (store defaults and save slots) and MainExpo.cpp (the
+// trade-show captions and inactivity timer).
 class Main : public net::reruveruz::Engine {
 public:
     Main();

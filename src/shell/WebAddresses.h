@@ -4,5 +4,5 @@
 
 // The game's own web address, shown under "Available now:" at a trade show.
 // The host sits under the reserved ".invalid" name until the game has a
-// real home; the trailer cards show the same address.
+// real home.
 constexpr std::string_view PRODUCT_URL = "www.quorvane.invalid";
