@@ -55,9 +55,6 @@ public:
     // Per-level player statistics for the buttons (null until asked for;
     // the developer key stores true).
     static inline nlohmann::json stats;
-    // The trade-show attract mode that "exit" leads to in trade-show mode;
-    // without it the title screen opens.
-    static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeAttractMode;
     // Whether a world is the credits roll (the map then starts on the first
     // bonus level).
     static inline std::function<bool(const net::reruveruz::World*)> isCredits;
