@@ -56,6 +56,10 @@ void LevelPack::update() {
         World::update();
         return;
     }
+    if (Menu::editing) {
+        updateArranger();
+        return;
+    }
 
     if (!Menu::editing) {
         if (Menu::hasEdited && Input::pressed(KEY_M)) {
@@ -173,6 +177,10 @@ void LevelPack::updateLevelNameInfo(int level) {
 }
 
 void LevelPack::updateCamera() {
+    if (Menu::editing && levelListWorld) {
+        updateCameraEditing();
+        return;
+    }
     const double B = buttonSize, half = B * 0.5;
     const int width = roundHalfUp((levelsWide - levelsStartX) * B);
     const int height = roundHalfUp((levelsHigh - levelsStartY) * B);
@@ -247,6 +255,11 @@ void LevelPack::updateCamera() {
 
 void LevelPack::initCamera() {
     updateCamera();
+    if (Menu::editing && levelListWorld) {
+        levelListWorld->camera->x = -footerBorder - 100;
+        levelListWorld->camera->y = buttonSize - FP::height + footerBorder;
+        return;
+    }
     cameraCurrentX = cameraTargetX;
     cameraCurrentY = cameraTargetY;
     camera->x = roundHalfUp(cameraCurrentX);
