@@ -418,8 +418,11 @@ void LevelPack::shiftAll(int dx, int dy) {
     // every door of the layout.
     if (LevelDataLevelPack* record = packRecord()) {
         decltype(record->doors) moved;
+        std::vector<const LevelDataDoorInfo*> done;
         for (const auto& [key, door] : record->doors) {
-            if (moved.contains(doorKey(door->ix1 + dx, door->iy1 + dy, door->ix2 + dx, door->iy2 + dy))) continue;
+            // Both keys of a door name one record: it moves once.
+            if (std::find(done.begin(), done.end(), door.get()) != done.end()) continue;
+            done.push_back(door.get());
             door->ix1 += dx;
             door->iy1 += dy;
             door->ix2 += dx;
