@@ -170,8 +170,9 @@ void LevelPack::buildButtons(bool bonusVisible) {
             if (unlocked) ++totalLevelsUnlocked;
         }
     }
+    // Group borders belong to level pictures; a pack button draws its own.
     for (size_t i = 1; i < buttons.size(); ++i)
-        if (buttons[i]) buttons[i]->reviseImage();
+        if (buttons[i] && id != 0) buttons[i]->reviseImage();
     if (totalLevels == 0) levelsStartX = levelsStartY = 0;
 }
 

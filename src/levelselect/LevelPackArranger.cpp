@@ -132,6 +132,9 @@ void LevelPack::buildLevelList() {
         ++slot;
     }
 
+    // The strip holds a row of buttons under the name line, however large
+    // the buttons are on this screen.
+    footerSize = std::max(footerSize, size + 2 * footerBorder);
     if (id != 0) {
         const int textSize = roundHalfUp(0.4 * size);
         levelName = std::make_shared<Text>(

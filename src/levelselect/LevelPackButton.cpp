@@ -114,9 +114,11 @@ void LevelPackButton::callback() {
 }
 
 void LevelPackButton::render() {
-    LevelButton::render();
     World* world = get_world();
-    if (!world) return;
+    if (!world || !image || image->scale == 0) return;
+    // Drawn into the screen buffer, picture and label alike: the sidebar's
+    // opaque background lies over anything shown beneath the buffer.
+    Entity::render();
     const double mouseX = world->get_mouseX(), mouseY = world->get_mouseY();
     bool hover = collidePoint(x, y, mouseX, mouseY);
     if (G::isMobile) hover = hover && Input::mouseDown && mouse.x >= -999;

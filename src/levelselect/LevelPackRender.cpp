@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "data/LevelData.h"
 #include "engine/FP.h"
@@ -34,7 +35,11 @@ void LevelPack::render() {
         Draw::setTarget(FP::buffer, nullptr);
         Draw::rect(100, FP::height - footerSize, FP::width, footerSize, 0x808080);
         Draw::setTarget(FP::buffer, levelListWorld->camera);
+        // Over the strip's opaque background: its buttons are drawn into the
+        // buffer, not beneath it.
+        const bool accelerated = std::exchange(G::accelerateLevelSelectRendering, false);
         levelListWorld->render();
+        G::accelerateLevelSelectRendering = accelerated;
     }
 }
 

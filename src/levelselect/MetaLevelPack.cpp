@@ -3,6 +3,8 @@
 #include "data/LevelData.h"
 #include "engine/FP.h"
 #include "engine/graphics/Text.h"
+#include "platform/Bitmap.h"
+#include "platform/Sprite.h"
 #include "engine/utils/Input.h"
 #include "levelselect/LevelPackButton.h"
 #include "levelselect/Menu.h"
@@ -23,6 +25,23 @@ MetaLevelPack::MetaLevelPack() : LevelPack(0) {
     shown->starting = true;
     shown->updateKeyboardButton();
     shown->starting = false;
+    showNameLine();
+}
+
+void MetaLevelPack::showNameLine() {
+    for (const auto& room : levelPacks)
+        if (room) room->end();
+    if (Menu::editing || !G::overlay) return;
+    LevelPack* shown = activeRoom();
+    if (shown) LevelPack::end();
+    const auto& line = (shown ? shown : this)->levelName->_bitmap;
+    if (!line->parent()) G::overlay->addChild(line);
+}
+
+void MetaLevelPack::end() {
+    for (const auto& room : levelPacks)
+        if (room) room->end();
+    LevelPack::end();
 }
 
 LevelPack* MetaLevelPack::activeRoom() const {
@@ -34,6 +53,7 @@ void MetaLevelPack::setActive(int i) {
     if (i < 1 || static_cast<size_t>(i) >= levelPacks.size()) return;
     activeLevelPack = i;
     levelPacks[static_cast<size_t>(i)]->updateKeyboardButton();
+    showNameLine();
     if (LevelPackButton::levelsInSet(i) == 0) {
         Menu::editing = true;
         FP::set_world(std::make_shared<Menu>());
@@ -55,6 +75,7 @@ void MetaLevelPack::update() {
         } else {
             activeLevelPack = 0;
             updateKeyboardButton();
+            showNameLine();
         }
     } else if (LevelPack* room = activeRoom()) {
         room->updateLists();

@@ -15,6 +15,7 @@ public:
 
     void update() override;
     void begin() override;
+    void end() override;
     void render() override;
     void comeFrom(const std::shared_ptr<Level>& level) override;
     // A pack counts as completed once at least half of its levels are.
@@ -31,4 +32,7 @@ public:
 
 private:
     LevelPack* activeRoom() const;
+    // Only the shown room's name line is on the overlay: every pack room
+    // has one, and they would all be read over one another.
+    void showNameLine();
 };
