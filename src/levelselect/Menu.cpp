@@ -65,12 +65,11 @@ void Menu::update() {
     G::fromEditor = false;
     if (levelPack && levelPack->renaming != 0) {
         // While a name is typed only the renaming runs: Escape cancels it,
-        // every other key belongs to the name.
+        // every other key belongs to the name, and the sidebar waits.
         if (Input::pressed(KEY_ESCAPE)) {
             levelPack->cancelRename();
             return;
         }
-        World::update();
         levelPack->updateLists();
         levelPack->update();
         return;
