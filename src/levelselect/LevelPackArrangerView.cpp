@@ -98,7 +98,7 @@ void LevelPack::renderWalls() {
 }
 
 void LevelPack::renderPicked() {
-    if (!Menu::editing || !FP::buffer) return;
+    if (!Menu::editing || !levelListWorld || !FP::buffer) return;
     if (id == 0 && MetaLevelPack::activeLevelPack != 0) return;
     const double B = buttonSize;
     Draw::setTarget(FP::buffer, camera);

@@ -56,7 +56,9 @@ void LevelPack::update() {
         World::update();
         return;
     }
-    if (Menu::editing) {
+    // Only a room built for the arranger arranges: the mode can change a
+    // frame before the level select is rebuilt for it.
+    if (Menu::editing && levelListWorld) {
         updateArranger();
         return;
     }

@@ -152,6 +152,8 @@ void Menu::toggleArranger() {
 }
 
 void Menu::renderArranger() {
+    // A level select built before the arranger was switched on has no sidebar.
+    if (!hoverText) return;
     Entity* e = collidePoint("button", get_mouseX(), get_mouseY());
     if (e && !e->visible) e = nullptr;
     const bool holding = levelPack && levelPack->picked;
