@@ -56,6 +56,12 @@ void LevelPack::update() {
         World::update();
         return;
     }
+    // Only a room built for the arranger arranges: the mode can change a
+    // frame before the level select is rebuilt for it.
+    if (Menu::editing && levelListWorld) {
+        updateArranger();
+        return;
+    }
 
     if (!Menu::editing) {
         if (Menu::hasEdited && Input::pressed(KEY_M)) {
@@ -194,6 +200,10 @@ void LevelPack::updateLevelNameInfo(int level) {
 }
 
 void LevelPack::updateCamera() {
+    if (Menu::editing && levelListWorld) {
+        updateCameraEditing();
+        return;
+    }
     const double B = buttonSize, half = B * 0.5;
     const int width = roundHalfUp((levelsWide - levelsStartX) * B);
     const int height = roundHalfUp((levelsHigh - levelsStartY) * B);
@@ -268,6 +278,11 @@ void LevelPack::updateCamera() {
 
 void LevelPack::initCamera() {
     updateCamera();
+    if (Menu::editing && levelListWorld) {
+        levelListWorld->camera->x = -footerBorder - 100;
+        levelListWorld->camera->y = buttonSize - FP::height + footerBorder;
+        return;
+    }
     cameraCurrentX = cameraTargetX;
     cameraCurrentY = cameraTargetY;
     camera->x = roundHalfUp(cameraCurrentX);

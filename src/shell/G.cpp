@@ -56,6 +56,8 @@ void G::init(platform::Stage& stage) {
         justEditor = true;
     if (parameters.count("tradeshow"))
         expoMode = true;
+    if (parameters.count("developer"))
+        devMode = true;
 
     const std::string platformText = lower("OpenFL " + platform::Application::platformName());
     const std::string systemText; // no operating-system text on this build

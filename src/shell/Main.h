@@ -72,6 +72,10 @@ public:
     static void parseLevelPackCallback(const std::string& text);
     // Loads the system clipboard's text as parseLevelPack does.
     static void pasteHandler();
+    // Developer mode: reads "all.lvls" from the working folder again, as
+    // parseLevelPack does; with keepWorld the current world stays.
+    static void reloadData(bool keepWorld = false);
+    static void cancelLoad();
     // Carries completion marks from former to current versions of levels in
     // every slot.
     static void checkChangedLevels();
