@@ -4,6 +4,7 @@
 #include "engine/FP.h"
 #include "engine/utils/Draw.h"
 #include "engine/utils/Input.h"
+#include "levelselect/AttractMode.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelSelect.h"
@@ -21,6 +22,8 @@ using net::reruveruz::utils::Input;
 
 namespace {
 
+constexpr int KEY_TAB = 9;
+constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_E = 69;
 constexpr int KEY_F1 = 112;
 
@@ -30,6 +33,10 @@ bool pressed(const char* input) { return Input::pressed(std::string(input)); }
 
 Menu::Menu(const std::shared_ptr<Level>& from, bool afterCredits) {
     install();
+    if (editing) {
+        buildArranger();
+        return;
+    }
     // Only the way back from a level shows a solve; a map rebuilt before its
     // return animation ended (a window resize) shows the opened levels as
     // they are, rather than keeping them locked until some later return.
@@ -57,6 +64,17 @@ void Menu::install() {
 void Menu::update() {
     Input::mouseCursor = "arrow";
     G::fromEditor = false;
+    if (levelPack && levelPack->renaming != 0) {
+        // While a name is typed only the renaming runs: Escape cancels it,
+        // every other key belongs to the name, and the sidebar waits.
+        if (Input::pressed(KEY_ESCAPE)) {
+            levelPack->cancelRename();
+            return;
+        }
+        levelPack->updateLists();
+        levelPack->update();
+        return;
+    }
     if (G::devMode) {
         if (Input::pressed(KEY_E)) {
             if (Level::openEditor) Level::openEditor(Level::editorLevel);
@@ -67,11 +85,16 @@ void Menu::update() {
             Logger::magic(nlohmann::json{{"get_admin_level_stats", 1}}, true);
             return;
         }
+        if (Input::pressed(KEY_TAB) || (editing && Input::pressed(KEY_ESCAPE))) {
+            toggleArranger();
+            return;
+        }
     }
     if (pressed("exit") || (Gamepad::active && !G::expoMode && (pressed("undo") || pressed("reset")))) {
         gotoMainMenu();
         return;
     }
+    updateCamera();
     World::update();
     if (levelPack) {
         levelPack->updateLists();
@@ -85,11 +108,14 @@ void Menu::render() {
         Draw::setTarget(FP::buffer, camera);
     }
     World::render();
+    if (editing) renderArranger();
 }
 
-// The level-pack text is offered to the clipboard bridge of touch devices'
-// developer builds only; the desktop has no copy request to serve.
-void Menu::begin() {}
+// The pack arranger offers the level-pack text on the clipboard; the
+// playable map leaves a player's clipboard alone.
+void Menu::begin() {
+    if (editing) LevelPack::changed();
+}
 
 void Menu::end() {
     if (levelPack && !editing) levelPack->end();
@@ -110,7 +136,7 @@ void Menu::gotoMainMenu() {
 }
 
 void Menu::actuallyGotoMainMenu() {
-    if (G::expoMode && makeAttractMode) FP::set_world(makeAttractMode());
+    if (G::expoMode) FP::set_world(std::make_shared<AttractMode>());
     else FP::set_world(std::make_shared<MainMenu>());
 }
 

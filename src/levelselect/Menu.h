@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +10,13 @@
 #include "puzzle/Level.h"
 #include "shell/MusicScene.h"
 
+class Button;
 class LevelPack;
+class LevelPackButton;
+
+namespace net::reruveruz::graphics {
+class Text;
+}
 
 // The desktop level select: it hosts the campaign room (a LevelPack world),
 // forwards its update and drawing to it, and adds the way back to the title
@@ -17,6 +24,10 @@ class LevelPack;
 // Built with the world the player comes from: a level hands its world to the
 // room for the unlock animations; from the title screen the room plays its
 // arrival.
+//
+// In developer mode Tab turns it into the pack arranger: the room shows the
+// whole layout for rearranging, and a sidebar on the left lists the packs
+// (MenuArranger.cpp).
 class Menu : public net::reruveruz::World, public MusicSource {
 public:
     // `afterCredits`: the credits roll has just ended, so the cursor starts
@@ -43,6 +54,26 @@ public:
 
     std::shared_ptr<LevelPack> levelPack;
 
+    // ---- Pack arranger (MenuArranger.cpp) ----
+    // Shows pack id in the room (0: the levels of no pack), moving the held
+    // levels into it first.
+    void levelPackClicked(int id);
+    void closeLevelPack() { levelPackClicked(0); }
+    // Appends a new pack, "Unnamed group" in a random colour.
+    void createLevelPack();
+    // Scrolls the sidebar with the pointer's height when it is taller than the screen.
+    void updateCamera();
+    // The sidebar button of pack p shows the pack's name again.
+    void showPackName(int p);
+    // Switches the arranger on or off: a new level select.
+    static void toggleArranger();
+
+    std::shared_ptr<Button> newLevelPackButton;
+    std::shared_ptr<Button> closeLevelPackButton;
+    std::shared_ptr<net::reruveruz::graphics::Text> hoverText;
+    // By pack number, from 2 on.
+    std::vector<std::shared_ptr<LevelPackButton>> levelPackButtons;
+
     // The pack arranger is open (every level counts as unlocked and level
     // buttons open nothing).
     static inline bool editing = false;
@@ -55,10 +86,11 @@ public:
     // Per-level player statistics for the buttons (null until asked for;
     // the developer key stores true).
     static inline nlohmann::json stats;
-    // The trade-show attract mode that "exit" leads to in trade-show mode;
-    // without it the title screen opens.
-    static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeAttractMode;
     // Whether a world is the credits roll (the map then starts on the first
     // bonus level).
     static inline std::function<bool(const net::reruveruz::World*)> isCredits;
+
+private:
+    void buildArranger();
+    void renderArranger();
 };

@@ -54,6 +54,10 @@ void G::init(platform::Stage& stage) {
     }
     if (parameters.count("editor"))
         justEditor = true;
+    if (parameters.count("tradeshow"))
+        expoMode = true;
+    if (parameters.count("developer"))
+        devMode = true;
     // Plays as on a tablet: the touch map, taps and swipes, the saved undo
     // stack. The mouse stands in for a finger.
     const bool touchParameter = parameters.count("touch") != 0;

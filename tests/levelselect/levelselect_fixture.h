@@ -89,7 +89,6 @@ protected:
         LevelPack::makeCredits = nullptr;
         Menu::editing = Menu::hasEdited = Menu::mouseInput = false;
         Menu::stats = nullptr;
-        Menu::makeAttractMode = nullptr;
         Menu::isCredits = nullptr;
         LevelButton::resetSnapshots();
         LevelButton::atoms = nullptr;
