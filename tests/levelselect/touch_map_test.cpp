@@ -261,3 +261,65 @@ TEST_F(TouchMap, ALayoutWithoutTheUsualCellsStillPlacesTheCamera) {
 }
 
 } // namespace
+
+namespace {
+
+class TouchReturn : public TouchTest {
+protected:
+    // Back from a first solve of `level`, as the level world leaves it.
+    LevelSelect& returnFrom(int level) {
+        auto played = std::make_shared<Level>(nullptr, level);
+        open(played);
+        complete(level);
+        LevelPack::levelJustCompleted = true;
+        Level::quitLevel();
+        update();
+        return touchMap();
+    }
+};
+
+TEST_F(TouchReturn, TheFirstVisitToANewGroupGrowsItInFromTheDoor) {
+    LevelSelect& map = startTouch(smallCampaign());
+    complete(1), complete(2);
+    returnFrom(3);
+    ASSERT_EQ(&touchMap(), &map) << "the kept map";
+    auto four = touchButton(4), five = touchButton(5);
+    EXPECT_EQ(four->bitmap->scaleX(), 0) << "group B is built hidden";
+    EXPECT_TRUE(four->active) << "the level the solve opened is built open";
+    EXPECT_FALSE(five->active);
+    update(27);
+    EXPECT_GT(four->bitmap->scaleX(), 0) << "the door's level grows first";
+    EXPECT_EQ(five->bitmap->scaleX(), 0);
+    update(10);
+    EXPECT_GT(five->bitmap->scaleX(), 0) << "the next ring 10 updates later";
+    update(30);
+    EXPECT_NEAR(four->bitmap->scaleX(), 1, 1e-9);
+    EXPECT_NEAR(five->bitmap->scaleX(), 1, 1e-9);
+}
+
+TEST_F(TouchReturn, TheSolveThatCompletesTheCampaignShrinksTheMapAway) {
+    bool creditsOpened = false;
+    LevelPack::makeCredits = [&creditsOpened] {
+        creditsOpened = true;
+        return std::make_shared<net::reruveruz::World>();
+    };
+    LevelSelect& map = startTouch(smallCampaign());
+    for (int i = 1; i <= 4; ++i) complete(i);
+    LevelSelect::instance = nullptr;
+    LevelSelect::open();
+    update(80);
+    ASSERT_TRUE(touchMap().button(5));
+    (void)map;
+    LevelSelect& kept = returnFrom(5);
+    EXPECT_TRUE(kept.goingToCongrats);
+    // Four rings from level 5 to level 1, each 10 updates apart, each
+    // button shrinking over 20.
+    update(25 + 40 + 21);
+    for (int i = 1; i <= 5; ++i) EXPECT_NEAR(kept.button(i)->bitmap->scaleX(), 0, 1e-9) << "level " << i;
+    EXPECT_FALSE(creditsOpened);
+    update(10);
+    EXPECT_TRUE(creditsOpened);
+    EXPECT_FALSE(LevelSelect::instance) << "the next visit builds a fresh map";
+}
+
+} // namespace
