@@ -323,3 +323,42 @@ TEST_F(TouchReturn, TheSolveThatCompletesTheCampaignShrinksTheMapAway) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TouchMap, AFreshGamePointsAtItsOnlyLevelUntilTheFirstPress) {
+    LevelSelect& map = startTouch(smallCampaign());
+    ASSERT_EQ(map.nextLevelHint, touchButton(1)) << "the arrival named the start level";
+    update();
+    ASSERT_TRUE(map.dottedSquareParent->bitmapData()) << "the grey marker shows once the level has grown in";
+    EXPECT_EQ(map.dottedSquareParent->x(), touchButton(1)->ix * map.buttonSize);
+    const uint32_t grey = map.dottedSquare->getPixel32(static_cast<int>(6.5), map.buttonSize / 2) & 0xFFFFFF;
+    EXPECT_NEAR(static_cast<int>(grey & 0xFF), 0xA0, 4) << "grey, not the black of a selection";
+    const platform::Point c = centreOf(1);
+    fingerDown(c.x, c.y);
+    update();
+    EXPECT_FALSE(map.nextLevelHint) << "the first press on a level drops the hint";
+    fingerMove(c.x + 100, c.y);
+    update();
+    fingerUp(c.x + 100, c.y);
+    update();
+    EXPECT_FALSE(map.dottedSquareParent->bitmapData());
+}
+
+TEST_F(TouchMap, AfterTheCreditsTheCameraTurnsToTheBonusStrip) {
+    writeStore({{"windowed", true}});
+    startTouch(smallCampaign());
+    auto credits = std::make_shared<net::reruveruz::World>();
+    Menu::isCredits = [credits](const net::reruveruz::World* w) { return w == credits.get(); };
+    FP::set_world(credits);
+    update();
+    G::saveData->levelx = 0;
+    G::saveData->levely = 0;
+    LevelSelect::instance = nullptr;
+    LevelSelect::open();
+    update();
+    EXPECT_EQ(G::saveData->levelx, 8);
+    EXPECT_EQ(G::saveData->levely, 9);
+}
+
+} // namespace
