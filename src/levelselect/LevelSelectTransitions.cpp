@@ -133,9 +133,13 @@ void LevelSelect::cancelTransition() {
 
 void LevelSelect::comeFrom(const std::shared_ptr<Level>& level) {
     Audio::levelToMenu();
-    if (level->id == 0) return;
     auto b = button(level->id);
-    if (!b) return; // a level the map does not show: no zoom to play
+    if (level->id == 0 || !b) {
+        // No zoom to play (a level outside the registry, or one the map
+        // does not show); its texts must not stay over the map.
+        level->removeOverlayDelayed();
+        return;
+    }
     const double S = buttonSize;
     const int ix = b->ix, iy = b->iy;
     auto levelOverlay = level->overlay;

@@ -362,3 +362,21 @@ TEST_F(TouchMap, AfterTheCreditsTheCameraTurnsToTheBonusStrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TouchReturn, ALevelOutsideTheMapComesBackWithoutAZoomAndTakesItsTextsAlong) {
+    LevelSelect& map = startTouch(smallCampaign());
+    Level::editorLevel = std::make_shared<LevelData>(maptest::walkLevel(2));
+    auto played = std::make_shared<Level>(nullptr, 0);
+    open(played);
+    ASSERT_TRUE(played->overlay->parent());
+    Level::quitLevel();
+    update();
+    EXPECT_EQ(&touchMap(), &map);
+    EXPECT_FALSE(map.levelSnapshot);
+    EXPECT_FALSE(played->overlay->parent()) << "the level's texts left with it";
+    Level::editorLevel = nullptr;
+}
+
+} // namespace
