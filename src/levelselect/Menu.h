@@ -19,9 +19,9 @@ class LevelPack;
 // arrival.
 class Menu : public net::reruveruz::World, public MusicSource {
 public:
-    // `afterCredits`: the credits roll has just ended, so the cursor starts
-    // on the first bonus level and the room plays its arrival.
-    explicit Menu(const std::shared_ptr<Level>& from = nullptr, bool afterCredits = false);
+    // Coming from the credits roll, the cursor starts on the first bonus
+    // level and the room plays its arrival.
+    explicit Menu(const std::shared_ptr<Level>& from = nullptr);
     ~Menu() override;
 
     void update() override;
@@ -33,8 +33,6 @@ public:
     // Fades the room out, then goes to the title screen.
     void gotoMainMenu();
     static void actuallyGotoMainMenu();
-    // The way on from the credits roll: the map with the bonus levels open.
-    static void openAfterCredits();
     // The developer's statistics reply: the thumbnails are redrawn in a new
     // level select. Nothing sends the request, so nothing calls it.
     static void setAdminLevelStats(const nlohmann::json& reply);
@@ -58,7 +56,4 @@ public:
     // The trade-show attract mode that "exit" leads to in trade-show mode;
     // without it the title screen opens.
     static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeAttractMode;
-    // Whether a world is the credits roll (the map then starts on the first
-    // bonus level).
-    static inline std::function<bool(const net::reruveruz::World*)> isCredits;
 };

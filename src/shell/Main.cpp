@@ -22,6 +22,7 @@
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/MainMenu.h"
@@ -52,7 +53,7 @@ std::shared_ptr<platform::Sprite> makeLayer() {
 // the engine's screen buffers. The campaign map (Menu) draws through them.
 bool drawsOwnDisplay(const World* world) {
     return dynamic_cast<const PlaceholderWorld*>(world) != nullptr || dynamic_cast<const Level*>(world) != nullptr ||
-           dynamic_cast<const MainMenu*>(world) != nullptr;
+           dynamic_cast<const MainMenu*>(world) != nullptr || dynamic_cast<const CongratsScreen*>(world) != nullptr;
 }
 
 // The editor's stand-in.
