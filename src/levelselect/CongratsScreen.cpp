@@ -181,8 +181,8 @@ void CongratsScreen::begin() {
             if (alive.lock()) title->setAlpha(a);
         },
         Ease::quadIn);
-    // LevelSelect keeps no touch map on the desktop, so the next open builds
-    // the map afresh as it is.
+    // The map that LevelSelect::open shows after the roll is always built
+    // anew, so it shows the bonus row that has just opened.
 }
 
 void CongratsScreen::end() {
