@@ -56,6 +56,10 @@ public:
 
     // ---- Cursor, camera, opening and leaving (LevelPackUpdate.cpp) ----
     void updateKeyboardButton();
+    // Where the keyboard cursor goes from cell (x, y) in direction (dx, dy):
+    // the open button beside it, else the nearest open button on that side;
+    // null when there is none.
+    std::shared_ptr<LevelButton> nextOpenButton(int x, int y, int dx, int dy) const;
     void updateLevelNameInfo(int level);
     void updateCamera();
     void initCamera();
@@ -65,6 +69,7 @@ public:
 
     // ---- Coming back (LevelPackReturn.cpp) ----
     void comeFromMainMenu();
+    void waveOverIslands(int fromX, int fromY);
     void comeFrom2(int fromX, int fromY, int toX, int toY);
     void comeFrom3(const std::shared_ptr<LevelButton>& b);
     void comeFrom4(const std::shared_ptr<LevelButton>& b);

@@ -106,12 +106,9 @@ void LevelPack::update() {
         if (dx != 0 || dy != 0) {
             mouseInput = false;
             platform::Point& cursor = keyboardPosition(id);
-            const auto target = buttonAt(roundHalfUp(cursor.x + dx), roundHalfUp(cursor.y + dy));
-            // Only onto an open button: empty cells, hidden or locked buttons
-            // and the edge stop the cursor.
-            if (target && target->active) {
-                cursor.x += dx;
-                cursor.y += dy;
+            if (const auto target = nextOpenButton(roundHalfUp(cursor.x), roundHalfUp(cursor.y), dx, dy)) {
+                cursor.x = target->ix;
+                cursor.y = target->iy;
                 Audio::play(dx != 0 ? "x" : "y");
                 updateKeyboardButton();
                 preventStart = false;
@@ -121,6 +118,30 @@ void LevelPack::update() {
 
     updateCamera();
     World::update();
+}
+
+std::shared_ptr<LevelButton> LevelPack::nextOpenButton(int x, int y, int dx, int dy) const {
+    // Only onto an open button: empty cells, hidden or locked buttons and the
+    // edge stop the cursor.
+    if (auto next = buttonAt(x + dx, y + dy); next && next->active) return next;
+    // Open levels need not touch: a slot that was unlocked, played out of
+    // order and locked again keeps islands of solved levels apart from the
+    // start level. The cursor then crosses the gap to the nearest open level
+    // on that side, preferring one straight ahead.
+    std::shared_ptr<LevelButton> best;
+    int bestScore = 0;
+    for (const auto& b : buttons) {
+        if (!b || !b->active) continue;
+        const int ahead = (b->ix - x) * dx + (b->iy - y) * dy;
+        if (ahead <= 0) continue;
+        const int aside = std::abs((b->ix - x) * dy + (b->iy - y) * dx);
+        const int score = ahead + 2 * aside;
+        if (!best || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 void LevelPack::updateKeyboardButton() {

@@ -224,6 +224,30 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
     }
 }
 
+// Translators are credited for exactly the languages the game ships, and
+// every line of the pages is in the player's language.
+TEST_F(AboutPages, TheLocalisationPageCreditsTheGamesLanguagesAndTheThanksPageEndsInThePlayersLanguage) {
+    ready();
+    const std::vector<std::pair<std::string, std::string>> credited = {
+        {"fr", "TESSARY_FR"}, {"de", "TESSARY_DE"}, {"es", "TESSARY_ES"},
+        {"ja", "TESSARY_JA"}, {"ko", "TESSARY_KO"}, {"zh_CN", "TESSARY_ZH_S"}};
+    for (const char* code : {"en", "ja"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(Language::setLanguage(code));
+        AboutMenu2 page(menu());
+        const std::string columns = text(page.items[1]) + "\n" + text(page.items[4]);
+        for (const auto& [language, heading] : credited) {
+            EXPECT_GE(Language::getLanguageID(language), 0) << language;
+            EXPECT_NE(columns.find(s(heading)), std::string::npos) << heading;
+        }
+        for (const char* missing : {"Italian", "Russian", "Brazilian", "Traditional", "?TESSARY"})
+            EXPECT_EQ(columns.find(missing), std::string::npos) << missing;
+
+        EXPECT_EQ(AboutMenu3::readPeople().back(), s("ABOUT_EVERYONE"));
+    }
+    EXPECT_NE(s("ABOUT_EVERYONE"), "Everyone who played") << "still Japanese here";
+}
+
 TEST_F(AboutPages, TheLocalisationPageFitsBelowTheTitleInEveryLanguage) {
     useRealFonts();
     ready();
