@@ -49,8 +49,6 @@ const char* const DESKTOP_PORT = "Sina R.";
 const char* const SCIENCE_AUTHORS[] = {"Dr. Maren Holt", "Dr. Teodor Lukic", "Anneke de Waal", "Ravi Chandran",
                                        "Solveig Berg"};
 const char* const LOCALISATION_COMPANY = "Tessary Studios";
-// The four Japanese characters of the Japanese translator's name.
-const char* const JAPANESE_NAME_JA = "\u5CA1\u672C\u308A\u3093";
 
 std::string text(const char* id) { return Language::getString(id); }
 
@@ -98,25 +96,14 @@ std::vector<std::string> CongratsScreen::creditEntries() {
                                                  SCIENCE_AUTHORS[3], SCIENCE_AUTHORS[4]}),
         spacer,
         text("TESSARY_LOC") + "\n" + LOCALISATION_COMPANY,
-        spacer,
-        text("TESSARY_LSLD_1") + "\n" + text("TESSARY_LSLD_2") + "\nOdile Marchetti",
     };
-    // The translators of exactly the languages the game has.
-    const std::vector<std::string> roles = {
-        withNames(text("TESSARY_HOD"), {"Bastian Kroll"}),
-        withNames(text("TESSARY_LOCM"), {"Ines Valcourt"}),
-        withNames(text("TESSARY_LOCTM"), {"Tomasz Wierzba"}),
-        withNames(text("TESSARY_LOCPM"), {"Clara Ibsen"}),
-        withNames(text("TESSARY_FR"), {"Mathis Duret"}),
-        withNames(text("TESSARY_DE"), {"Lukas Hellwig"}),
-        withNames(text("TESSARY_ES"), {"Luc\u00EDa Ferrandis"}),
-        withNames(text("TESSARY_JA"), {AboutMenu2::JAPANESE_NAME + " (" + JAPANESE_NAME_JA + ")"}),
-        withNames(text("TESSARY_KO"), {"Min-seo Park"}),
-        withNames(text("TESSARY_ZH_S"), {"Zhou Hao", "Chen Xiaoyu"}),
-    };
-    for (const std::string& role : roles) {
+    // The localisation team as the about pages credit it.
+    for (const AboutMenu2::CreditGroup& group : AboutMenu2::creditGroups()) {
+        std::string entry;
+        for (const std::string& heading : group.headings) entry += (entry.empty() ? "" : "\n") + heading;
+        for (const std::string& name : group.names) entry += "\n" + name;
         entries.push_back(spacer);
-        entries.push_back(role);
+        entries.push_back(entry);
     }
     entries.push_back(spacer);
     entries.push_back(text("CREDITS_MOLECULES"));

@@ -2,12 +2,14 @@
 // it scrolls, where each way out leads and what it leaves in the store;
 // the pictures of a molecule table with bad lines.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/game/Language.h"
 #include "engine/Tween.h"
 #include "levelselect/CongratsScreen.h"
 #include "levelselect/levelselect_fixture.h"
+#include "menus/AboutMenu2.h"
 #include "menus/MainMenu.h"
 #include "platform/Bitmap.h"
 #include "platform/SharedObject.h"
@@ -132,6 +134,32 @@ TEST_F(Credits, ThePlayersMoleculesComeInTheirOrderAndHeliumOnceAtTheEnd) {
         update();
         EXPECT_EQ(pictures(open(std::make_shared<CongratsScreen>())), c.shown) << c.made.size();
     }
+}
+
+TEST_F(Credits, EveryCreditIsInThePlayersLanguageAndTheTranslatorsAreThoseOfTheGamesLanguages) {
+    startDone({});
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
+        Language::setLanguageIndex(i);
+        SCOPED_TRACE(Language::getLanguageCode(i));
+        const std::vector<std::string> entries = CongratsScreen::creditEntries();
+        for (const std::string& entry : entries) EXPECT_EQ(entry.find('?'), std::string::npos) << entry;
+        EXPECT_EQ(entries.front(), s("ABOUT_TEXT1") + "\n" + s("ABOUT_TEXT2"));
+        EXPECT_EQ(entries[2], s("CREDITS_MUSIC") + "\nJuno K.");
+        EXPECT_EQ(entries.back(), s("CREDITS_MOLECULES"));
+        for (size_t k = 1; k + 1 < entries.size(); k += 2) EXPECT_EQ(entries[k], " ") << "a spacer between entries";
+        // The localisation team, as its page credits it.
+        const auto team = AboutMenu2::creditGroups();
+        ASSERT_EQ(entries.size(), 13 + 2 * team.size() + 2);
+        EXPECT_EQ(entries[12], s("TESSARY_LOC") + "\nTessary Studios");
+        EXPECT_EQ(entries[14], s("TESSARY_LSLD_1") + "\n" + s("TESSARY_LSLD_2") + "\nOdile Marchetti");
+        size_t translators = 0;
+        for (const char* code : {"FR", "DE", "ES", "JA", "KO", "ZH_S"})
+            translators += static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
+                return e.starts_with(s(std::string("TESSARY_") + code) + "\n");
+            }));
+        EXPECT_EQ(translators, 6u) << "one entry for each language the game has besides English";
+    }
+    Language::setLanguage("en");
 }
 
 TEST_F(Credits, TheRollScrollsOneUnitAnUpdateAndFourWithSelectHeld) {
