@@ -153,6 +153,7 @@ TEST_F(CampaignEnd, SolvingTheLastCampaignLevelShrinksTheMapRollsTheCreditsAndOp
     for (const auto& b : shown) EXPECT_FALSE(b->isBonusLevel) << "no bonus row on the way to the credits";
     update(40);
     EXPECT_TRUE(r.transitioning) << "the shrink wave";
+    shoot("shrink-wave-970x600");
     waitFor([] { return current<CongratsScreen>() != nullptr; });
     for (const auto& b : shown) EXPECT_EQ(b->image->scale, 0) << "every button shrank away: " << b->id;
 
