@@ -4,6 +4,7 @@
 #include "engine/FP.h"
 #include "engine/utils/Draw.h"
 #include "engine/utils/Input.h"
+#include "levelselect/AttractMode.h"
 #include "levelselect/CongratsScreen.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
@@ -111,7 +112,7 @@ void Menu::gotoMainMenu() {
 }
 
 void Menu::actuallyGotoMainMenu() {
-    if (G::expoMode && makeAttractMode) FP::set_world(makeAttractMode());
+    if (G::expoMode) FP::set_world(std::make_shared<AttractMode>());
     else FP::set_world(std::make_shared<MainMenu>());
 }
 

@@ -53,7 +53,4 @@ public:
     // Per-level player statistics for the buttons (null until asked for;
     // the developer key stores true).
     static inline nlohmann::json stats;
-    // The trade-show attract mode that "exit" leads to in trade-show mode;
-    // without it the title screen opens.
-    static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeAttractMode;
 };

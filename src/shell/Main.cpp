@@ -103,6 +103,11 @@ Main::Main(std::pair<int, int> size) : Engine(size.first, size.second, 60, true)
     G::overlay = makeLayer();
     addChild(G::content);
     addChild(G::overlay);
+    alwaysOver = nullptr;
+    if (G::expoMode) {
+        alwaysOver = makeLayer();
+        addChild(alwaysOver);
+    }
 }
 
 Main::~Main() {
@@ -148,6 +153,8 @@ void Main::init() {
             },
             false, 100);
     }
+    if (G::expoMode)
+        addExpoCaptions();
     // The game was sized for the display it expected to fill. When the
     // stage has another size (full screen refused, or the window changed
     // before the listener was in place), the game follows the stage.
@@ -168,6 +175,8 @@ void Main::update() {
         Audio::update();
     if (G::isDesktop && !G::touchInput)
         Input::mouseCursor = "hide";
+    if (G::expoMode)
+        doExpoTimer();
     if (!G::touchInput && G::focused && !isEditor(FP::get_world().get()))
         Input::mouseCursor = "hide";
 }
@@ -336,5 +345,10 @@ void Main::desktopKeyDown(platform::KeyboardEvent& event) {
     if (toggle) {
         toggleFullscreen();
         event.stopImmediatePropagation();
+    }
+    // The staff's way out at a trade show.
+    if (G::expoMode && event.keyCode == 81 && event.ctrlKey && event.altKey) {
+        G::commitSave();
+        platform::Application::quit(0);
     }
 }

@@ -18,6 +18,7 @@
 #include "shell/Main.h"
 #include "menus/MainMenu.h"
 #include "puzzle/Level.h"
+#include "levelselect/AttractMode.h"
 #include "shell/PlaceholderWorld.h"
 #include "shell/Trace.h"
 
@@ -160,6 +161,8 @@ std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
     // The level select (the campaign map: the touch map is not built).
     if (G::trailerMode)
         return std::make_shared<Menu>();
+    if (G::expoMode)
+        return std::make_shared<AttractMode>();
     if (G::isMobile) {
         const nlohmann::json* screen = nullptr;
         if (G::so && G::so->data.contains("currentScreen"))

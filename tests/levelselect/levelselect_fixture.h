@@ -87,7 +87,6 @@ protected:
         LevelPack::mouseInput = false;
         Menu::editing = Menu::hasEdited = Menu::mouseInput = false;
         Menu::stats = nullptr;
-        Menu::makeAttractMode = nullptr;
         LevelButton::resetSnapshots();
         LevelButton::atoms = nullptr;
         LevelButton::linePos = 0;
