@@ -24,6 +24,7 @@
 #include "shell/InputBinding.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelPackButton.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/MainMenu.h"
@@ -54,7 +55,7 @@ std::shared_ptr<platform::Sprite> makeLayer() {
 // the engine's screen buffers. The campaign map (Menu) draws through them.
 bool drawsOwnDisplay(const World* world) {
     return dynamic_cast<const PlaceholderWorld*>(world) != nullptr || dynamic_cast<const Level*>(world) != nullptr ||
-           dynamic_cast<const MainMenu*>(world) != nullptr;
+           dynamic_cast<const MainMenu*>(world) != nullptr || dynamic_cast<const CongratsScreen*>(world) != nullptr;
 }
 
 // The editor's stand-in.
