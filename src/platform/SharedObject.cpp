@@ -156,12 +156,21 @@ std::string SharedObject::filePath() const { return (fs::path(directory()) / (na
 std::string SharedObject::lockPath() const { return (fs::path(directory()) / (name_ + ".lock")).string(); }
 
 bool SharedObject::lock() {
+    if (!lockProblem_.empty()) {
+        // Not ours when the store was read: what this process holds may be
+        // older than what another one wrote since, so it never writes.
+        writeProblem_ = lockProblem_;
+        return false;
+    }
     std::string problem;
     const StoreLock::State state = StoreLock::acquire(lockPath(), problem);
-    heldElsewhere_ = state == StoreLock::State::HeldElsewhere;
+    if (!loaded_)
+        heldElsewhere_ = state == StoreLock::State::HeldElsewhere;
     if (state == StoreLock::State::Held)
         return true;
     writeProblem_ = "not writing " + filePath() + ": " + problem;
+    if (!loaded_)
+        lockProblem_ = writeProblem_;
     return false;
 }
 
@@ -228,9 +237,13 @@ void SharedObject::load() {
     writeProblem_.clear();
     restoredFromBackup_ = false;
     unreadableInPlace_ = false;
+    heldElsewhere_ = false;
+    lockProblem_.clear();
+    loaded_ = false;
     const fs::path file = filePath();
     // Taken before anything is read: the holder may move files below.
     const bool owner = lock();
+    loaded_ = true;
     if (owner)
         removeLeftoverTemporaries(file);
     else

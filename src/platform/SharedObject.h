@@ -81,8 +81,9 @@ public:
 
 private:
     void load();
-    // Takes (or confirms) the folder's lock; false with writeProblem_ set
-    // when this process may not write.
+    // Takes the folder's lock when the store is read, and confirms it at
+    // each write (tests drop it to play several processes); false with
+    // writeProblem_ set when this process may not write.
     bool lock();
     bool refuse(const std::string& why);
     std::string lockPath() const;
@@ -91,6 +92,9 @@ private:
     std::string loadProblem_;
     std::string movedAside_;
     std::string writeProblem_;
+    // Why the lock could not be had when the store was read; empty when it was.
+    std::string lockProblem_;
+    bool loaded_ = false;
     bool restoredFromBackup_ = false;
     bool heldElsewhere_ = false;
     // The unreadable file could not be moved aside and must not be replaced.

@@ -154,7 +154,7 @@ TEST_F(StoreProcesses, ASecondProcessReadsButNeverWrites) {
     const std::set<std::string> before = listing(dir);
     const std::string storedBefore = readFile(dir / "quorvane.json");
 
-    Pipe report;
+    Pipe report, firstGone;
     const pid_t second = spawn([&] {
         auto so = reopen();
         json seen = {{"heldElsewhere", so->heldElsewhere()},
@@ -164,9 +164,12 @@ TEST_F(StoreProcesses, ASecondProcessReadsButNeverWrites) {
         seen["flushed"] = so->flush();
         so->clear();
         report.send(seen.dump());
+        // What it read is older than what the first one writes next, so it
+        // never writes, not even once the first one has ended.
+        firstGone.receive();
+        report.send(so->flush() ? "wrote" : "refused");
         return 0;
     });
-    EXPECT_EQ(finish(second), 0);
     const json seen = json::parse(report.receive());
     EXPECT_EQ(seen["heldElsewhere"], true);
     EXPECT_EQ(seen["progress"], 1) << "it reads the first one's progress";
@@ -179,6 +182,9 @@ TEST_F(StoreProcesses, ASecondProcessReadsButNeverWrites) {
     EXPECT_EQ(ready.receive(), "written again") << "the first one writes on";
     ::kill(first, SIGKILL);
     EXPECT_EQ(finish(first), 128 + SIGKILL);
+    firstGone.send("gone");
+    EXPECT_EQ(report.receive(), "refused");
+    EXPECT_EQ(finish(second), 0);
 
     // Its lock died with it: the next start writes.
     auto next = reopen();
