@@ -276,7 +276,7 @@ void SharedObject::load() {
         // It stays where it is, and flush() refuses to replace it.
         unreadableInPlace_ = true;
         loadProblem_ += std::string("; it could not be moved aside (") +
-                        (owner ? ec.message() : "the folder is not ours to change") + "), so the store will not be written";
+                        (owner ? ec.message() : "this copy of the game may not change the folder") + "), so the store will not be written";
         if (writeProblem_.empty())
             writeProblem_ = "not writing " + file.string() + ": it holds a store that could not be read";
     }
