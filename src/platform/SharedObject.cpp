@@ -275,8 +275,8 @@ void SharedObject::load() {
     if (movedAside_.empty()) {
         // It stays where it is, and flush() refuses to replace it.
         unreadableInPlace_ = true;
-        loadProblem_ += std::string("; it could not be moved aside (") +
-                        (owner ? ec.message() : "this copy of the game may not change the folder") + "), so the store will not be written";
+        const std::string why = owner ? ec.message() : "this copy of the game may not change the folder";
+        loadProblem_ += "; it could not be moved aside (" + why + "), so the store will not be written";
         if (writeProblem_.empty())
             writeProblem_ = "not writing " + file.string() + ": it holds a store that could not be read";
     }
@@ -367,7 +367,8 @@ void SharedObject::clear() {
     if (!fs::exists(file, ec))
         return;
     if (!lock() || unreadableInPlace_) {
-        report("not removing " + file.string() + ": " + (writeProblem_.empty() ? "it could not be read" : writeProblem_));
+        const std::string why = writeProblem_.empty() ? "it could not be read" : writeProblem_;
+        report("not removing " + file.string() + ": " + why);
         return;
     }
     fs::path backup = file;
