@@ -300,13 +300,15 @@ void MainMenu::lastMenu() {
     }
 }
 
-double MainMenu::noticeY(const platform::TextField& text) const {
-    double firstRowTop = MenuOptions::SIZE;
+const platform::DisplayObject* MainMenu::firstRow() const {
     for (const auto& row : options->items)
-        if (row) {
-            firstRowTop = row->y();
-            break;
-        }
+        if (row)
+            return row.get();
+    return nullptr;
+}
+
+double MainMenu::noticeY(const platform::TextField& text) const {
+    const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
     const double titleBottom = title->y() + title->height();
     return (titleBottom + firstRowTop) / 2 - text.height() / 2;
 }
@@ -331,9 +333,9 @@ void MainMenu::showNotification() {
 }
 
 void MainMenu::updateStoreNotice() {
-    const std::optional<std::string> notice = StoreNotice::text();
     if (!options->ready)
         return; // placed against the list's rows, which are not laid out yet
+    const std::optional<std::string> notice = StoreNotice::text();
     if (!notice) {
         if (storeNotice && storeNotice->parent())
             storeNotice->parent()->removeChild(storeNotice);
@@ -346,12 +348,7 @@ void MainMenu::updateStoreNotice() {
         storeNotice = G::makeText(*notice, 25, Language::getFontThin(), MenuOptions::TEXT_COLOR);
         // Several lines are set smaller, to stay between the title at rest
         // and the list.
-        double firstRowTop = MenuOptions::SIZE;
-        for (const auto& row : options->items)
-            if (row) {
-                firstRowTop = row->y();
-                break;
-            }
+        const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
         const double room = firstRowTop - (titleY_ + title->height());
         double size = 25;
         while (room > 0 && storeNotice->height() > room && size > 8) {
@@ -366,15 +363,9 @@ void MainMenu::updateStoreNotice() {
     storeNotice->setY(noticeY(*storeNotice));
     // It fades with the main list's first row, and steps back while a
     // one-shot notification has the line.
-    double alpha = 0;
     const auto notification = notification_.lock();
-    if (stack.empty() && !(notification && notification->parent()) && startedTween)
-        for (const auto& row : options->items)
-            if (row) {
-                alpha = row->alpha();
-                break;
-            }
-    storeNotice->setAlpha(alpha);
+    const bool shown = stack.empty() && !(notification && notification->parent()) && startedTween && firstRow();
+    storeNotice->setAlpha(shown ? firstRow()->alpha() : 0);
 }
 
 std::shared_ptr<Tween> MainMenu::delayedRemove(std::shared_ptr<platform::DisplayObject> object, double frames) {

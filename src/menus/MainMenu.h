@@ -114,6 +114,8 @@ private:
     bool hotkeys();
     void showNotification();
     void updateStoreNotice();
+    // The current list's first row; none in an empty list.
+    const platform::DisplayObject* firstRow() const;
     // Where the notice line is: centred between the title and the first row.
     double noticeY(const platform::TextField& text) const;
     std::shared_ptr<MainMenu> self();
