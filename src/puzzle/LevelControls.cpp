@@ -85,8 +85,10 @@ void Level::update() {
         }
     }
 
-    if (pressed("exit") && !G::linkedLevel) {
-        if (id == 0 && G::fromEditor)
+    // A launched level leads to the editor holding it, never nowhere: a
+    // player in full screen must not have to end the program to get out.
+    if (pressed("exit")) {
+        if (G::linkedLevel || (id == 0 && G::fromEditor))
             gotoEditor();
         else
             quitLevel();
@@ -115,7 +117,10 @@ void Level::update() {
     if (history->hasKBGamepadIcons && history->promptsKeyboard.size() > 1 &&
         history->promptsKeyboard[1]->alpha() > 0.99 && pressed("reset"))
         history->queueReset();
-    if (G::linkedLevel) return;
+    if (G::linkedLevel) {
+        if (pressed("select")) gotoEditor();
+        return;
+    }
     if (pressed("select") && id != 0) {
         quitLevel();
         return;
@@ -133,15 +138,8 @@ void Level::quitLevel() {
 }
 
 void Level::gotoEditor() {
-    // The editor takes this level's string, read afresh.
-    auto data = std::make_shared<LevelData>();
-    try {
-        data->fromString(src->toString());
-    } catch (const std::exception&) {
-        return;
-    }
-    editorLevel = data;
-    if (openEditor) openEditor(data);
+    // The editor takes this level and records it in its history.
+    if (openEditor) openEditor(src);
 }
 
 void Level::getSolution() {

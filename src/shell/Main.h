@@ -68,6 +68,11 @@ public:
     static void parseLevelPackCallback(const std::string& text);
     // Loads the system clipboard's text as parseLevelPack does.
     static void pasteHandler();
+    // Puts the level being played (elsewhere the editor's level) on the
+    // system clipboard.
+    static void copyHandler();
+    // Restarts the level being played, or clears the editor's level.
+    static void clearHandler();
     // Carries completion marks from former to current versions of levels in
     // every slot.
     static void checkChangedLevels();

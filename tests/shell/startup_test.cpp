@@ -141,8 +141,8 @@ TEST_F(Startup, ABrokenLevelStringIsRefusedAndTheRunGoesOn) {
     Main::parseLevelPack(level);
     advance(20);
     ASSERT_TRUE(world()) << "still the editor";
-    ASSERT_TRUE(world()->level);
-    EXPECT_EQ(world()->level->md5, identity(level));
+    ASSERT_TRUE(Editor::data);
+    EXPECT_EQ(Editor::data->md5, identity(level));
 }
 
 TEST_F(Startup, PastedTextsOpenWhatTheyHold) {
