@@ -76,8 +76,8 @@ std::shared_ptr<LevelData> readLevel(const std::string& text, const std::string&
         Trace::line("Editor.load", "refused " + source + " " + preview(text) + ": " + e.what());
         return nullptr;
     }
-    // An empty text (or a link with nothing after "level=") holds no grid.
-    if (!level->tiles) {
+    // An empty text (or a link with nothing after "level=") holds no level.
+    if (!level->tiles || level->md5.empty()) {
         Trace::line("Editor.load", "refused " + source + " " + preview(text) + ": it holds no level");
         return nullptr;
     }

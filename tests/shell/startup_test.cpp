@@ -133,7 +133,7 @@ TEST_F(Startup, ABrokenLevelStringIsRefusedAndTheRunGoesOn) {
     testing::internal::CaptureStderr();
     Main::parseLevelPack(truncated);
     trace = testing::internal::GetCapturedStderr();
-    EXPECT_NE(trace.find("Main.readLevelString: refused a level text"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Editor.load: refused a level text"), std::string::npos) << trace;
     advance(20);
     EXPECT_EQ(FP::get_world(), before);
 
