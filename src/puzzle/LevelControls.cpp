@@ -26,6 +26,7 @@
 #include "puzzle/ValueTween.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
+#include "shell/ImageUtils.h"
 #include "shell/InputBinding.h"
 #include "shell/Settings.h"
 
@@ -279,10 +280,12 @@ void Level::updateSigilSize() {
     if (!picture || picture->width() <= 0 || picture->height() <= 0) return;
     const double c = std::ceil(FP::height / 10.0);
     const double w = std::floor(c * picture->width() / picture->height() + 0.5);
-    auto resized = std::make_shared<platform::BitmapData>(static_cast<int>(w), static_cast<int>(c), true, 0);
-    platform::Matrix m;
-    m.scale(w / picture->width(), c / picture->height());
-    resized->draw(*picture, &m, nullptr, "", nullptr, true);
+    std::shared_ptr<platform::BitmapData> resized;
+    try {
+        resized = ImageUtils::resizeImage(*picture, w, c);
+    } catch (const platform::Error&) {
+        return; // a window too small for any emblem
+    }
     sigil->setBitmapData(resized);
     sigil->setSmoothing(true);
     sigil->setX(-w / 2);

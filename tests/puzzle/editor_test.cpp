@@ -3,6 +3,7 @@
 #include "data/Base64.h"
 #include "data/Zlib.h"
 #include "levelselect/Menu.h"
+#include "menus/MainMenu.h"
 #include "platform/Clipboard.h"
 #include "shell/CopyPaste.h"
 
@@ -386,6 +387,23 @@ TEST_F(EditorBasics, EscapeLeavesOnlyOutsideAnEditorOnlyRunAndShiftEscapeClearsI
     update(3);
     EXPECT_TRUE(dynamic_cast<Menu*>(FP::get_world().get())) << "Escape goes to the level select";
     EXPECT_FALSE(G::fromEditor) << "the map clears the test-play flag";
+}
+
+TEST_F(EditorBasics, DeveloperKeyEOpensTheEditorFromTheTitleAndTheMap) {
+    startWithPack({levelString(WATER)});
+    G::devMode = true;
+    ASSERT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get()));
+    tap(KEY_E);
+    update(2);
+    ASSERT_TRUE(world()) << "from the title screen";
+    Editor::setTile(2, 2, FLOOR);
+    FP::set_world(std::make_shared<Menu>());
+    update(2);
+    tap(KEY_E);
+    update(2);
+    ASSERT_TRUE(world()) << "from the campaign map";
+    EXPECT_EQ(Editor::getTile(2, 2), FLOOR) << "the same level each time";
+    G::devMode = false;
 }
 
 TEST_F(EditorBasics, ShareRestartsTheNoticeAtFullOpacityAndSaysWhenTheClipboardRefused) {
