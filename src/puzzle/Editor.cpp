@@ -200,7 +200,11 @@ void Editor::redo() {
     apply(text);
 }
 
-void Editor::testLevel() { FP::set_world(std::make_shared<Level>(data, 0)); }
+void Editor::testLevel() {
+    // The level lays itself out as it is made: for the window as it is.
+    restoreView();
+    FP::set_world(std::make_shared<Level>(data, 0));
+}
 
 std::string Editor::shareLink() {
     return std::string(WebAddresses::SHARE_URL_PREFIX) + "editor.php?level=" + data->toString();

@@ -86,6 +86,8 @@ public:
     // Fits the view to the game's size: the grid centred, scaled down only
     // when the window is smaller than it.
     static void layout();
+    // Puts the game back to the window's size and scale, for other screens.
+    static void restoreView();
     // The cell (tile mode) or corner (corner mode) under a point of the world.
     static void brushTarget(double worldX, double worldY, int& h, int& v);
 

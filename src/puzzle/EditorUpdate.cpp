@@ -83,7 +83,10 @@ void Editor::begin() {
 void Editor::end() {
     for (const auto& button : buttons)
         remove(button);
-    // Other screens see the whole window at its own size again.
+    restoreView();
+}
+
+void Editor::restoreView() {
     if (FP::screen)
         FP::screen->set_scale(1);
     if (FP::stage && (FP::width != FP::stage->stageWidth() || FP::height != FP::stage->stageHeight()))
@@ -158,6 +161,7 @@ void Editor::update() {
         return;
     }
     if (Input::pressed(Key::ESCAPE) && !G::justEditor) {
+        restoreView(); // the map is laid out for the window as it is
         LevelSelect::open(nullptr);
         return;
     }

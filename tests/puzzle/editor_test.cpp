@@ -456,6 +456,25 @@ TEST_F(EditorBasics, AnAllWallLevelAndALevelWithoutAtomsCanBeTestPlayed) {
     }
 }
 
+TEST_F(EditorBasics, InAWindowSmallerThanTheGridTheViewShrinksAndTheTestPlayFillsTheWindow) {
+    startEditor(500, 400);
+    EXPECT_DOUBLE_EQ(Editor::viewScale, 400.0 / 600);
+    EXPECT_EQ(FP::width, 750);
+    EXPECT_EQ(FP::height, 600);
+    loadLevel(levelString(WATER));
+    tap(KEY_E);
+    update(2);
+    Level& level = current();
+    EXPECT_EQ(FP::width, 500) << "the level is laid out for the window itself";
+    EXPECT_EQ(FP::screen->get_scale(), 1);
+    EXPECT_EQ(level.sprite->x(), 250);
+    tap(EXIT);
+    update(2);
+    ASSERT_TRUE(world());
+    EXPECT_DOUBLE_EQ(Editor::viewScale, 400.0 / 600);
+    EXPECT_EQ(FP::width, 750);
+}
+
 // The level string given at launch: played as level 0, and left for the
 // editor holding it; one that cannot be read opens the editor with a notice.
 TEST_F(EditorBasics, ALaunchedLevelLeadsToTheEditorHoldingIt) {

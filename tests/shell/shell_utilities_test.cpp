@@ -7,6 +7,8 @@
 #include "platform/BitmapData.h"
 #include "platform/Error.h"
 #include "platform/Stage.h"
+#include "platform/TextField.h"
+#include "shell/CopyPaste.h"
 #include "shell/FPS.h"
 #include "shell/ImageUtils.h"
 
@@ -127,6 +129,30 @@ TEST(FPS, SteadySixteenMillisecondFramesSettleAt62Point5WithOneListener) {
     stage.enterFrame();
     EXPECT_DOUBLE_EQ(FPS::fps, 62.5) << "one listener: one measurement per frame";
     FPS::started = false;
+}
+
+TEST(CopyPaste, APasteGoesToTheCallbackAndAnErrorInItIsTracedWithTheOfferRestored) {
+    platform::Stage stage(970, 600);
+    std::vector<std::string> pasted;
+    CopyPaste::init(stage, [&pasted](const std::string& text) {
+        pasted.push_back(text);
+        if (text == "bad")
+            throw platform::Error("not a level");
+    });
+    CopyPaste::data = "Boffer";
+    ASSERT_TRUE(CopyPaste::textfield);
+    EXPECT_EQ(CopyPaste::textfield->alpha(), 0) << "invisible";
+    EXPECT_EQ(CopyPaste::textfield->width(), 970);
+
+    testing::internal::CaptureStderr();
+    CopyPaste::updateFromCopyPaste("bad");
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("CopyPaste.updateFromCopyPaste: not a level"), std::string::npos) << trace;
+    CopyPaste::updateFromCopyPaste("Bgood");
+    EXPECT_EQ(pasted, (std::vector<std::string>{"bad", "Bgood"}));
+    EXPECT_EQ(CopyPaste::textfield->text(), "Boffer") << "the field offers the text to copy again";
+    EXPECT_EQ(stage.focus(), CopyPaste::textfield.get());
+    CopyPaste::reset();
 }
 
 } // namespace
