@@ -18,6 +18,7 @@
 #include "platform/SharedObject.h"
 #include "puzzle/Level.h"
 #include "puzzle/ValueTween.h"
+#include "platform/BitmapData.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"
 #include "shell/Trace.h"
@@ -90,7 +91,9 @@ Editor::Editor() = default;
 Editor::~Editor() = default;
 
 void Editor::init() {
-    updateTileGraphics();
+    // The pictures are drawn when the editor first shows (drawPictures): a
+    // run that never opens it does not wait for them at start-up.
+    G::tilesGfx = std::make_shared<platform::BitmapData>(5 * G::TW, 6 * G::TW, true, 0);
     createPalette();
     data = std::make_shared<LevelData>();
     data->fromString(""); // the all-wall grid without pieces
@@ -114,8 +117,6 @@ void Editor::init() {
     undoStack = {data->toString()};
     redoStack.clear();
     CopyPaste::data = undoStack.back();
-    cornerImage = std::make_shared<net::reruveruz::graphics::Spritemap>(G::tilesGfx, G::TW, G::TW);
-    addButtons();
 
     // The level plays the editor's level as level 0 and hands back to it.
     Level::editorLevel = data;
@@ -320,6 +321,7 @@ void Editor::reset() {
     copyMessageTween = nullptr;
     viewScale = 1;
     pendingNotice.clear();
+    picturesDrawn = false;
     G::tilesGfx = nullptr;
     Level::editorLevel = nullptr;
     Level::openEditor = nullptr;

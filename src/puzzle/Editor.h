@@ -92,6 +92,10 @@ public:
     static void brushTarget(double worldX, double worldY, int& h, int& v);
 
     // ---- Pictures (EditorGraphics.cpp) ----
+    // Once, as the editor first shows: the tile sheet, the brush, the piece
+    // picture and the buttons.
+    static void drawPictures();
+    // Draws every tile into the sheet G::tilesGfx.
     static void updateTileGraphics();
     static void createPalette();
     static void addButtons();
@@ -119,6 +123,7 @@ public:
     static inline std::shared_ptr<net::reruveruz::Tween> copyMessageTween;
     // A notice for the next editor world to show as it begins.
     static inline std::string pendingNotice;
+    static inline bool picturesDrawn = false;
     // The view's scale (below 1 only in a window smaller than the grid).
     static inline double viewScale = 1;
 

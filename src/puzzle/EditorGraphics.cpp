@@ -54,8 +54,26 @@ void drawCentred(platform::BitmapData& sheet, const platform::IBitmapDrawable& o
 
 } // namespace
 
+void Editor::drawPictures() {
+    if (picturesDrawn)
+        return;
+    picturesDrawn = true;
+    updateTileGraphics();
+    // The grids were made over the blank sheet: painted again from it.
+    tiles->updateAll();
+    paletteMap->updateAll();
+    editTile = std::make_shared<Spritemap>(G::tilesGfx, G::TW, G::TW);
+    editTile->set_frame(5);
+    cornerImage = std::make_shared<Spritemap>(G::tilesGfx, G::TW, G::TW);
+    addButtons();
+}
+
 void Editor::updateTileGraphics() {
-    auto sheet = std::make_shared<platform::BitmapData>(5 * G::TW, 6 * G::TW, true, 0);
+    // Drawn into the sheet the grids already use.
+    if (!G::tilesGfx)
+        G::tilesGfx = std::make_shared<platform::BitmapData>(5 * G::TW, 6 * G::TW, true, 0);
+    auto sheet = G::tilesGfx;
+    sheet->fillRect(sheet->rect(), 0);
     square(*sheet, 0, WALL_INNER);
     square(*sheet, 5, G::FLOOR_COLOR);
     square(*sheet, 10, G::FLOOR_COLOR);
@@ -91,7 +109,6 @@ void Editor::updateTileGraphics() {
         atom.sprite->setY(0);
         drawCentred(*sheet, *atom.sprite, code);
     }
-    G::tilesGfx = sheet;
 }
 
 void Editor::createPalette() {
@@ -120,9 +137,6 @@ void Editor::createPalette() {
     palette->setHitbox(w, 2 * h);
     palette->x = std::trunc((FP::width - w) / 2.0);
     palette->y = FP::height - 0.75 * G::TW;
-
-    editTile = std::make_shared<Spritemap>(G::tilesGfx, G::TW, G::TW);
-    editTile->set_frame(5);
 }
 
 void Editor::addButtons() {

@@ -68,6 +68,7 @@ bool heldOn(size_t index) {
 } // namespace
 
 void Editor::begin() {
+    drawPictures();
     layout();
     CopyPaste::data = data->toString();
     for (const auto& button : buttons)
