@@ -7,6 +7,8 @@
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Stamp.h"
+#include "engine/graphics/Text.h"
+#include "engine/Record.h"
 #include "engine/graphics/Tilemap.h"
 #include "menus/Button.h"
 #include "platform/Assets.h"
@@ -26,6 +28,7 @@ using net::reruveruz::FP;
 using net::reruveruz::graphics::Graphiclist;
 using net::reruveruz::graphics::Spritemap;
 using net::reruveruz::graphics::Stamp;
+using net::reruveruz::graphics::Text;
 using net::reruveruz::graphics::Tilemap;
 
 namespace {
@@ -166,22 +169,19 @@ void Editor::addButtons() {
         {2, "Redo", "Y", [] { redo(); }},
     };
     for (const Row& row : rows) {
-        std::shared_ptr<net::reruveruz::graphics::Image> picture;
+        Button::Options o = options;
+        o.hint = row.hint;
+        o.hotkey = row.hotkey;
         if (sheet && sheet->height() > 0) {
             auto frames = std::make_shared<Spritemap>(sheet, sheet->height(), sheet->height());
             frames->set_frame(row.frame);
             frames->scale = 48.0 / sheet->height();
             frames->smooth = true;
-            picture = frames;
+            buttons.push_back(std::make_shared<Button>(frames, row.action, o));
         } else {
             // Without the picture strip the buttons still work, as words.
-            picture = std::make_shared<net::reruveruz::graphics::Image>(
-                std::make_shared<platform::BitmapData>(48, 48, true, 0xFFFFFFFF));
+            buttons.push_back(std::make_shared<Button>(Button::TextPicture{row.hint, 20, std::nullopt}, row.action, o));
         }
-        Button::Options o = options;
-        o.hint = row.hint;
-        o.hotkey = row.hotkey;
-        buttons.push_back(std::make_shared<Button>(picture, row.action, o));
     }
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->x = static_cast<double>(i) * buttons[i]->width;
@@ -194,11 +194,11 @@ void Editor::addButtons() {
         o.disabledColor = 0xA0A0A0;
         o.hint = "Get link to level";
         o.needsMouseEvent = true;
-        auto button = std::make_shared<Button>(share, [] { getShareLink(); }, o);
         // Padded to the height of a cell.
-        const double pad = (G::TW - button->height) / 2.0;
-        o.padding = pad;
-        button = std::make_shared<Button>(share, [] { getShareLink(); }, o);
+        const Text measure(share.text, 0, 0,
+                           net::reruveruz::Record::make({{"size", share.size}, {"font", *share.font}}));
+        o.padding = (G::TW - measure.get_height()) / 2.0;
+        auto button = std::make_shared<Button>(share, [] { getShareLink(); }, o);
         button->x = buttons.back()->x + buttons.back()->width + G::TW;
         buttons.push_back(button);
     }
