@@ -13,6 +13,7 @@
 #include "platform/Clipboard.h"
 #include "puzzle/editor_fixture.h"
 #include "puzzle/rules/Solver.h"
+#include "shell/CopyPaste.h"
 #include "shell/WebAddresses.h"
 
 using namespace editortest;
@@ -117,6 +118,7 @@ TEST_F(EditorWindow, PaintShiftUndoTestPlayShareAndOpenTheLink) {
     Level& level = current();
     EXPECT_EQ(level.id, 0);
     EXPECT_EQ(level.label(), "Testing");
+    EXPECT_EQ(CopyPaste::data, shifted) << "the level offers its string to a copy command";
     const rules::Solver::Result solution = rules::Solver::solve(*level.board);
     ASSERT_EQ(solution.status, rules::Solver::Status::SOLVED);
     EXPECT_EQ(solution.moves, "RR");
