@@ -19,6 +19,7 @@
 #include "puzzle/Level.h"
 #include "puzzle/ValueTween.h"
 #include "shell/G.h"
+#include "shell/WebAddresses.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::Tween;
@@ -353,7 +354,7 @@ void ResultsScreen::makeTrailerCards() {
         right->y = (h - right->get_scaledHeight()) / 2;
     }
 
-    auto address = text("www.quorvane.invalid", 0xA0A0A0, 80);
+    auto address = text("www." + std::string(WebAddresses::hostOf(WebAddresses::PRODUCT_URL)), 0xA0A0A0, 80);
     address->originX = address->get_width() / 2.0;
     address->x = w / 2;
     address->y = h - top - 15;
