@@ -224,11 +224,6 @@ public:
     // ended by the time it is read (the way back from a level reads it
     // before the new room has chosen its own button).
     static inline std::shared_ptr<LevelButton> keyboardSelected;
-    // The world that becomes current when the room's way to the credits
-    // ends. Until the credits screen exists, the map opens again with the
-    // bonus levels.
-    static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeCredits;
-
     // The remembered cursor cell of a pack, made on first use.
     static platform::Point& keyboardPosition(int pack);
     // Forgets every remembered cursor cell and the selected button (a save

@@ -14,6 +14,7 @@
 #include "engine/graphics/Text.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
@@ -45,10 +46,7 @@ constexpr double CAMERA_EASE = 0.2;
 void LevelPack::update() {
     if (goingToCongrats && goingToCongratsTimer != 0) {
         if (--goingToCongratsTimer == 0) {
-            // Until the game has its credits roll, the map opens as the
-            // roll would leave it: on the first bonus level.
-            if (makeCredits) FP::set_world(makeCredits());
-            else Menu::openAfterCredits();
+            FP::set_world(std::make_shared<CongratsScreen>());
             return;
         }
     }

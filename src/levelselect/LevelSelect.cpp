@@ -11,6 +11,7 @@
 #include "engine/graphics/Spritemap.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
@@ -248,9 +249,7 @@ void LevelSelect::update() {
 
     if (goingToCongrats) {
         if (goingToCongratsTimer > 0 && --goingToCongratsTimer == 0) {
-            instance = nullptr;
-            if (LevelPack::makeCredits) FP::set_world(LevelPack::makeCredits());
-            else open();
+            FP::set_world(std::make_shared<CongratsScreen>());
             return;
         }
     } else if (backButton) {

@@ -8,6 +8,7 @@
 #include "engine/IntMath.h"
 #include "engine/graphics/Image.h"
 #include "engine/utils/Input.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
@@ -83,7 +84,7 @@ void LevelSelect::initCamera() {
 
     if (!G::saveData) return;
     int cx = roundHalfUp(G::saveData->levelx), cy = roundHalfUp(G::saveData->levely);
-    if (Menu::isCredits && Menu::isCredits(fromWorld.get())) {
+    if (dynamic_cast<const CongratsScreen*>(fromWorld.get())) {
         G::saveData->levelx = 8;
         G::saveData->levely = 9;
         cx = 12, cy = 10;

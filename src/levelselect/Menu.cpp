@@ -5,6 +5,7 @@
 #include "engine/utils/Draw.h"
 #include "engine/utils/Input.h"
 #include "levelselect/AttractMode.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelSelect.h"
@@ -31,7 +32,7 @@ bool pressed(const char* input) { return Input::pressed(std::string(input)); }
 
 } // namespace
 
-Menu::Menu(const std::shared_ptr<Level>& from, bool afterCredits) {
+Menu::Menu(const std::shared_ptr<Level>& from) {
     install();
     if (editing) {
         buildArranger();
@@ -44,7 +45,7 @@ Menu::Menu(const std::shared_ptr<Level>& from, bool afterCredits) {
     levelPack = std::make_shared<LevelPack>(1);
     if (from) levelPack->comeFrom(from);
     const World* current = FP::get_world().get();
-    const bool fromCredits = afterCredits || (isCredits && isCredits(current));
+    const bool fromCredits = dynamic_cast<const CongratsScreen*>(current) != nullptr;
     if (fromCredits || dynamic_cast<const MainMenu*>(current)) {
         if (fromCredits) {
             LevelPack::keyboardPosition(1) = platform::Point(levelPack->firstBonusLevelIX, levelPack->firstBonusLevelIY);
@@ -139,8 +140,6 @@ void Menu::actuallyGotoMainMenu() {
     if (G::expoMode) FP::set_world(std::make_shared<AttractMode>());
     else FP::set_world(std::make_shared<MainMenu>());
 }
-
-void Menu::openAfterCredits() { FP::set_world(std::make_shared<Menu>(nullptr, true)); }
 
 void Menu::setAdminLevelStats(const nlohmann::json&) {
     hasEdited = true;

@@ -30,9 +30,9 @@ class Text;
 // (MenuArranger.cpp).
 class Menu : public net::reruveruz::World, public MusicSource {
 public:
-    // `afterCredits`: the credits roll has just ended, so the cursor starts
-    // on the first bonus level and the room plays its arrival.
-    explicit Menu(const std::shared_ptr<Level>& from = nullptr, bool afterCredits = false);
+    // Coming from the credits roll, the cursor starts on the first bonus
+    // level and the room plays its arrival.
+    explicit Menu(const std::shared_ptr<Level>& from = nullptr);
     ~Menu() override;
 
     void update() override;
@@ -44,8 +44,6 @@ public:
     // Fades the room out, then goes to the title screen.
     void gotoMainMenu();
     static void actuallyGotoMainMenu();
-    // The way on from the credits roll: the map with the bonus levels open.
-    static void openAfterCredits();
     // The developer's statistics reply: the thumbnails are redrawn in a new
     // level select. Nothing sends the request, so nothing calls it.
     static void setAdminLevelStats(const nlohmann::json& reply);
@@ -86,9 +84,6 @@ public:
     // Per-level player statistics for the buttons (null until asked for;
     // the developer key stores true).
     static inline nlohmann::json stats;
-    // Whether a world is the credits roll (the map then starts on the first
-    // bonus level).
-    static inline std::function<bool(const net::reruveruz::World*)> isCredits;
 
 private:
     void buildArranger();

@@ -19,6 +19,7 @@
 #include "puzzle/Level.h"
 #include "puzzle/ValueTween.h"
 #include "shell/G.h"
+#include "shell/WebAddresses.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::Tween;
@@ -77,8 +78,11 @@ std::shared_ptr<Tween> fadeAlpha(const std::shared_ptr<platform::DisplayObject>&
 } // namespace
 
 ResultsScreen::ResultsScreen(Level* solved) : level(solved) {
-    // Without a level this is the fact viewer, which is built elsewhere.
-    if (!level) return;
+    // Without a level this is the fact viewer.
+    if (!level) {
+        initFactViewer();
+        return;
+    }
 
     freezeCornerPieces();
 
@@ -274,7 +278,10 @@ double ResultsScreen::findHeliumAngle(const std::vector<Point>& positions, const
 void ResultsScreen::update() {
     if (level) level->buzzer = 0;
     World::update();
-    if (!level) return;
+    if (!level) {
+        updateFactViewer();
+        return;
+    }
 
     angle += TURN_RATE;
     heliumAngle += TURN_RATE;
@@ -355,7 +362,7 @@ void ResultsScreen::makeTrailerCards() {
         right->y = (h - right->get_scaledHeight()) / 2;
     }
 
-    auto address = text("www.quorvane.invalid", 0xA0A0A0, 80);
+    auto address = text("www." + std::string(WebAddresses::hostOf(WebAddresses::PRODUCT_URL)), 0xA0A0A0, 80);
     address->originX = address->get_width() / 2.0;
     address->x = w / 2;
     address->y = h - top - 15;

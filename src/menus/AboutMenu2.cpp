@@ -32,12 +32,7 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// One credit of the localisation team: a role or language heading (one or
-// two localised lines) and its people.
-struct CreditGroup {
-    std::vector<std::string> headings;
-    std::vector<std::string> names;
-};
+using CreditGroup = AboutMenu2::CreditGroup;
 
 // The translators, by the language code their translation has in the
 // language table. Only languages the game ships are credited.
@@ -66,7 +61,7 @@ bool gameHasLanguage(const std::string& code) {
     return false;
 }
 
-std::vector<CreditGroup> creditGroups() {
+std::vector<CreditGroup> teamCredits() {
     auto s = [](const char* id) { return Language::getString(id); };
     std::vector<CreditGroup> groups = {
         {{s("TESSARY_LSLD_1"), s("TESSARY_LSLD_2")}, {"Odile Marchetti"}},
@@ -85,7 +80,7 @@ std::vector<CreditGroup> creditGroups() {
 // empty line between groups; the left column takes groups in order until it
 // holds at least half of all lines.
 std::pair<std::vector<std::string>, std::vector<std::string>> creditColumns() {
-    const std::vector<CreditGroup> groups = creditGroups();
+    const std::vector<CreditGroup> groups = teamCredits();
     size_t total = 0;
     for (const CreditGroup& g : groups)
         total += g.headings.size() + g.names.size() + 1;
@@ -108,6 +103,8 @@ std::vector<std::string> testers() {
 }
 
 } // namespace
+
+std::vector<AboutMenu2::CreditGroup> AboutMenu2::creditGroups() { return teamCredits(); }
 
 std::vector<std::string>& AboutMenu2::linebreakList(std::vector<std::string>& list) {
     constexpr size_t LONG = 36;

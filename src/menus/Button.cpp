@@ -12,6 +12,7 @@
 #include "engine/utils/Input.h"
 #include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
+#include "puzzle/Editor.h"
 #include "platform/Bitmap.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/Error.h"
@@ -32,9 +33,8 @@ namespace {
 // Where the pointer is the working tool on the desktop: the pack arranger
 // and the level editor.
 bool arrangerOn() { return Menu::editing; }
-// The level editor and the touch map (whose faded buttons let a held press
-// go) answer here once those screens exist; until then no world is one.
-bool inEditor() { return false; }
+bool inEditor() { return dynamic_cast<Editor*>(FP::get_world().get()) != nullptr; }
+// The touch map, whose faded buttons let a held press go.
 bool onTouchMap() { return dynamic_cast<LevelSelect*>(FP::get_world().get()) != nullptr; }
 
 } // namespace

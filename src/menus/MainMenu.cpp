@@ -16,6 +16,7 @@
 #include "engine/utils/Key.h"
 #include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
+#include "levelselect/ResultsScreen.h"
 #include "menus/AboutMenu.h"
 #include "menus/Button.h"
 #include "menus/MenuOptions.h"
@@ -35,6 +36,7 @@
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"
 #include "shell/Main.h"
+#include "shell/StoreNotice.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::Tween;
@@ -61,9 +63,8 @@ void switchTo(const std::shared_ptr<World>& world) {
         FP::set_world(world);
 }
 
-// The fact viewer joins here once it exists; until then T only ends the
-// update.
-std::shared_ptr<World> factViewer() { return nullptr; }
+// Every science fact, paged: the results view without a level.
+std::shared_ptr<World> factViewer() { return std::make_shared<ResultsScreen>(nullptr); }
 
 // The level editor opens through the level's hook, as from the campaign map.
 void openLevelEditor() {
@@ -260,10 +261,16 @@ void MainMenu::switchMenu() {
 }
 
 void MainMenu::switchWorld() {
-    if (nextWorldClass)
-        switchTo(nextWorldClass());
+    // Carried out, the switch is no longer pending: this world can become
+    // current again (after the credits roll) and its "exit" must act then.
+    const WorldClass worldClass = std::move(nextWorldClass);
+    const std::shared_ptr<World> world = std::move(nextWorld);
+    nextWorldClass = nullptr;
+    nextWorld = nullptr;
+    if (worldClass)
+        switchTo(worldClass());
     else
-        switchTo(nextWorld);
+        switchTo(world);
 }
 
 bool MainMenu::back() {
@@ -302,23 +309,72 @@ void MainMenu::lastMenu() {
     }
 }
 
+const platform::DisplayObject* MainMenu::firstRow() const {
+    for (const auto& row : options->items)
+        if (row)
+            return row.get();
+    return nullptr;
+}
+
+double MainMenu::noticeY(const platform::TextField& text) const {
+    const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
+    const double titleBottom = title->y() + title->height();
+    return (titleBottom + firstRowTop) / 2 - text.height() / 2;
+}
+
 void MainMenu::showNotification() {
+    if (StoreNotice::progressUnsaved()) {
+        // The change is not on disk: the notice line already says progress
+        // is not being saved, and must not claim otherwise.
+        hackMessage.reset();
+        return;
+    }
     auto text = G::makeText(*hackMessage, 25, Language::getFontThin(), MenuOptions::TEXT_COLOR);
     text->setX((MenuOptions::SIZE - text->textWidth()) / 2);
-    double firstRowTop = MenuOptions::SIZE;
-    for (const auto& row : options->items)
-        if (row) {
-            firstRowTop = row->y();
-            break;
-        }
-    const double titleBottom = title->y() + title->height();
-    text->setY((titleBottom + firstRowTop) / 2 - text->height() / 2);
+    text->setY(noticeY(*text));
+    notification_ = text;
     content->addChild(text);
     text->setAlpha(0);
     MenuTween::start(0, 1, 20, [text](double a) { text->setAlpha(a); }, nullptr, 10);
     MenuTween::start(1, 0, 20, [text](double a) { text->setAlpha(a); }, nullptr, 50);
     delayedRemove(text, 100);
     hackMessage.reset();
+}
+
+void MainMenu::updateStoreNotice() {
+    if (!options->ready)
+        return; // placed against the list's rows, which are not laid out yet
+    const std::optional<std::string> notice = StoreNotice::text();
+    if (!notice) {
+        if (storeNotice && storeNotice->parent())
+            storeNotice->parent()->removeChild(storeNotice);
+        storeNotice = nullptr;
+        return;
+    }
+    if (!storeNotice || storeNotice->text() != *notice) {
+        if (storeNotice && storeNotice->parent())
+            storeNotice->parent()->removeChild(storeNotice);
+        storeNotice = G::makeText(*notice, 25, Language::getFontThin(), MenuOptions::TEXT_COLOR);
+        // Several lines are set smaller, to stay between the title at rest
+        // and the list.
+        const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
+        const double room = firstRowTop - (titleY_ + title->height());
+        double size = 25;
+        while (room > 0 && storeNotice->height() > room && size > 8) {
+            // Line heights round, so the first guess may still be too tall.
+            size = std::min(size - 1, std::floor(size * room / storeNotice->height()));
+            storeNotice = G::makeText(*notice, size, Language::getFontThin(), MenuOptions::TEXT_COLOR);
+        }
+        storeNotice->setAlpha(0);
+        content->addChild(storeNotice);
+    }
+    storeNotice->setX((MenuOptions::SIZE - storeNotice->textWidth()) / 2);
+    storeNotice->setY(noticeY(*storeNotice));
+    // It fades with the main list's first row, and steps back while a
+    // one-shot notification has the line.
+    const auto notification = notification_.lock();
+    const bool shown = stack.empty() && !(notification && notification->parent()) && startedTween && firstRow();
+    storeNotice->setAlpha(shown ? firstRow()->alpha() : 0);
 }
 
 std::shared_ptr<Tween> MainMenu::delayedRemove(std::shared_ptr<platform::DisplayObject> object, double frames) {
@@ -404,6 +460,7 @@ void MainMenu::update() {
     if (backButton && backButton->image && backButton->image->_bitmap->stage())
         backButton->update();
     scaleContent();
+    updateStoreNotice();
 
     if (hotkeys())
         return;

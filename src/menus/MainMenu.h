@@ -90,6 +90,9 @@ public:
     bool doImmediately = false;
     std::shared_ptr<platform::Sprite> content;
     std::optional<std::string> hackMessage;
+    // The store's standing notice (StoreNotice) on the notice line; it comes
+    // and goes with the main list.
+    std::shared_ptr<platform::TextField> storeNotice;
     std::shared_ptr<Button> backButton;
     int goingBack = 0;
 
@@ -110,8 +113,15 @@ private:
     // The title screen's own keys; true when one acted and the update ends.
     bool hotkeys();
     void showNotification();
+    void updateStoreNotice();
+    // The current list's first row; none in an empty list.
+    const platform::DisplayObject* firstRow() const;
+    // Where the notice line is: centred between the title and the first row.
+    double noticeY(const platform::TextField& text) const;
     std::shared_ptr<MainMenu> self();
 
     // The title's y on the layout square, where the intro's slide ends.
     double titleY_ = 0;
+    // The one-shot notification on screen, which the store notice yields to.
+    std::weak_ptr<platform::TextField> notification_;
 };

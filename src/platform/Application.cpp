@@ -440,6 +440,8 @@ Stage& Application::open(const ApplicationConfig& requested) {
     s.focused = false;
 
     int width = std::max(1, config.width), height = std::max(1, config.height);
+    if (!config.headless && !hasDisplay())
+        throw Error(NO_DISPLAY);
     if (!config.headless) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         // The game's own full-screen keys decide; losing focus must not
@@ -614,6 +616,18 @@ void Application::quit(int exitCode) {
 
 bool Application::quitRequested() { return st().quit; }
 
+bool Application::hasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+void Application::showMessage(const std::string& caption, const std::string& message) {
+    std::cerr << caption << ": " << message << std::endl;
+    if (hasDisplay() && !st().config.headless)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), message.c_str(), st().window);
+}
+
 void Application::fail(const std::string& message) {
     std::cout.flush();
     std::cerr << "Error: " << message << std::endl;
@@ -621,10 +635,7 @@ void Application::fail(const std::string& message) {
     // Leave full screen first so the box is seen over the desktop.
     if (s.window)
         SDL_SetWindowFullscreen(s.window, 0);
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool canShow = (display && *display) || (wayland && *wayland);
-    if (canShow && !s.config.headless)
+    if (hasDisplay() && !s.config.headless)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
     if (s.window)
         SDL_DestroyWindow(s.window);

@@ -61,6 +61,16 @@ public:
     // Shows a message box captioned "Error" (standard error when there is no
     // display) and ends the process with exit code -1.
     [[noreturn]] static void fail(const std::string& message);
+    // A message box with an OK button that waits for the player; the text
+    // also goes to standard error, where it is all that shows without a
+    // display.
+    static void showMessage(const std::string& caption, const std::string& message);
+    // A display to open a window on is named (DISPLAY or WAYLAND_DISPLAY).
+    // Without one open() refuses, rather than run with no window to see.
+    static bool hasDisplay();
+    static inline const std::string NO_DISPLAY =
+        "No display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set. "
+        "Start the game from a desktop session.";
 
     // name=value arguments of the command line, surrounding single or double
     // quotes removed from the value. An argument without '=' is ignored, so

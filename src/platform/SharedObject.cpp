@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/Error.h"
+#include "platform/StoreLock.h"
 
 namespace platform {
 
@@ -52,35 +53,61 @@ std::string timestamp() {
     return buf;
 }
 
-// Writes all of text to a new file and makes sure it reached the disk.
-bool writeSynced(const fs::path& path, const std::string& text, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+void step(const char* name) {
+    if (SharedObject::onWriteStep)
+        SharedObject::onWriteStep(name);
+}
+
+// Writes all of text to a new file of its own beside `file` and makes sure
+// it reached the disk. The name is unique and the file created exclusively,
+// so no other process can open, truncate or rename it.
+bool writeTemporary(const fs::path& file, const std::string& text, fs::path& temp, std::string& error) {
+    std::string name = file.string() + ".tmp-XXXXXX";
+    step("open");
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot create " + path.string() + ": " + std::strerror(errno);
+        error = "cannot create a temporary file beside " + file.string() + ": " + std::strerror(errno);
         return false;
     }
+    temp = name;
+    step("write");
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = "cannot write " + path.string() + ": " + std::strerror(errno);
+            error = "cannot write " + temp.string() + ": " + std::strerror(errno);
             ::close(fd);
             return false;
         }
         done += static_cast<size_t>(n);
     }
+    step("sync");
     if (::fsync(fd) != 0) {
-        error = "cannot sync " + path.string() + ": " + std::strerror(errno);
+        error = "cannot sync " + temp.string() + ": " + std::strerror(errno);
         ::close(fd);
         return false;
     }
     if (::close(fd) != 0) {
-        error = "cannot close " + path.string() + ": " + std::strerror(errno);
+        error = "cannot close " + temp.string() + ": " + std::strerror(errno);
         return false;
     }
     return true;
+}
+
+// Temporary files left by a writer that was killed mid-write. Only the
+// holder of the folder's lock removes them: no write of its own is running.
+void removeLeftoverTemporaries(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 // Makes a rename inside the folder durable.
@@ -113,6 +140,8 @@ void SharedObject::setDirectory(const std::string& dir) {
     auto& s = stores();
     s.directory = dir;
     s.open.clear();
+    // A store still held by a caller takes its lock again when it writes.
+    StoreLock::releaseAll();
 }
 
 std::string SharedObject::directory() {
@@ -123,6 +152,33 @@ std::string SharedObject::directory() {
 SharedObject::SharedObject(std::string name) : name_(std::move(name)) {}
 
 std::string SharedObject::filePath() const { return (fs::path(directory()) / (name_ + ".json")).string(); }
+
+std::string SharedObject::lockPath() const { return (fs::path(directory()) / (name_ + ".lock")).string(); }
+
+bool SharedObject::lock() {
+    if (!lockProblem_.empty()) {
+        // Not ours when the store was read: what this process holds may be
+        // older than what another one wrote since, so it never writes.
+        writeProblem_ = lockProblem_;
+        return false;
+    }
+    std::string problem;
+    const StoreLock::State state = StoreLock::acquire(lockPath(), problem);
+    if (!loaded_)
+        heldElsewhere_ = state == StoreLock::State::HeldElsewhere;
+    if (state == StoreLock::State::Held)
+        return true;
+    writeProblem_ = "not writing " + filePath() + ": " + problem;
+    if (!loaded_)
+        lockProblem_ = writeProblem_;
+    return false;
+}
+
+bool SharedObject::refuse(const std::string& why) {
+    writeProblem_ = why;
+    report(why);
+    return false;
+}
 
 namespace {
 
@@ -178,8 +234,20 @@ void SharedObject::load() {
     data = nlohmann::json::object();
     loadProblem_.clear();
     movedAside_.clear();
+    writeProblem_.clear();
     restoredFromBackup_ = false;
+    unreadableInPlace_ = false;
+    heldElsewhere_ = false;
+    lockProblem_.clear();
+    loaded_ = false;
     const fs::path file = filePath();
+    // Taken before anything is read: the holder may move files below.
+    const bool owner = lock();
+    loaded_ = true;
+    if (owner)
+        removeLeftoverTemporaries(file);
+    else
+        report(writeProblem_);
     std::error_code ec;
     if (!fs::exists(file, ec))
         return;
@@ -187,28 +255,35 @@ void SharedObject::load() {
     std::string text, problem;
     if (readWhole(file, text, problem) && parse(text, data, problem))
         return;
+    loadProblem_ = "store " + file.string() + " " + problem;
 
     // Never write over a file we could not understand: the player may still
     // want it back. Move it aside under a name that says when and why.
-    fs::path aside = file;
-    aside += ".bad-" + timestamp();
-    for (int n = 1; fs::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".bad-" + timestamp() + "-" + std::to_string(n);
+    if (owner) {
+        fs::path aside = file;
+        aside += ".bad-" + timestamp();
+        for (int n = 1; fs::exists(aside, ec); ++n) {
+            aside = file;
+            aside += ".bad-" + timestamp() + "-" + std::to_string(n);
+        }
+        fs::rename(file, aside, ec);
+        if (!ec) {
+            movedAside_ = aside.string();
+            loadProblem_ += "; moved to " + movedAside_;
+        }
     }
-    fs::rename(file, aside, ec);
-    if (ec) {
-        // It stays where it is; flush() refuses to replace it.
-        loadProblem_ = "store " + file.string() + " " + problem + "; it could not be moved aside (" + ec.message() +
-                       "), so the store will not be written";
-        report(loadProblem_);
-        return;
+    if (movedAside_.empty()) {
+        // It stays where it is, and flush() refuses to replace it.
+        unreadableInPlace_ = true;
+        const std::string why = owner ? ec.message() : "this copy of the game may not change the folder";
+        loadProblem_ += "; it could not be moved aside (" + why + "), so the store will not be written";
+        if (writeProblem_.empty())
+            writeProblem_ = "not writing " + file.string() + ": it holds a store that could not be read";
     }
-    movedAside_ = aside.string();
-    loadProblem_ = "store " + file.string() + " " + problem + "; moved to " + movedAside_;
 
     // The backup is the store as it was one write earlier: far better than
-    // nothing. It stays in place, so the next write keeps it as it is.
+    // nothing, also when the bad file could not be moved. It stays in place,
+    // so the next write keeps it as it is.
     fs::path backup = file;
     backup += ".bak";
     std::string backupText, backupProblem;
@@ -226,10 +301,10 @@ bool SharedObject::flush() {
     const fs::path file = filePath();
     const fs::path dir = file.parent_path();
     std::error_code ec;
-    if (!loadProblem_.empty() && movedAside_.empty() && fs::exists(file, ec)) {
-        report("not writing " + file.string() + ": it holds a store that could not be read");
-        return false;
-    }
+    if (!lock())
+        return refuse(writeProblem_);
+    if (unreadableInPlace_ && fs::exists(file, ec))
+        return refuse("not writing " + file.string() + ": it holds a store that could not be read");
 
     std::string text;
     try {
@@ -239,32 +314,22 @@ bool SharedObject::flush() {
         // silently altered text.
         text = data.dump(1, '\t') + "\n";
     } catch (const std::exception& e) {
-        report("cannot write " + file.string() + ": " + e.what());
-        return false;
+        return refuse("cannot write " + file.string() + ": " + e.what());
     }
     {
         // Write nothing that the next start could not read back.
         nlohmann::json check;
         std::string problem;
-        if (!parse(text, check, problem)) {
-            report("not writing " + file.string() + ": the store " + problem);
-            return false;
-        }
+        if (!parse(text, check, problem))
+            return refuse("not writing " + file.string() + ": the store " + problem);
     }
 
-    fs::create_directories(dir, ec);
-    if (ec) {
-        report("cannot create " + dir.string() + ": " + ec.message());
-        return false;
-    }
-
-    fs::path temp = file;
-    temp += ".tmp";
+    fs::path temp;
     std::string error;
-    if (!writeSynced(temp, text, error)) {
-        report(error);
-        fs::remove(temp, ec);
-        return false;
+    if (!writeTemporary(file, text, temp, error)) {
+        if (!temp.empty())
+            fs::remove(temp, ec);
+        return refuse(error);
     }
 
     // Keep the previous file as the backup. A hard link lets the store file
@@ -282,13 +347,16 @@ bool SharedObject::flush() {
         }
     }
 
+    step("rename");
     fs::rename(temp, file, ec);
     if (ec) {
-        report("cannot replace " + file.string() + ": " + ec.message());
+        const std::string why = "cannot replace " + file.string() + ": " + ec.message();
         fs::remove(temp, ec);
-        return false;
+        return refuse(why);
     }
     syncDirectory(dir);
+    unreadableInPlace_ = false;
+    writeProblem_.clear();
     return true;
 }
 
@@ -298,6 +366,11 @@ void SharedObject::clear() {
     std::error_code ec;
     if (!fs::exists(file, ec))
         return;
+    if (!lock() || unreadableInPlace_) {
+        const std::string why = writeProblem_.empty() ? "it could not be read" : writeProblem_;
+        report("not removing " + file.string() + ": " + why);
+        return;
+    }
     fs::path backup = file;
     backup += ".bak";
     fs::rename(file, backup, ec);

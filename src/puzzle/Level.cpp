@@ -27,6 +27,7 @@
 #include "puzzle/ValueTween.h"
 #include "puzzle/rules/LevelBoard.h"
 #include "shell/Audio.h"
+#include "shell/CopyPaste.h"
 #include "shell/G.h"
 
 using net::reruveruz::FP;
@@ -319,6 +320,7 @@ void Level::begin() {
     if (G::content) G::content->addChild(sprite);
     if (G::overlay) G::overlay->addChild(overlay);
     LevelBookkeeping::loggerStartedLevel(*this);
+    CopyPaste::data = src->toString(); // what a copy command offers
     highlightPlayer(false);
 
     sigilContainer = std::make_shared<platform::Sprite>();

@@ -26,6 +26,7 @@
 #include "puzzle/ValueTween.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
+#include "shell/ImageUtils.h"
 #include "shell/InputBinding.h"
 #include "shell/Settings.h"
 
@@ -85,8 +86,10 @@ void Level::update() {
         }
     }
 
-    if (pressed("exit") && !G::linkedLevel) {
-        if (id == 0 && G::fromEditor)
+    // A launched level leads to the editor holding it, never nowhere: a
+    // player in full screen must not have to end the program to get out.
+    if (pressed("exit")) {
+        if (G::linkedLevel || (id == 0 && G::fromEditor))
             gotoEditor();
         else
             quitLevel();
@@ -119,7 +122,10 @@ void Level::update() {
     if (history->hasKBGamepadIcons && history->promptsKeyboard.size() > 1 &&
         history->promptsKeyboard[1]->alpha() > 0.99 && pressed("reset"))
         history->queueReset();
-    if (G::linkedLevel) return;
+    if (G::linkedLevel) {
+        if (pressed("select")) gotoEditor();
+        return;
+    }
     if (pressed("select") && id != 0) {
         quitLevel();
         return;
@@ -143,15 +149,8 @@ void Level::quitLevel() {
 }
 
 void Level::gotoEditor() {
-    // The editor takes this level's string, read afresh.
-    auto data = std::make_shared<LevelData>();
-    try {
-        data->fromString(src->toString());
-    } catch (const std::exception&) {
-        return;
-    }
-    editorLevel = data;
-    if (openEditor) openEditor(data);
+    // The editor takes this level and records it in its history.
+    if (openEditor) openEditor(src);
 }
 
 void Level::getSolution() {
@@ -291,10 +290,12 @@ void Level::updateSigilSize() {
     if (!picture || picture->width() <= 0 || picture->height() <= 0) return;
     const double c = std::ceil(FP::height / 10.0);
     const double w = std::floor(c * picture->width() / picture->height() + 0.5);
-    auto resized = std::make_shared<platform::BitmapData>(static_cast<int>(w), static_cast<int>(c), true, 0);
-    platform::Matrix m;
-    m.scale(w / picture->width(), c / picture->height());
-    resized->draw(*picture, &m, nullptr, "", nullptr, true);
+    std::shared_ptr<platform::BitmapData> resized;
+    try {
+        resized = ImageUtils::resizeImage(*picture, w, c);
+    } catch (const platform::Error&) {
+        return; // a window too small for any emblem
+    }
     sigil->setBitmapData(resized);
     sigil->setSmoothing(true);
     sigil->setX(-w / 2);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "data/game/Language.h"
 #include "engine/FP.h"
 #include "platform/Event.h"
 #include "platform/MovieClip.h"
@@ -23,6 +24,12 @@ constexpr const char* EXIT_AFTER_FIRST_FRAME = "QUORVANE_EXIT_AFTER_FIRST_FRAME"
 } // namespace
 
 int ApplicationMain::main(int argc, char** argv) {
+    // With no display the game would run unseen and for ever: it ends
+    // before anything is read or written.
+    if (!platform::Application::hasDisplay())
+        platform::Application::fail(platform::Application::NO_DISPLAY);
+    if (alreadyRunning())
+        return 0;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
@@ -32,6 +39,20 @@ int ApplicationMain::main(int argc, char** argv) {
     G::commitSave();
     SteamAPI::onExit(code);
     return code;
+}
+
+bool ApplicationMain::alreadyRunning() {
+    auto store = platform::SharedObject::getLocal("quorvane", "/");
+    if (!store->heldElsewhere())
+        return false;
+    // In the player's language: the store names it even when another copy
+    // holds it.
+    G::so = store;
+    Language::init();
+    const std::string message = Language::getString("ALREADY_RUNNING");
+    G::so = nullptr;
+    platform::Application::showMessage(NAME, message);
+    return true;
 }
 
 platform::ApplicationConfig ApplicationMain::makeConfig(const std::vector<std::string>& arguments) {

@@ -23,6 +23,11 @@ public:
 
     // Runs the game with the command line; returns the exit code.
     static int main(int argc, char** argv);
+    // Another copy of the game holds the store: the player is told it is
+    // running already (a message box, as a double click on the launcher
+    // deserves no error), and this copy must end with exit code 0 without
+    // writing anything.
+    static bool alreadyRunning();
     // The one window: 970 × 600, resizable, in the background colour, with
     // the command line's name=value arguments as launch parameters.
     static platform::ApplicationConfig makeConfig(const std::vector<std::string>& arguments);

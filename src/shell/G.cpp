@@ -167,7 +167,9 @@ void G::commitSave() {
         return;
     writeSlotsToStore();
     // The store writes a new file and renames it into place, so a crash
-    // mid-commit leaves the previous store whole.
+    // mid-commit leaves the previous store whole. A commit that fails leaves
+    // its reason in the store, and the title screen's notice line tells the
+    // player (StoreNotice).
     so->flush();
 }
 

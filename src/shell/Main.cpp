@@ -24,14 +24,15 @@
 #include "shell/InputBinding.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelPackButton.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/MainMenu.h"
 #include "menus/SettingsMenu.h"
+#include "puzzle/Editor.h"
 #include "puzzle/Level.h"
 #include "puzzle/MyInput.h"
-#include "shell/PlaceholderWorld.h"
 #include "shell/QuorvanePreloader.h"
 #include "shell/Settings.h"
 #include "shell/Trace.h"
@@ -52,14 +53,15 @@ std::shared_ptr<platform::Sprite> makeLayer() {
 }
 
 // Worlds that draw with display objects of their own rather than through
-// the engine's screen buffers. The campaign map (Menu) draws through them.
+// the engine's screen buffers. The campaign map (Menu) and the level editor
+// draw through them.
 bool drawsOwnDisplay(const World* world) {
-    return dynamic_cast<const PlaceholderWorld*>(world) != nullptr || dynamic_cast<const Level*>(world) != nullptr ||
-           dynamic_cast<const MainMenu*>(world) != nullptr;
+    return dynamic_cast<const Level*>(world) != nullptr || dynamic_cast<const MainMenu*>(world) != nullptr ||
+           dynamic_cast<const CongratsScreen*>(world) != nullptr;
 }
 
-// The editor's stand-in.
-bool isEditor(const World* world) { return dynamic_cast<const PlaceholderWorld*>(world) != nullptr; }
+// The one screen that shows the pointer: it is the editor's brush.
+bool isEditor(const World* world) { return dynamic_cast<const Editor*>(world) != nullptr; }
 
 void alignRight(platform::DisplayObject& object) { object.setX(FP::width - object.width()); }
 
@@ -142,6 +144,7 @@ void Main::init() {
     Language::init();
     initSO();
     MyInput::init(); // the bindings, then the pointer listeners
+    Editor::init();
     Logger::init();
     // The map's developer keys (and a level's auto-play key).
     if (G::devMode)
@@ -348,8 +351,8 @@ void Main::onResize() {
     background->setHeight(h);
     FP::resize(w, h);
     G::resizeConstants(w, h);
-    if (auto* holder = dynamic_cast<PlaceholderWorld*>(FP::get_world().get()))
-        holder->layout();
+    if (dynamic_cast<Editor*>(FP::get_world().get()))
+        Editor::layout();
     // The campaign map is laid out for one screen size: it is built anew.
     if (dynamic_cast<Menu*>(FP::get_world().get()))
         FP::set_world(std::make_shared<Menu>());

@@ -76,6 +76,11 @@ public:
     // parseLevelPack does; with keepWorld the current world stays.
     static void reloadData(bool keepWorld = false);
     static void cancelLoad();
+    // Puts the level being played (elsewhere the editor's level) on the
+    // system clipboard.
+    static void copyHandler();
+    // Restarts the level being played, or clears the editor's level.
+    static void clearHandler();
     // Carries completion marks from former to current versions of levels in
     // every slot.
     static void checkChangedLevels();

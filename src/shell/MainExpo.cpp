@@ -65,7 +65,7 @@ void Main::addExpoCaptions() {
     const double g = designScale();
     const int m = static_cast<int>(std::ceil(5 * g));
 
-    auto address = captionLine(std::string(PRODUCT_URL), 0x000000, 40 * g);
+    auto address = captionLine("www." + std::string(WebAddresses::hostOf(WebAddresses::PRODUCT_URL)), 0x000000, 40 * g);
     address->_bitmap->setX(FP::width - m - address->get_width());
     address->_bitmap->setY(FP::height - m - address->get_height());
 

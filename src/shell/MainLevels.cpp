@@ -20,9 +20,9 @@
 #include "shell/G.h"
 #include "shell/Main.h"
 #include "menus/MainMenu.h"
+#include "puzzle/Editor.h"
 #include "puzzle/Level.h"
 #include "levelselect/AttractMode.h"
-#include "shell/PlaceholderWorld.h"
 #include "shell/Trace.h"
 
 using net::reruveruz::FP;
@@ -105,14 +105,32 @@ void Main::parseLevelPack(const std::string& text, bool openMap) {
         Trace::line("Main.parseLevelPack", std::string("refused a level pack: ") + e.what());
         return;
     }
-    const bool inEditor = dynamic_cast<PlaceholderWorld*>(FP::get_world().get()) != nullptr;
+    // Into the editor while it shows; the editor keeps its level when the
+    // text is no level string.
+    if (dynamic_cast<Editor*>(FP::get_world().get())) {
+        if (Editor::load(text, "a level text"))
+            FP::set_world(std::make_shared<Editor>());
+        return;
+    }
     auto level = readLevelString(text, "a level text");
     if (!level)
         return;
-    if (inEditor)
-        FP::set_world(std::make_shared<PlaceholderWorld>(level));
-    else
-        FP::set_world(std::make_shared<Level>(level, 0));
+    FP::set_world(std::make_shared<Level>(level, 0));
+}
+
+void Main::copyHandler() {
+    auto* level = dynamic_cast<Level*>(FP::get_world().get());
+    const std::shared_ptr<LevelData> data = level ? level->src : Editor::data;
+    if (data)
+        platform::Clipboard::setText(data->toString());
+}
+
+void Main::clearHandler() {
+    std::shared_ptr<net::reruveruz::World> world = FP::get_world();
+    if (auto* level = dynamic_cast<Level*>(world.get()))
+        FP::set_world(std::make_shared<Level>(level->src, level->id));
+    else if (dynamic_cast<Editor*>(world.get()))
+        Editor::s_clear();
 }
 
 void Main::parseLevelPackCallback(const std::string& text) { parseLevelPack(text); }
@@ -183,10 +201,13 @@ std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
     if (G::linkedLevel) {
         if (auto level = readLevelString(*G::linkedLevel, "the \"leveldata\" launch parameter"))
             return std::make_shared<Level>(level, 0);
+        // Not a blank screen with the reason in a terminal: the editor, and
+        // the reason in the window.
         G::linkedLevel.reset();
+        Editor::pendingNotice = Editor::UNREADABLE_LINK_NOTICE;
     }
     if (G::justEditor)
-        return std::make_shared<PlaceholderWorld>();
+        return std::make_shared<Editor>();
 
     // A missing or unreadable pack throws platform::Error, which ends the
     // program with the error box: there is no game without its levels.

@@ -46,7 +46,7 @@ TEST_F(ExpoScreenshot, AttractModeTitleAndWarningAtTwoWindowSizes) {
         ASSERT_NE(dynamic_cast<MainMenu*>(FP::get_world().get()), nullptr);
         shoot("title");
 
-        enter(std::make_shared<PlaceholderWorld>());
+        enter(std::make_shared<net::reruveruz::World>());
         update(2101);
         ASSERT_TRUE(warningShown());
         shoot("warning-10");

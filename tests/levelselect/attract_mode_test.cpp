@@ -155,7 +155,7 @@ TEST_F(ExpoTest, AnEndedAttractModeIsNotReachedByItsAlarm) {
     startExpo();
     auto kept = std::dynamic_pointer_cast<AttractMode>(FP::get_world());
     ASSERT_TRUE(kept);
-    enter(std::make_shared<PlaceholderWorld>());
+    enter(std::make_shared<net::reruveruz::World>());
     auto preview = kept->currentPreview;
     const auto newestTween = kept->_tween;
     update(700);

@@ -86,10 +86,8 @@ protected:
     static void resetMapStatics() {
         LevelPack::resetKeyboard();
         LevelPack::mouseInput = false;
-        LevelPack::makeCredits = nullptr;
         Menu::editing = Menu::hasEdited = Menu::mouseInput = false;
         Menu::stats = nullptr;
-        Menu::isCredits = nullptr;
         LevelButton::resetSnapshots();
         LevelButton::atoms = nullptr;
         LevelButton::linePos = 0;

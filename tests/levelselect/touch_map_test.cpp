@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/touch_fixture.h"
 #include "platform/SharedObject.h"
 
@@ -298,11 +299,7 @@ TEST_F(TouchReturn, TheFirstVisitToANewGroupGrowsItInFromTheDoor) {
 }
 
 TEST_F(TouchReturn, TheSolveThatCompletesTheCampaignShrinksTheMapAway) {
-    bool creditsOpened = false;
-    LevelPack::makeCredits = [&creditsOpened] {
-        creditsOpened = true;
-        return std::make_shared<net::reruveruz::World>();
-    };
+    auto creditsOpened = [] { return dynamic_cast<CongratsScreen*>(FP::get_world().get()) != nullptr; };
     LevelSelect& map = startTouch(smallCampaign());
     for (int i = 1; i <= 4; ++i) complete(i);
     LevelSelect::instance = nullptr;
@@ -316,9 +313,9 @@ TEST_F(TouchReturn, TheSolveThatCompletesTheCampaignShrinksTheMapAway) {
     // button shrinking over 20.
     update(25 + 40 + 21);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(kept.button(i)->bitmap->scaleX(), 0, 1e-9) << "level " << i;
-    EXPECT_FALSE(creditsOpened);
+    EXPECT_FALSE(creditsOpened());
     update(10);
-    EXPECT_TRUE(creditsOpened);
+    EXPECT_TRUE(creditsOpened());
     EXPECT_FALSE(LevelSelect::instance) << "the next visit builds a fresh map";
 }
 
@@ -348,9 +345,7 @@ TEST_F(TouchMap, AFreshGamePointsAtItsOnlyLevelUntilTheFirstPress) {
 TEST_F(TouchMap, AfterTheCreditsTheCameraTurnsToTheBonusStrip) {
     writeStore({{"windowed", true}});
     startTouch(smallCampaign());
-    auto credits = std::make_shared<net::reruveruz::World>();
-    Menu::isCredits = [credits](const net::reruveruz::World* w) { return w == credits.get(); };
-    FP::set_world(credits);
+    FP::set_world(std::make_shared<CongratsScreen>());
     update();
     G::saveData->levelx = 0;
     G::saveData->levely = 0;

@@ -1,5 +1,6 @@
 #include "menus/menu_lists_fixture.h"
 
+#include "levelselect/CongratsScreen.h"
 #include "menus/AboutMenu.h"
 #include "menus/AboutMenu2.h"
 #include "menus/AboutMenu3.h"
@@ -82,6 +83,34 @@ TEST_F(AboutPages, PagesOpenAboveTheCreditsPageAndTheVersionKeepsToTheWindowCorn
         settle();
         EXPECT_EQ(menu().options, thanksPage(*about));
     }
+}
+
+TEST_F(AboutPages, YourMoleculesRollsTheCreditsAndComesBackToThisPageWhereExitStillCloses) {
+    ready();
+    G::so->data["lastCompletedMolecules"] = {"MOLECULE_WATER"};
+    auto about = credits();
+    tap(DOWN);
+    tap(DOWN);
+    tap(SELECT); // your molecules
+    for (int i = 0; i < 100 && !dynamic_cast<CongratsScreen*>(FP::get_world().get()); ++i) update();
+    auto* roll = dynamic_cast<CongratsScreen*>(FP::get_world().get());
+    ASSERT_TRUE(roll) << "the credits roll";
+    EXPECT_FALSE(roll->returnToLevelSelect);
+    EXPECT_EQ(roll->moleculeList, std::vector<std::string>({"MOLECULE_WATER"}));
+
+    update(20);
+    tap(EXIT);
+    for (int i = 0; i < 100 && FP::get_world().get() != &menu(); ++i) update();
+    ASSERT_EQ(FP::get_world().get(), &menu()) << "the same title screen";
+    settle();
+    update(60);
+    EXPECT_EQ(menu().options, about);
+    EXPECT_GT(menu().title->alpha(), 0.9) << "the title faded in again";
+
+    tap(EXIT); // closes the page as before the roll
+    settle();
+    EXPECT_TRUE(menu().stack.empty());
+    EXPECT_TRUE(menu().options != about) << "the main list";
 }
 
 TEST_F(AboutPages, TheThanksFileIsReadAnyLineEndAndSetInThreeEqualGapColumns) {

@@ -2,6 +2,7 @@
 
 #include "engine/utils/Ease.h"
 #include "levelselect/Menu.h"
+#include "puzzle/Editor.h"
 #include "puzzle/LevelResults.h"
 #include "puzzle/rules/LevelBoard.h"
 #include "puzzle/rules/Solver.h"
@@ -239,10 +240,11 @@ TEST_F(LevelPlay, ALevelStringOpensAsLevelZeroAndRecordsNothing) {
     update(45);
     EXPECT_TRUE(level.results);
     EXPECT_TRUE(G::saveData->completed.empty());
-    // A launched level cannot be left with "exit" or "select".
-    tap(EXIT);
+    // "select", the continue prompt, leads to the editor holding the level.
     tap(SELECT);
-    EXPECT_EQ(&current(), &level);
+    update(2);
+    ASSERT_TRUE(world());
+    EXPECT_EQ(Editor::data->toString(), LevelData(text).toString());
 }
 
 } // namespace

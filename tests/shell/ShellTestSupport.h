@@ -28,13 +28,14 @@
 #include "platform/SharedObject.h"
 #include "platform/Stage.h"
 #include "platform/Time.h"
+#include "puzzle/Editor.h"
 #include "shell/ApplicationMain.h"
+#include "shell/CopyPaste.h"
 #include "shell/Audio.h"
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
 #include "shell/Main.h"
-#include "shell/PlaceholderWorld.h"
 #include "shell/QuorvanePreloader.h"
 #include "shell/SteamAPI.h"
 
@@ -169,6 +170,8 @@ protected:
         QuorvanePreloader::FG_COLOR = 0x202020;
         QuorvanePreloader::mustClick = false;
         FPS::started = false;
+        Editor::reset();
+        CopyPaste::reset();
         Audio::reset();
         Gamepad::shutdown();
         platform::Application::setParameters({});
@@ -198,8 +201,9 @@ protected:
     // Runs the game's clock; the first world switch needs one update.
     void advance(int64_t ms) { engine.clock->advance(ms); }
 
-    PlaceholderWorld* world() {
-        return dynamic_cast<PlaceholderWorld*>(net::reruveruz::FP::get_world().get());
+    // The level editor when it is the current world.
+    Editor* world() {
+        return dynamic_cast<Editor*>(net::reruveruz::FP::get_world().get());
     }
 
     enginetest::EngineState engine;

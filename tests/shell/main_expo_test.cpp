@@ -79,7 +79,7 @@ TEST_F(ExpoTest, EachScreenWarnsAndReturnsToTheAttractModeOnItsOwnUpdate) {
              return level;
          },
          2101, 10, 2701},
-        {"other screen", [] { return std::make_shared<PlaceholderWorld>(); }, 2101, 10, 2701},
+        {"other screen", [] { return std::make_shared<net::reruveruz::World>(); }, 2101, 10, 2701},
     };
     startExpo();
     for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST_F(ExpoTest, EachScreenWarnsAndReturnsToTheAttractModeOnItsOwnUpdate) {
 
 TEST_F(ExpoTest, AKeyHidesTheWarningAtOnceButTheMouseDoesNot) {
     startExpo();
-    enter(std::make_shared<PlaceholderWorld>());
+    enter(std::make_shared<net::reruveruz::World>());
     update(2110);
     ASSERT_TRUE(warningShown());
 
@@ -149,7 +149,7 @@ TEST_F(ExpoTest, AKeyHidesTheWarningAtOnceButTheMouseDoesNot) {
 
 TEST_F(ExpoTest, TheWarningPanelIsCentredAndFramesItsText) {
     startExpo(1920, 1080);
-    enter(std::make_shared<PlaceholderWorld>());
+    enter(std::make_shared<net::reruveruz::World>());
     update(2101);
     ASSERT_TRUE(warningShown());
     auto panel = main->expoTimer->getChildAt(0);

@@ -103,7 +103,7 @@ TEST_F(MainObject, BackLeavesEveryScreenButTheTitle) {
     EXPECT_NE(FP::get_world(), title);
 
     // Any other screen is replaced by the title at once.
-    FP::set_world(std::make_shared<PlaceholderWorld>());
+    FP::set_world(std::make_shared<Editor>());
     advance(20);
     EXPECT_TRUE(Main::back());
     advance(20);

@@ -133,7 +133,7 @@ TEST_F(Startup, ABrokenLevelStringIsRefusedAndTheRunGoesOn) {
     testing::internal::CaptureStderr();
     Main::parseLevelPack(truncated);
     trace = testing::internal::GetCapturedStderr();
-    EXPECT_NE(trace.find("Main.readLevelString: refused a level text"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Editor.load: refused a level text"), std::string::npos) << trace;
     advance(20);
     EXPECT_EQ(FP::get_world(), before);
 
@@ -141,8 +141,8 @@ TEST_F(Startup, ABrokenLevelStringIsRefusedAndTheRunGoesOn) {
     Main::parseLevelPack(level);
     advance(20);
     ASSERT_TRUE(world()) << "still the editor";
-    ASSERT_TRUE(world()->level);
-    EXPECT_EQ(world()->level->md5, identity(level));
+    ASSERT_TRUE(Editor::data);
+    EXPECT_EQ(Editor::data->md5, identity(level));
 }
 
 TEST_F(Startup, PastedTextsOpenWhatTheyHold) {

@@ -1,0 +1,73 @@
+#include "platform/StoreLock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct HeldLock {
+    int fd = -1;
+    pid_t pid = 0; // the process that took it: a forked child holds nothing
+};
+
+// Each lock file is opened once and never closed while held: closing any
+// descriptor of a file drops the process's record locks on it.
+std::map<std::string, HeldLock>& held() {
+    static std::map<std::string, HeldLock> locks;
+    return locks;
+}
+
+} // namespace
+
+StoreLock::State StoreLock::acquire(const std::string& file, std::string& problem) {
+    auto& locks = held();
+    if (auto it = locks.find(file); it != locks.end()) {
+        if (it->second.pid == ::getpid())
+            return State::Held;
+        // Inherited through fork(): the descriptor is ours, the lock is not.
+        ::close(it->second.fd);
+        locks.erase(it);
+    }
+
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    if (ec) {
+        problem = "cannot create " + std::filesystem::path(file).parent_path().string() + ": " + ec.message();
+        return State::Unavailable;
+    }
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = "cannot open " + file + ": " + std::strerror(errno);
+        return State::Unavailable;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET; // l_start 0, l_len 0: the whole file
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EAGAIN || error == EACCES) {
+            problem = "another copy of the game is using " + std::filesystem::path(file).parent_path().string();
+            return State::HeldElsewhere;
+        }
+        problem = "cannot lock " + file + ": " + std::strerror(error);
+        return State::Unavailable;
+    }
+    locks[file] = HeldLock{fd, ::getpid()};
+    return State::Held;
+}
+
+void StoreLock::releaseAll() {
+    for (auto& [file, lock] : held())
+        ::close(lock.fd);
+    held().clear();
+}
+
+} // namespace platform

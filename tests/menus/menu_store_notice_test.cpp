@@ -1,0 +1,119 @@
+#include "menus/menu_fixture.h"
+
+#include <set>
+
+#include "data/game/Language.h"
+#include "menus/MenuOptions.h"
+#include "platform/SharedObject.h"
+#include "shell/StoreNotice.h"
+
+using namespace menutest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StoreNoticeLine : public MenuTest {
+protected:
+    // The text fields on the title screen's square showing that text.
+    std::vector<std::shared_ptr<platform::TextField>> fieldsShowing(const std::string& text) {
+        std::vector<std::shared_ptr<platform::TextField>> found;
+        for (const auto& child : menu().content->children())
+            if (auto field = std::dynamic_pointer_cast<platform::TextField>(child); field && field->text() == text)
+                found.push_back(field);
+        return found;
+    }
+    // The notice lies between the title and the list's first row.
+    void expectBetweenTitleAndList(const platform::TextField& note) {
+        EXPECT_GE(note.y(), menu().title->y() + menu().title->height() - 1e-9);
+        EXPECT_LE(note.y() + note.height(), menu().options->items[0]->y() + 1e-9);
+    }
+    // A commit that fails as a full disk would: the store refuses what it
+    // could not read back.
+    void failACommit() {
+        G::so->data["name"] = std::string("\xff\xfe");
+        G::commitSave();
+    }
+};
+
+TEST_F(StoreNoticeLine, SaysProgressIsNotSavedWhileCommitsFailAndReportsNoSuccess) {
+    startMenu();
+    finishIntro();
+    EXPECT_FALSE(StoreNotice::text()) << "all is well";
+    EXPECT_EQ(menu().storeNotice, nullptr);
+
+    testing::internal::CaptureStderr();
+    failACommit();
+    testing::internal::GetCapturedStderr();
+    const std::string unsaved = Language::getString("NOTIFY_NOT_SAVED");
+    EXPECT_EQ(unsaved, "Progress cannot be saved this session");
+    update();
+    ASSERT_EQ(fieldsShowing(unsaved).size(), 1u);
+    auto note = fieldsShowing(unsaved)[0];
+    EXPECT_EQ(note->alpha(), 1) << "on the main list, as long as it shows";
+    const double titleBottom = menu().title->y() + menu().title->height();
+    EXPECT_NEAR(note->y() + note->height() / 2, (titleBottom + menu().options->items[0]->y()) / 2, 1e-9);
+    expectBetweenTitleAndList(*note);
+    update(200);
+    EXPECT_EQ(note->alpha(), 1) << "it stays";
+
+    // Leaving the main list takes it along; a change made on a list below
+    // does not claim a success that never reached the disk.
+    show(std::make_shared<SettingsMenu>());
+    settle();
+    EXPECT_EQ(note->alpha(), 0);
+    menu().hackMessage = "Progress deleted";
+    testing::internal::CaptureStderr();
+    tap(EXIT);
+    settle();
+    update(30);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fieldsShowing("Progress deleted").empty());
+    EXPECT_FALSE(menu().hackMessage);
+    EXPECT_EQ(note->alpha(), 1);
+
+    // A commit that works again ends the notice.
+    G::so->data.erase("name");
+    G::commitSave();
+    update();
+    EXPECT_TRUE(fieldsShowing(unsaved).empty());
+    EXPECT_EQ(menu().storeNotice, nullptr);
+}
+
+TEST_F(StoreNoticeLine, NamesTheUnreadableSaveThatWasSetAsideInEveryLanguage) {
+    shelltest::writeFile(storeDir / "quorvane.json", "{\"saveFiles\": [{\"comp"); // cut short
+    testing::internal::CaptureStderr();
+    startMenu();
+    testing::internal::GetCapturedStderr();
+    finishIntro();
+    const std::string kept = fs::path(G::so->movedAsidePath()).filename().string();
+    ASSERT_EQ(kept.rfind("quorvane.json.bad-", 0), 0u) << kept;
+    ASSERT_TRUE(fs::exists(storeDir / kept));
+
+    std::set<std::string> texts;
+    for (int language = 0; language < Language::getNumberOfLanguages(); ++language) {
+        SCOPED_TRACE(Language::getLanguageCode(language));
+        Language::setLanguageIndex(language);
+        const std::string line = Language::getString("NOTIFY_SAVE_SET_ASIDE");
+        EXPECT_EQ(line.find('?'), std::string::npos) << "a row of the table: " << line;
+        update();
+        ASSERT_EQ(fieldsShowing(line + "\n" + kept).size(), 1u);
+        EXPECT_EQ(fieldsShowing(line + "\n" + kept)[0]->alpha(), 1);
+        expectBetweenTitleAndList(*fieldsShowing(line + "\n" + kept)[0]);
+        texts.insert(line);
+        // The notice of a failed commit in the same language, above it.
+        const std::string unsaved = Language::getString("NOTIFY_NOT_SAVED");
+        texts.insert(unsaved);
+        testing::internal::CaptureStderr();
+        failACommit();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(StoreNotice::text(), unsaved + "\n" + line + "\n" + kept);
+        update();
+        ASSERT_EQ(fieldsShowing(*StoreNotice::text()).size(), 1u);
+        expectBetweenTitleAndList(*fieldsShowing(*StoreNotice::text())[0]);
+        G::so->data.erase("name");
+        G::commitSave();
+    }
+    EXPECT_EQ(texts.size(), 2u * static_cast<size_t>(Language::getNumberOfLanguages())) << "each translated";
+}
+
+} // namespace
