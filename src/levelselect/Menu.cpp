@@ -53,6 +53,7 @@ Menu::Menu(const std::shared_ptr<Level>& from) {
         }
         levelPack->comeFromMainMenu();
     }
+    if (G::isMobile) addBackButton();
     levelPack->begin();
 }
 
@@ -91,6 +92,7 @@ void Menu::update() {
             return;
         }
     }
+    if (backButton) backButton->active = backButton->visible = G::touchUIHasPriority;
     if (pressed("exit") || (Gamepad::active && !G::expoMode && (pressed("undo") || pressed("reset")))) {
         gotoMainMenu();
         return;

@@ -51,6 +51,9 @@ public:
     static void install();
 
     std::shared_ptr<LevelPack> levelPack;
+    // Touch devices only: the on-screen way back to the title (MenuTouch.cpp).
+    std::shared_ptr<Button> backButton;
+    void addBackButton();
 
     // ---- Pack arranger (MenuArranger.cpp) ----
     // Shows pack id in the room (0: the levels of no pack), moving the held

@@ -375,3 +375,20 @@ TEST_F(TouchReturn, ALevelOutsideTheMapComesBackWithoutAZoomAndTakesItsTextsAlon
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TouchMap, TheCampaignMapOnATouchDeviceHasABackButton) {
+    writeAsset("images/buttons.png", shelltest::readFile(shelltest::builtAssets() / "images/buttons.png"));
+    startTouch(smallCampaign());
+    FP::set_world(std::make_shared<Menu>());
+    update(2);
+    Menu& menu = map();
+    ASSERT_TRUE(menu.backButton);
+    EXPECT_TRUE(menu.backButton->visible);
+    fingerTap(menu.backButton->x + menu.backButton->width / 2.0, menu.backButton->y + menu.backButton->height / 2.0);
+    update(40);
+    EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get())) << "the finger went back to the title";
+}
+
+} // namespace
