@@ -196,7 +196,6 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
 }
 
 TEST_F(AboutPages, TheLocalisationPageFitsBelowTheTitleInEveryLanguage) {
-    useRealFonts();
     ready();
     for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
         const std::string code = Language::getLanguageCode(i);

@@ -1,5 +1,7 @@
 #include "data/game/Language.h"
 
+#include <algorithm>
+
 #include "data/game/LanguageTable.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
@@ -19,6 +21,7 @@ const std::vector<Language::FontFile>& Language::fontFiles() {
         {&FONTx_NotoSansKR, "fonts/NotoSansKR-Light.otf"},
         {&FONTx_NotoSansSC, "fonts/NotoSansSC-Light.otf"},
         {&FONTx_Nunito, "fonts/Nunito-Light.ttf"},
+        {&FONTx_fallback, "fonts/DejaVuSans.ttf"},
     };
     return files;
 }
@@ -31,6 +34,23 @@ void Language::loadFonts() {
             Trace::line("Language.loadFonts", e.what());
         }
     }
+    applyToText();
+}
+
+std::vector<std::string> Language::fallbackFonts() {
+    std::vector<std::string> fonts;
+    if (strings) {
+        const std::optional<std::string> own = languageFamily(getString("LOCALE_FONT"));
+        if (own && *own != FONTx_Nunito) fonts.push_back(*own);
+    }
+    for (const std::string* f : {&FONTx_fallback, &FONTx_NotoSansJP, &FONTx_NotoSansSC, &FONTx_NotoSansKR})
+        if (std::find(fonts.begin(), fonts.end(), *f) == fonts.end()) fonts.push_back(*f);
+    return fonts;
+}
+
+void Language::applyToText() {
+    platform::Font::setFallback(fallbackFonts());
+    platform::Font::setLanguage(strings ? getLanguageCode(localeIndex) : "en");
 }
 
 void Language::init() {
@@ -90,6 +110,7 @@ bool Language::setLanguage(const std::string& code) {
     if (index < 0)
         return false;
     localeIndex = index;
+    applyToText();
     if (G::so)
         G::so->data["localeCode"] = code;
     return true;
@@ -97,6 +118,7 @@ bool Language::setLanguage(const std::string& code) {
 
 void Language::setLanguageIndex(int index) {
     localeIndex = index;
+    applyToText();
     if (!G::so)
         return;
     if (auto code = cell("LOCALE_CODE", index))
