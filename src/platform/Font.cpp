@@ -149,6 +149,7 @@ void Font::registerFont(const std::string& name, const std::string& filePath) {
     }
     if (face.family.empty()) throw Error("The font file \"" + filePath + "\" names no font family.");
     face.file = filePath;
+    if (known != detail::registry().end()) face.lineHeight = known->second.lineHeight;
     detail::registry()[name] = face;
     if (added) {
         detail::fontsChanged();
@@ -161,6 +162,14 @@ void Font::registerFont(const std::string& name, const std::string& filePath) {
 std::string Font::familyFor(const std::string& name) { return detail::faceFor(name).family; }
 
 bool Font::isRegistered(const std::string& name) { return detail::registry().count(name) > 0; }
+
+void Font::setLineHeight(const std::string& name, double ems) {
+    auto it = detail::registry().find(name);
+    if (it == detail::registry().end() || it->second.lineHeight == ems) return;
+    it->second.lineHeight = ems > 0 ? ems : 0;
+    ++detail::generation();
+    detail::markChanged();
+}
 
 void Font::setFallback(const std::vector<std::string>& names) {
     if (detail::fallbackNames() == names) return;

@@ -19,6 +19,10 @@ public:
     // it was not registered).
     static std::string familyFor(const std::string& name);
     static bool isRegistered(const std::string& name);
+    // The height of a line of text in the registered font `name`, in ems
+    // (0, the default: the font's own). Lines are trimmed or widened evenly
+    // above and below.
+    static void setLineHeight(const std::string& name, double ems);
     // The registered fonts that draw, in this order, the characters a text's
     // own font lacks (and whole texts whose font is not registered).
     static void setFallback(const std::vector<std::string>& names);

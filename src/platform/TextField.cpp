@@ -106,8 +106,10 @@ PangoAttrList* attributesFor(const std::string& text, const std::vector<TextForm
         detail::FontFace face = detail::faceFor(name);
         PangoFontDescription* d = pango_font_description_new();
         pango_font_description_set_family(d, detail::familiesFor(name).c_str());
-        pango_font_description_set_absolute_size(d, std::max(1.0, f.size.value_or(12)) * PANGO_SCALE);
+        const double size = std::max(1.0, f.size.value_or(12));
+        pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
         pango_font_description_set_weight(d, f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PangoWeight(face.weight));
+        if (face.lineHeight > 0) add(pango_attr_line_height_new_absolute(int(std::lround(size * face.lineHeight * PANGO_SCALE))));
         pango_font_description_set_style(d, f.italic.value_or(false) ? PANGO_STYLE_ITALIC : face.style);
         add(pango_attr_font_desc_new(d));
         pango_font_description_free(d);

@@ -71,8 +71,10 @@ protected:
         // check that); every other list stacks its rows with equal gaps.
         const bool stacked = !dynamic_cast<AboutMenu2*>(&list) && !dynamic_cast<AboutMenu3*>(&list);
         if (stacked && !(gap > 0)) say("gap " + std::to_string(gap));
+        // Touching the window's edge is inside (give or take rounding).
         auto inside = [&](const platform::Rectangle& r) {
-            return r.x >= 0 && r.y >= 0 && r.x + r.width <= w && r.y + r.height <= h;
+            constexpr double E = 1e-6;
+            return r.x >= -E && r.y >= -E && r.x + r.width <= w + E && r.y + r.height <= h + E;
         };
         auto describe = [](const platform::Rectangle& r) {
             std::ostringstream s;

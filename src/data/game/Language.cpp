@@ -26,6 +26,18 @@ const std::vector<Language::FontFile>& Language::fontFiles() {
     return files;
 }
 
+const std::vector<std::pair<const std::string*, double>>& Language::lineHeights() {
+    // The fonts' own line boxes leave room for marks no text of ours has:
+    // Quicksand 1.25 em, Noto Sans CJK 1.448 em. Tighter lines let every
+    // list fit its room at any window size, in every language.
+    static const std::vector<std::pair<const std::string*, double>> heights = {
+        {&FONTx_quicksand, QUICKSAND_LINE},  {&FONTx_quicksand_thin, QUICKSAND_LINE},
+        {&FONTx_NotoSansJP, NOTO_CJK_LINE}, {&FONTx_NotoSansKR, NOTO_CJK_LINE},
+        {&FONTx_NotoSansSC, NOTO_CJK_LINE},
+    };
+    return heights;
+}
+
 void Language::loadFonts() {
     for (const FontFile& f : fontFiles()) {
         try {
@@ -34,6 +46,8 @@ void Language::loadFonts() {
             Trace::line("Language.loadFonts", e.what());
         }
     }
+    for (const auto& [font, ems] : lineHeights())
+        platform::Font::setLineHeight(*font, ems);
     applyToText();
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/OrderedMap.h"
@@ -32,6 +33,11 @@ public:
     static inline const std::string FONTx_Nunito = "Nunito Light";
     // Draws what a text's own font lacks: arrows, subscripts, signs.
     static inline const std::string FONTx_fallback = "Fallback Sans";
+
+    // Line heights, in ems, the game sets its fonts with.
+    static constexpr double QUICKSAND_LINE = 1.04;
+    static constexpr double NOTO_CJK_LINE = 1.28;
+    static const std::vector<std::pair<const std::string*, double>>& lineHeights();
 
     struct FontFile {
         const std::string* name;

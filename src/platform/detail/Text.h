@@ -26,6 +26,7 @@ struct FontFace {
     int weight = PANGO_WEIGHT_NORMAL;
     PangoStyle style = PANGO_STYLE_NORMAL;
     std::string file;
+    double lineHeight = 0; // in ems; 0: the font's own
 };
 FontFace faceFor(const std::string& name);
 // The pango family list for a font name: its family, then the fallback's.
