@@ -96,4 +96,25 @@ TEST_F(TextGlyphs, ATextInAFontNobodyShipsIsDrawnWithTheFallback) {
     EXPECT_DOUBLE_EQ(field.textWidth(), fallback->textWidth());
 }
 
+TEST_F(TextGlyphs, WhatAFontLacksIsDrawnByTheLanguagesFallbackInItsOrder) {
+    // Quicksand has no arrows and no degree Celsius sign: in English they come
+    // from the shipped sans (not from whichever shipped font sorts first, a
+    // pixel font, say); in Japanese from the language's own font first.
+    auto width = [](const std::string& text, const std::string& font) {
+        return G::makeText(text, 24, font, 0)->textWidth();
+    };
+    for (const std::string symbol : {"→", "↓", "℃"}) {
+        SCOPED_TRACE(symbol);
+        Language::setLanguage("en");
+        EXPECT_DOUBLE_EQ(width(symbol, Language::FONTx_quicksand_thin), width(symbol, Language::FONTx_fallback));
+        EXPECT_NE(width(symbol, Language::FONTx_quicksand_thin), width(symbol, Language::FONTx_modenine));
+        Language::setLanguage("ja");
+        EXPECT_DOUBLE_EQ(width(symbol, Language::FONTx_quicksand_thin),
+                         G::makeText(symbol, 24 / Language::getFontScale(Language::FONTx_NotoSansJP),
+                                     Language::FONTx_NotoSansJP, 0)
+                             ->textWidth());
+    }
+    Language::setLanguage("en");
+}
+
 } // namespace
