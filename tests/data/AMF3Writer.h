@@ -84,10 +84,13 @@ public:
         return byte(0x09).u29(dense << 1 | 1);
     }
     AMF3Writer& endNamed() { return byte(0x01); }
-    // An anonymous object: members (key, value) follow, then end().
+    // An anonymous object: members (key, value) follow, then end(). As a
+    // real writer does, only the first one writes its traits; the others
+    // refer to them.
     AMF3Writer& object() {
         objects_++;
-        traits_++;
+        if (anonymousTraits_ >= 0) return byte(0x0A).u29(static_cast<std::uint32_t>(anonymousTraits_) << 2 | 0x01);
+        anonymousTraits_ = static_cast<int>(traits_++);
         return byte(0x0A).u29(0x0B).string("");
     }
     AMF3Writer& end() { return byte(0x01); }
@@ -138,6 +141,7 @@ private:
     std::map<std::string, std::uint32_t, std::less<>> strings_;
     std::uint32_t objects_ = 0;
     std::uint32_t traits_ = 0;
+    int anonymousTraits_ = -1;
 };
 
 // A whole shared-object file around a body of pairs.
