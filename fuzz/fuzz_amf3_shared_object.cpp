@@ -1,8 +1,9 @@
 // The older version's save file is whatever lies under APPDATA: cut short by
 // a crash, damaged on disk, or not a save at all. Reading it must either
 // refuse it with an AMF3Error or a reason, or give a document no larger than
-// the file; and whatever the import then makes of the document must be
-// store values that can be written and read back as they are.
+// the file; and whatever the import then makes of the document (unless it
+// refuses it too) must be store values that can be written and read back as
+// they are.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -68,8 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     walk(*doc);
 
     std::vector<std::string> trace;
-    const nlohmann::json values = AirSaveImport::storeValues(
-        *doc, [](const std::string& name) { return name == "Water" ? "MOLECULE_WATER" : "MOLECULE_ERROR"; }, trace);
+    nlohmann::json values;
+    try {
+        values = AirSaveImport::storeValues(
+            *doc, [](const std::string& name) { return name == "Water" ? "MOLECULE_WATER" : "MOLECULE_ERROR"; },
+            trace);
+    } catch (const AMF3Error&) {
+        return 0; // no save of the older version: too many slots or copies
+    }
     // Throws (and so fails) on text that is not UTF-8.
     const std::string written = values.dump();
     if (nlohmann::json::parse(written) != values)

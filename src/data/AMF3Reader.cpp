@@ -261,7 +261,6 @@ AMF3Value AMF3Reader::readArray(int depth) {
         named.push_back({name, readValue(depth)});
     need(count, 1, "an array");
     std::vector<AMF3Value> dense;
-    dense.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i)
         dense.push_back(readValue(depth));
     AMF3Document::Node& node = document_.nodes_[array.index];
@@ -289,7 +288,6 @@ const AMF3Reader::Traits& AMF3Reader::readTraits(std::uint32_t header) {
     const std::uint32_t sealedCount = header >> 4;
     readString(); // the class name: a typed object is read as a plain one
     need(sealedCount, 1, "a class's member list");
-    traits.sealed.reserve(sealedCount);
     for (std::uint32_t i = 0; i < sealedCount; ++i)
         traits.sealed.push_back(readString());
     traits_.push_back(std::move(traits));
@@ -313,7 +311,6 @@ AMF3Value AMF3Reader::readObject(int depth) {
     const bool dynamic = traits_[traitsIndex].dynamic;
     need(sealedCount, 1, "an object");
     std::vector<AMF3Document::Member> members;
-    members.reserve(sealedCount);
     for (std::size_t i = 0; i < sealedCount; ++i) {
         const std::uint32_t name = traits_[traitsIndex].sealed[i];
         members.push_back({name, readValue(depth)});
@@ -339,7 +336,6 @@ AMF3Value AMF3Reader::readVector(std::uint8_t marker, int depth) {
     // A vector reads as the dense part of an array.
     vector = newContainer(Type::Array);
     std::vector<AMF3Value> items;
-    items.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         AMF3Value item;
         item.type = Type::Number;

@@ -17,8 +17,10 @@
 // Every read is checked against the end of the range, every reference
 // against its table, and every length or count against the bytes left (an
 // element takes at least one byte), so a document never holds more values
-// than its file has bytes. Containers may nest MAX_DEPTH deep. Anything
-// else is an AMF3Error; the document then holds a partial result.
+// than its file has bytes. No room is set aside for a count before its
+// values are read: nested containers could each claim the rest of the file.
+// Containers may nest MAX_DEPTH deep. Anything else is an AMF3Error; the
+// document then holds a partial result.
 class AMF3Reader {
 public:
     static constexpr int MAX_DEPTH = 64;

@@ -4,12 +4,30 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "data/AMF3Error.h"
 #include "data/SaveData.h"
 
 using nlohmann::json;
 using Type = AMF3Value::Type;
 
 namespace {
+
+// A list or record that the file holds once may be referred to from many
+// places, and each place gets a copy of its own in the store. The copies
+// may outgrow the file only so far; past that the file is refused.
+class CopyBudget {
+public:
+    // Enough for each of four slots to share every list of the file.
+    explicit CopyBudget(std::size_t values) : left_(4 * values + 4096) {}
+    void take(std::size_t n) {
+        if (n > left_)
+            throw AMF3Error("its slots refer to shared lists more often than a save could");
+        left_ -= n;
+    }
+
+private:
+    std::size_t left_;
+};
 
 const char* kindOf(const AMF3Value& v) {
     switch (v.type) {
@@ -98,7 +116,7 @@ std::vector<std::string> moleculeIDs(const AMF3Document& old, std::span<const AM
 // One older slot (a record) as a new slot. A field of the wrong kind keeps
 // the new-slot value.
 SaveData copySlot(const AMF3Document& old, const AMF3Value& stored, const AirSaveImport::MoleculeID& moleculeID,
-                  const std::string& where, std::vector<std::string>& trace) {
+                  CopyBudget& budget, const std::string& where, std::vector<std::string>& trace) {
     SaveData slot;
     const auto skip = [&](const char* field, const AMF3Value& v) {
         trace.push_back(where + ": \"" + field + "\" is " + kindOf(v) + "; not carried over");
@@ -130,6 +148,7 @@ SaveData copySlot(const AMF3Document& old, const AMF3Value& stored, const AirSav
             skip(field, *v);
             continue;
         }
+        budget.take(old.members(*v).size());
         for (const AMF3Document::Member& mark : old.members(*v)) {
             const bool done = asBoolean(old, mark.value);
             if (field[0] == 'c')
@@ -139,11 +158,13 @@ SaveData copySlot(const AMF3Document& old, const AMF3Value& stored, const AirSav
         }
     }
     if (const AMF3Value* v = old.member(stored, "molecules"); v && v->type != Type::Null) {
-        if (v->type == Type::Array)
+        if (v->type == Type::Array) {
+            budget.take(old.dense(*v).size());
             for (std::string& id : moleculeIDs(old, old.dense(*v), moleculeID))
                 slot.molecules->push_back(std::move(id));
-        else
+        } else {
             skip("molecules", *v);
+        }
     }
     return slot;
 }
@@ -210,10 +231,13 @@ json AirSaveImport::storeValues(const AMF3Document& old, const MoleculeID& lookU
         if (v->type != Type::List)
             trace.push_back(std::string("older \"saveFiles\" is ") + kindOf(*v) + "; no slot carried over");
         const std::span<const AMF3Value> stored = old.dense(*v);
+        if (stored.size() > MAX_SLOTS)
+            throw AMF3Error("it holds " + std::to_string(stored.size()) + " save slots");
+        CopyBudget budget(old.valueCount());
         for (std::size_t i = 0; i < stored.size(); ++i) {
             const std::string where = "older save slot " + std::to_string(i);
             if (stored[i].type == Type::Object) {
-                slots.push_back(copySlot(old, stored[i], moleculeID, where, trace).toJson());
+                slots.push_back(copySlot(old, stored[i], moleculeID, budget, where, trace).toJson());
             } else {
                 // Its place is kept, so "activeSaveFile" still names the
                 // slot it named.

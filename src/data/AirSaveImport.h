@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@
 // `trace`.
 class AirSaveImport {
 public:
+    // The older version offered four slots; a file with more than this
+    // many is not one of its saves.
+    static constexpr std::size_t MAX_SLOTS = 256;
+
     // The store's "MOLECULE_" id for a molecule's English name.
     using MoleculeID = std::function<std::string(const std::string& name)>;
 
@@ -26,6 +31,9 @@ public:
     // "multipleSaveFiles" when the older file has them; "sfxVolume",
     // "musicVolume", "savedUndoStack" (null), "logQueue" and "saveFiles"
     // always; "lastCompletedMolecules" when the older file has that key.
+    // Throws AMF3Error for a file that is no save of the older version:
+    // more than MAX_SLOTS slots, or slots that share lists by reference so
+    // often that their copies would dwarf the file.
     static nlohmann::json storeValues(const AMF3Document& old, const MoleculeID& moleculeID,
                                       std::vector<std::string>& trace);
 

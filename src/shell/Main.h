@@ -93,7 +93,7 @@ public:
     // APPDATA (a Windows path, also looked for with '/' for each '\').
     static inline const std::string AIR_SO_PATH = "\\com.quorvane\\Local Store\\#SharedObjects\\quorvane.sol";
     // An older save is a few kilobytes; a file beyond this is not one.
-    static constexpr std::size_t AIR_SO_MAX_BYTES = 1 << 20;
+    static constexpr std::size_t AIR_SO_MAX_BYTES = 256 * 1024;
     // The older save file read and decoded, or nothing (one trace line
     // says why: no APPDATA, no file, an unreadable or malformed file).
     static std::optional<AMF3Document> retrieveAirSO();

@@ -103,7 +103,7 @@ bool Main::importAirSO(nlohmann::json& data) {
     for (const std::string& line : lines)
         Trace::line("Main.initSO", line);
     for (auto it = values.begin(); it != values.end(); ++it)
-        data[it.key()] = it.value();
+        data[it.key()] = std::move(it.value());
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/AMF3Error.h"
 #include "data/AMF3SharedObjectParser.h"
 #include "data/AMF3Writer.h"
 #include "data/AirSaveImport.h"
@@ -145,6 +146,31 @@ TEST(AirSaveImport, ADamagedPartIsSkippedWithATraceLine) {
     EXPECT_EQ(trace, expected);
     // What the store is given must be writable as it stands.
     EXPECT_NO_THROW(out.dump());
+}
+
+// Slots copy what they refer to; a file whose references would make the
+// copies dwarf it is not a save, and neither is one with endless slots.
+TEST(AirSaveImport, AFileThatWouldGrowOutOfProportionIsRefused) {
+    const auto slotsSharingOneMap = [](std::uint32_t slots, int keys) {
+        AMF3Writer w;
+        w.key("saveFiles").array(slots).endNamed();
+        const std::uint32_t marks = w.objectsWritten() + 1;
+        w.object().key("completed").object();
+        for (int k = 0; k < keys; ++k) w.key("level" + std::to_string(k)).boolean(true);
+        w.end().end();
+        for (std::uint32_t i = 1; i < slots; ++i) w.object().key("completed").objectRef(marks).end();
+        w.pad();
+        return parse(w);
+    };
+    std::vector<std::string> trace;
+    EXPECT_EQ(import(slotsSharingOneMap(4, 5000), trace)["saveFiles"].size(), 4u) << "four slots sharing a map";
+    EXPECT_THROW(import(slotsSharingOneMap(6, 5000), trace), AMF3Error);
+
+    AMF3Writer many;
+    many.key("saveFiles").array(AirSaveImport::MAX_SLOTS + 1).endNamed();
+    for (std::size_t i = 0; i <= AirSaveImport::MAX_SLOTS; ++i) many.null();
+    many.pad();
+    EXPECT_THROW(import(parse(many), trace), AMF3Error);
 }
 
 TEST(AirSaveImport, EachMoleculeNameIsLookedUpOnce) {

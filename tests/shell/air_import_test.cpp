@@ -145,7 +145,7 @@ TEST_F(AirImport, WithoutAReadableFileTheStoreStartsFresh) {
         return bytesText(solFile(w.bytes));
     };
     std::string deep = bytesText(solFile({0x01}));
-    for (int i = 0; i < 100000; ++i) deep += "\x09\x03\x01";
+    for (int i = 0; i < 1000; ++i) deep += "\x09\x03\x01";
     std::string notTcso = bytesText(good);
     notTcso[8] = '!';
 
@@ -163,7 +163,7 @@ TEST_F(AirImport, WithoutAReadableFileTheStoreStartsFresh) {
         {"no file", nullptr, std::nullopt, false, "Main.retrieveAirSO: Couldn't load old SO: no file at"},
         {"a folder", nullptr, std::nullopt, true, "Main.retrieveAirSO: Couldn't load old SO: not a plain file"},
         {"too large", nullptr, std::string(Main::AIR_SO_MAX_BYTES + 1, '\0'), false,
-         "Main.retrieveAirSO: Couldn't load old SO: larger than 1048576 bytes"},
+         "Main.retrieveAirSO: Couldn't load old SO: larger than 262144 bytes"},
         {"not TCSO", nullptr, notTcso, false, "AMF3SharedObjectParser.parse: Invalid Shared Object File!"},
         {"AMF0", nullptr, bytesText(solFile({}, "quorvane", 0)), false,
          "AMF3SharedObjectParser.parse: AMF3 Encoding Error!"},
@@ -174,6 +174,10 @@ TEST_F(AirImport, WithoutAReadableFileTheStoreStartsFresh) {
         {"a reference out of range", nullptr, body([](AMF3Writer& w) { w.key("saveFiles").arrayRef(3).pad(); }),
          false, "Main.retrieveAirSO: Couldn't load old SO: object reference 3 of 0"},
         {"deep nesting", nullptr, deep, false, "Main.retrieveAirSO: Couldn't load old SO: values nest more than 64"},
+        {"slots without end", nullptr, body([](AMF3Writer& w) {
+             w.key("saveFiles").array(100000).endNamed();
+             for (int i = 0; i < 100000; ++i) w.null();
+         }), false, "Main.initSO: Couldn't load old SO: it holds 100000 save slots"},
         {"a huge count", nullptr, body([](AMF3Writer& w) { w.key("saveFiles").byte(0x09).u29(0x1FFFFFFF); }), false,
          "Main.retrieveAirSO: Couldn't load old SO: an array of 268435455 needs more than"},
     };
