@@ -270,13 +270,13 @@ AMF3Value AMF3Reader::readArray(int depth) {
     return array;
 }
 
-const AMF3Reader::Traits& AMF3Reader::readTraits(std::uint32_t header) {
+std::size_t AMF3Reader::readTraits(std::uint32_t header) {
     if (!(header & 2)) {
         const std::uint32_t index = header >> 2;
         if (index >= traits_.size())
             throw AMF3Error("traits reference " + std::to_string(index) + " of " + std::to_string(traits_.size()) +
                             " at byte " + std::to_string(position_));
-        return traits_[index];
+        return index;
     }
     if (header & 4) {
         // Its members are in a form only its own class knows.
@@ -291,7 +291,7 @@ const AMF3Reader::Traits& AMF3Reader::readTraits(std::uint32_t header) {
     for (std::uint32_t i = 0; i < sealedCount; ++i)
         traits.sealed.push_back(readString());
     traits_.push_back(std::move(traits));
-    return traits_.back();
+    return traits_.size() - 1;
 }
 
 AMF3Value AMF3Reader::readObject(int depth) {
@@ -301,10 +301,7 @@ AMF3Value AMF3Reader::readObject(int depth) {
         return object;
     // readInlineHeader dropped the reference bit: put it back so the traits
     // bits sit where the format has them.
-    const std::size_t traitsIndex = [&] {
-        const Traits& t = readTraits((header << 1) | 1);
-        return static_cast<std::size_t>(&t - traits_.data());
-    }();
+    const std::size_t traitsIndex = readTraits((header << 1) | 1);
     object = newContainer(Type::Object);
     // traits_ may grow while members are read: reach it by index.
     const std::size_t sealedCount = traits_[traitsIndex].sealed.size();

@@ -23,6 +23,8 @@
 // document then holds a partial result.
 class AMF3Reader {
 public:
+    // A save nests four deep (its slots, a slot, a slot's marks); the limit
+    // keeps the reader's own stack small whatever the file holds.
     static constexpr int MAX_DEPTH = 64;
 
     AMF3Reader(std::span<const std::uint8_t> bytes, AMF3Document& document)
@@ -60,7 +62,8 @@ private:
     AMF3Value readObject(int depth);
     AMF3Value readVector(std::uint8_t marker, int depth);
     AMF3Value readDictionary(int depth);
-    const Traits& readTraits(std::uint32_t header);
+    // The traits an object header names or brings; their index.
+    std::size_t readTraits(std::uint32_t header);
     AMF3Value newContainer(AMF3Value::Type type);
 
     std::span<const std::uint8_t> bytes_;
