@@ -24,6 +24,9 @@ endif()
 if(TARGET quorvane_game)
   quorvane_test(game DIRS shell data/game puzzle levelselect menus LIBS quorvane_game)
 endif()
+if(TARGET test_game AND TARGET quorvane-level)
+  add_dependencies(test_game quorvane-level) # the arranger's text goes through the level tool
+endif()
 if(TARGET quorvane_game AND TARGET quorvane_assets)
   # The game's own path tables say which assets the code asks for.
   quorvane_test(assets DIRS assets LIBS quorvane_game)

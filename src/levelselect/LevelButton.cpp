@@ -60,12 +60,16 @@ std::pair<int, int> diagonalOf(int dx, int dy) {
 
 } // namespace
 
-LevelButton::LevelButton(int id, double size, bool unlocked, LevelPack* /*room*/, bool isBonusLevel)
-    : id(id), isBonusLevel(isBonusLevel) {
+LevelButton::LevelButton(int id, double size, bool unlocked, LevelPack* room, bool isBonusLevel)
+    : LevelButton(id, size, unlocked, room, isBonusLevel, false) {}
+
+LevelButton::LevelButton(int id, double size, bool unlocked, LevelPack* /*room*/, bool isBonusLevel, bool packButton)
+    : id(id), isBonusLevel(isBonusLevel), packButton_(packButton) {
     active = unlocked;
     width = height = static_cast<int32_t>(size);
     set_type(std::string("button"));
     group = LevelData::getGroup(id);
+    if (packButton) return;
 
     image = unlocked ? getSnapshot(id, size) : nullptr;
     if (!image) {
@@ -299,6 +303,7 @@ void LevelButton::render() {
     } else {
         Entity::render();
     }
+    if (packButton_) return;
 
     const bool hover = world && collidePoint(x, y, world->get_mouseX(), world->get_mouseY());
     auto* room = dynamic_cast<LevelPack*>(world);

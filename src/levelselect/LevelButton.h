@@ -103,6 +103,12 @@ public:
     static inline double linePos = 0;
     static inline const std::string SmallTilesGfx_filename = "images/tiles-small.png";
 
+protected:
+    // A pack button (LevelPackButton) makes its own picture and draws no
+    // selection marker.
+    LevelButton(int id, double size, bool unlocked, LevelPack* room, bool isBonusLevel, bool packButton);
+    bool packButton_ = false;
+
 private:
     // reviseImage drawing into another picture (hideLevel's background).
     void reviseInto(Image& target);

@@ -12,6 +12,7 @@
 #include "engine/Record.h"
 #include "engine/graphics/Text.h"
 #include "levelselect/LevelButton.h"
+#include "levelselect/LevelPackButton.h"
 #include "levelselect/Menu.h"
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
@@ -60,7 +61,11 @@ LevelPack::LevelPack(int id, LevelPack* parent) : buttonSize(G::LEVEL_BUTTON_SIZ
     levelPackName->y = FP::height - levelPackName->get_height() - 5;
     levelPackName->scrollX = levelPackName->scrollY = 0;
 
-    if (!Menu::editing) {
+    if (Menu::editing) {
+        levelName2 = std::make_shared<Text>(
+            "", 0, 0,
+            Dynamic(Record::make({{"size", 15}, {"color", 0}, {"font", Language::getFontMain()}})));
+    } else {
         if (G::overlay) G::overlay->addChild(levelName->_bitmap);
         if (G::isMobile) {
             levelName->set_alpha(0);
@@ -94,6 +99,7 @@ LevelPack::LevelPack(int id, LevelPack* parent) : buttonSize(G::LEVEL_BUTTON_SIZ
         measureVisibleGroups();
     }
     if (levelsWide == 0) levelsWide = roundHalfUp((FP::width - 100.0) / roundHalfUp(buttonSize)) - 1;
+    if (Menu::editing) buildLevelList();
 
     mouseInput = Menu::editing;
     updateKeyboardButton();
@@ -109,6 +115,11 @@ LevelPack::LevelPack(int id, LevelPack* parent) : buttonSize(G::LEVEL_BUTTON_SIZ
 LevelPack::~LevelPack() { removeLevelNameFromOverlay(); }
 
 const LevelDataLevelPack* LevelPack::pack() const {
+    if (id < 0 || static_cast<size_t>(id) >= LevelData::levelPacks.size()) return nullptr;
+    return LevelData::levelPacks[static_cast<size_t>(id)].get();
+}
+
+LevelDataLevelPack* LevelPack::packRecord() {
     if (id < 0 || static_cast<size_t>(id) >= LevelData::levelPacks.size()) return nullptr;
     return LevelData::levelPacks[static_cast<size_t>(id)].get();
 }
@@ -141,7 +152,10 @@ void LevelPack::buildButtons(bool bonusVisible) {
             }
             if (bonus || unlocked) ++unlockedCount;
 
-            auto button = std::make_shared<LevelButton>(level, size, unlocked, this, bonus);
+            // The room of pack 0 lays out packs, not levels.
+            std::shared_ptr<LevelButton> button =
+                id == 0 ? std::make_shared<LevelPackButton>(level, size, unlocked, this)
+                        : std::make_shared<LevelButton>(level, size, unlocked, this, bonus);
             button->x = startX + ix * size;
             button->y = startY + iy * size + (bonus ? size * 0.5 : 0);
             button->ix = ix;
@@ -156,8 +170,9 @@ void LevelPack::buildButtons(bool bonusVisible) {
             if (unlocked) ++totalLevelsUnlocked;
         }
     }
+    // Group borders belong to level pictures; a pack button draws its own.
     for (size_t i = 1; i < buttons.size(); ++i)
-        if (buttons[i]) buttons[i]->reviseImage();
+        if (buttons[i] && id != 0) buttons[i]->reviseImage();
     if (totalLevels == 0) levelsStartX = levelsStartY = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/Point.h"
 #include "puzzle/Level.h"
 
+class Button;
 class LevelButton;
 struct LevelDataLevelPack;
 
@@ -30,10 +32,12 @@ class Text;
 // and out of a level and the unlock and reveal animations. `Menu` hosts the
 // room of the campaign and forwards its update and drawing to it.
 //
-// Its operations are spread over four files: LevelPack.cpp (building),
+// Its operations are spread over six files: LevelPack.cpp (building),
 // LevelPackUpdate.cpp (cursor, camera, opening a level, leaving),
-// LevelPackReturn.cpp (coming back from a level, unlocks and reveals) and
-// LevelPackRender.cpp (drawing, fades and door arrows).
+// LevelPackReturn.cpp (coming back from a level, unlocks and reveals),
+// LevelPackRender.cpp (drawing, fades and door arrows), and for the
+// developer's pack arranger LevelPackArranger.cpp (picking, placing, marking,
+// doors, renaming) and LevelPackArrangerView.cpp (its camera and drawing).
 //
 // Every tween of the room runs on the engine's global tweener, so it goes on
 // while the room is only hosted. Their callbacks hold the room weakly: a
@@ -56,6 +60,10 @@ public:
 
     // ---- Cursor, camera, opening and leaving (LevelPackUpdate.cpp) ----
     void updateKeyboardButton();
+    // Where the keyboard cursor goes from cell (x, y) in direction (dx, dy):
+    // the open button beside it, else the nearest open button on that side;
+    // null when there is none.
+    std::shared_ptr<LevelButton> nextOpenButton(int x, int y, int dx, int dy) const;
     void updateLevelNameInfo(int level);
     void updateCamera();
     void initCamera();
@@ -65,6 +73,7 @@ public:
 
     // ---- Coming back (LevelPackReturn.cpp) ----
     void comeFromMainMenu();
+    void waveOverIslands(int fromX, int fromY);
     void comeFrom2(int fromX, int fromY, int toX, int toY);
     void comeFrom3(const std::shared_ptr<LevelButton>& b);
     void comeFrom4(const std::shared_ptr<LevelButton>& b);
@@ -78,6 +87,41 @@ public:
     void renderArrows();
     bool skipArrows(int x, int y, int nx, int ny) const;
     void renderArrows2(int x, int y, int nx, int ny);
+
+    // ---- Pack arranger (LevelPackArranger.cpp, LevelPackArrangerView.cpp) ----
+    // The strip of levels (packs in the room of pack 0) not on the layout.
+    void buildLevelList();
+    // One arranger frame: its keys, the camera, the room and strip, the mouse.
+    void updateArranger();
+    void pick();
+    void doPickUp(const std::shared_ptr<LevelButton>& b);
+    void doDrop();
+    void doPlace();
+    void movePickedTo(int pack);
+    void shiftAll(int dx, int dy);
+    void updateLevelGridSize();
+    void checkConnections();
+    bool doEdgeStuff(bool draw);
+    bool doBonusLevelsHeightStuff(bool draw);
+    void beginRename();
+    void updateRename();
+    void cancelRename();
+    void updateCameraEditing();
+    void renderWalls();
+    void renderPicked();
+    // A door arrow across the border of two cells, its tip towards the
+    // cell of the higher group.
+    void drawDoor(int x1, int y1, int x2, int y2, uint32_t color, double alpha);
+    // Moves the marked levels one cell (arrow keys), growing the grid as needed.
+    void moveMarked(int dx, int dy);
+    // Sets a layout cell in the room's grid and in the pack record alike.
+    void setCell(int x, int y, int level);
+    // Grows the layout to at least w x h cells, keeping every cell.
+    void growGrid(int w, int h);
+    // The level-pack text of the whole registry, put on the clipboard.
+    static void changed();
+    // The pack record shown, writable, or null.
+    LevelDataLevelPack* packRecord();
 
     // The level number at a layout cell (0 outside or empty).
     int levelAt(int x, int y) const { return levelGrid.get(x, y); }
@@ -116,6 +160,22 @@ public:
     int moveTimer = 0;
     std::shared_ptr<Text> levelName;
     std::shared_ptr<Text> levelPackName;
+    // Arranger: the button the mouse holds (the last of pickedList), the
+    // buttons held in pick order, and the marked buttons.
+    std::shared_ptr<LevelButton> picked;
+    std::vector<std::shared_ptr<LevelButton>> pickedList;
+    std::vector<std::shared_ptr<LevelButton>> marked;
+    bool markedAdding = false;
+    bool markedRemoving = false;
+    // Arranger: the name shown beside the pointer.
+    std::shared_ptr<Text> levelName2;
+    // Arranger: 0, or the level whose name is being typed, or -1 for the pack.
+    int renaming = 0;
+    std::shared_ptr<Button> renameButton;
+    // Arranger: the strip of levels that are not on the layout.
+    std::shared_ptr<net::reruveruz::World> levelListWorld;
+    int footerSize = 80;
+    int levelListMaxX = 0;
     int footer = 0;
     int totalLevels = 0;
     int totalLevelsUnlocked = 0;
@@ -154,6 +214,9 @@ public:
     // yet. The level world sets it; this is the same flag.
     static inline bool& levelJustCompleted = Level::levelJustCompleted;
     static inline int footerBorder = 8;
+    // The level-pack text the arranger last offered to the clipboard (what
+    // the system clipboard holds when the window system has one).
+    static inline std::string copyText;
     // Remembered cursor cell (x column, y row) by pack number.
     static inline std::vector<std::optional<platform::Point>> keyboardPositions;
     // The button under the keyboard cursor, which is also the button of the
@@ -161,11 +224,6 @@ public:
     // ended by the time it is read (the way back from a level reads it
     // before the new room has chosen its own button).
     static inline std::shared_ptr<LevelButton> keyboardSelected;
-    // The world that becomes current when the room's way to the credits
-    // ends. Until the credits screen exists, the map opens again with the
-    // bonus levels.
-    static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeCredits;
-
     // The remembered cursor cell of a pack, made on first use.
     static platform::Point& keyboardPosition(int pack);
     // Forgets every remembered cursor cell and the selected button (a save
@@ -186,6 +244,10 @@ public:
 
 private:
     void buildButtons(bool bonusVisible);
+    // Arranger: the level button under the pointer in the room, else in
+    // the strip, or null.
+    std::shared_ptr<LevelButton> hoveredButton();
+    bool placed(int entry) const;
     void measureVisibleGroups();
     void removeLevelNameFromOverlay();
     void addHook(int layer, std::function<void(LevelPack&)> render, std::shared_ptr<net::reruveruz::Entity>* out);

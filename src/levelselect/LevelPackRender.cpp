@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "data/LevelData.h"
 #include "engine/FP.h"
@@ -30,9 +31,29 @@ namespace {
 void LevelPack::render() {
     Draw::setTarget(FP::buffer, camera);
     World::render();
+    if (levelListWorld) {
+        Draw::setTarget(FP::buffer, nullptr);
+        Draw::rect(100, FP::height - footerSize, FP::width, footerSize, 0x808080);
+        Draw::setTarget(FP::buffer, levelListWorld->camera);
+        // Over the strip's opaque background: its buttons are drawn into the
+        // buffer, not beneath it.
+        const bool accelerated = std::exchange(G::accelerateLevelSelectRendering, false);
+        levelListWorld->render();
+        G::accelerateLevelSelectRendering = accelerated;
+    }
 }
 
 void LevelPack::renderExtra() {
+    if (Menu::editing) {
+        renderWalls();
+        const LevelDataLevelPack* record = pack();
+        if (record && record->bonusLevelsHeight != 0) {
+            const double B = buttonSize;
+            const int y = roundHalfUp((levelsHigh - record->bonusLevelsHeight) * B + startY);
+            Draw::setTarget(FP::buffer, camera);
+            Draw::linePlus(startX - 15, y, levelsWide * B + startX + 15, y, 0x202020, 1, 4);
+        }
+    }
     renderArrows();
     if (fadeAlpha != 0 && FP::screen) {
         // Dims the buttons and arrows drawn so far; the edge fades and the

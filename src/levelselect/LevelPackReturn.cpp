@@ -4,7 +4,11 @@
 // the title screen the buttons pop in as a wave from the cursor; after the
 // solve that completes the campaign they shrink away before the credits.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "data/LevelData.h"
 #include "data/SaveData.h"
@@ -230,14 +234,50 @@ void LevelPack::comeFromMainMenu() {
         else b->image->scale = 0;
     }
     transitionIgnoresPacks = true;
-    if (n > 0 && static_cast<size_t>(n) < buttons.size() && buttons[static_cast<size_t>(n)])
+    if (n > 0 && static_cast<size_t>(n) < buttons.size() && buttons[static_cast<size_t>(n)]) {
         comeFrom4(buttons[static_cast<size_t>(n)]);
+        waveOverIslands(roundHalfUp(cursor.x), roundHalfUp(cursor.y));
+    }
     levelName->set_alpha(0);
     tweenA = tweenValue(0, 1, 60, [](LevelPack& room, double v) { room.levelName->set_alpha(v); }, Ease::quadOut);
     tweenA->delay = 60;
     if (unlockedCount == 1) {
         autoStart = true;
         autoStartCounter = 60;
+    }
+}
+
+void LevelPack::waveOverIslands(int fromX, int fromY) {
+    // The wave walks from button to neighbouring button, but shown buttons
+    // need not touch (a slot unlocked, played out of order and locked again
+    // keeps solved levels apart from the start level). Every island the wave
+    // cannot walk to gets a wave of its own, started from its button nearest
+    // the cursor when the first wave would have got there.
+    std::vector<std::shared_ptr<LevelButton>> pending;
+    for (const auto& b : buttons)
+        if (b && b->visible) pending.push_back(b);
+    auto distance = [fromX, fromY](const LevelButton& b) { return std::abs(b.ix - fromX) + std::abs(b.iy - fromY); };
+    std::stable_sort(pending.begin(), pending.end(),
+                     [&](const auto& a, const auto& b) { return distance(*a) < distance(*b); });
+    std::vector<bool> reached(buttons.size(), false);
+    auto flood = [&](const std::shared_ptr<LevelButton>& seed) {
+        std::vector<std::shared_ptr<LevelButton>> stack{seed};
+        while (!stack.empty()) {
+            const auto b = stack.back();
+            stack.pop_back();
+            if (reached[static_cast<size_t>(b->id)]) continue;
+            reached[static_cast<size_t>(b->id)] = true;
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                if (const auto next = buttonAt(b->ix + dx, b->iy + dy); next && next->visible) stack.push_back(next);
+        }
+    };
+    if (const auto start = buttonAt(fromX, fromY)) flood(start);
+    for (const auto& b : pending) {
+        if (reached[static_cast<size_t>(b->id)]) continue;
+        flood(b);
+        FP::alarm(WAVE_STEP * distance(*b), guarded([b](LevelPack& room) {
+                      if (b->visible && !b->appearing && b->image->scale == 0) room.comeFrom5(b);
+                  }));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/graphics/Text.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
@@ -45,15 +46,18 @@ constexpr double CAMERA_EASE = 0.2;
 void LevelPack::update() {
     if (goingToCongrats && goingToCongratsTimer != 0) {
         if (--goingToCongratsTimer == 0) {
-            // Until the game has its credits roll, the map opens as the
-            // roll would leave it: on the first bonus level.
-            if (makeCredits) FP::set_world(makeCredits());
-            else Menu::openAfterCredits();
+            FP::set_world(std::make_shared<CongratsScreen>());
             return;
         }
     }
     if (transitioning || leaving) {
         World::update();
+        return;
+    }
+    // Only a room built for the arranger arranges: the mode can change a
+    // frame before the level select is rebuilt for it.
+    if (Menu::editing && levelListWorld) {
+        updateArranger();
         return;
     }
 
@@ -108,12 +112,9 @@ void LevelPack::update() {
         if (dx != 0 || dy != 0) {
             mouseInput = false;
             platform::Point& cursor = keyboardPosition(id);
-            const auto target = buttonAt(roundHalfUp(cursor.x + dx), roundHalfUp(cursor.y + dy));
-            // Only onto an open button: empty cells, hidden or locked buttons
-            // and the edge stop the cursor.
-            if (target && target->active) {
-                cursor.x += dx;
-                cursor.y += dy;
+            if (const auto target = nextOpenButton(roundHalfUp(cursor.x), roundHalfUp(cursor.y), dx, dy)) {
+                cursor.x = target->ix;
+                cursor.y = target->iy;
                 Audio::play(dx != 0 ? "x" : "y");
                 updateKeyboardButton();
                 preventStart = false;
@@ -123,6 +124,30 @@ void LevelPack::update() {
 
     updateCamera();
     World::update();
+}
+
+std::shared_ptr<LevelButton> LevelPack::nextOpenButton(int x, int y, int dx, int dy) const {
+    // Only onto an open button: empty cells, hidden or locked buttons and the
+    // edge stop the cursor.
+    if (auto next = buttonAt(x + dx, y + dy); next && next->active) return next;
+    // Open levels need not touch: a slot that was unlocked, played out of
+    // order and locked again keeps islands of solved levels apart from the
+    // start level. The cursor then crosses the gap to the nearest open level
+    // on that side, preferring one straight ahead.
+    std::shared_ptr<LevelButton> best;
+    int bestScore = 0;
+    for (const auto& b : buttons) {
+        if (!b || !b->active) continue;
+        const int ahead = (b->ix - x) * dx + (b->iy - y) * dy;
+        if (ahead <= 0) continue;
+        const int aside = std::abs((b->ix - x) * dy + (b->iy - y) * dx);
+        const int score = ahead + 2 * aside;
+        if (!best || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 void LevelPack::updateKeyboardButton() {
@@ -173,6 +198,10 @@ void LevelPack::updateLevelNameInfo(int level) {
 }
 
 void LevelPack::updateCamera() {
+    if (Menu::editing && levelListWorld) {
+        updateCameraEditing();
+        return;
+    }
     const double B = buttonSize, half = B * 0.5;
     const int width = roundHalfUp((levelsWide - levelsStartX) * B);
     const int height = roundHalfUp((levelsHigh - levelsStartY) * B);
@@ -247,6 +276,11 @@ void LevelPack::updateCamera() {
 
 void LevelPack::initCamera() {
     updateCamera();
+    if (Menu::editing && levelListWorld) {
+        levelListWorld->camera->x = -footerBorder - 100;
+        levelListWorld->camera->y = buttonSize - FP::height + footerBorder;
+        return;
+    }
     cameraCurrentX = cameraTargetX;
     cameraCurrentY = cameraTargetY;
     camera->x = roundHalfUp(cameraCurrentX);

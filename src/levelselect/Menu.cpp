@@ -4,6 +4,8 @@
 #include "engine/FP.h"
 #include "engine/utils/Draw.h"
 #include "engine/utils/Input.h"
+#include "levelselect/AttractMode.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelSelect.h"
@@ -21,6 +23,8 @@ using net::reruveruz::utils::Input;
 
 namespace {
 
+constexpr int KEY_TAB = 9;
+constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_E = 69;
 constexpr int KEY_F1 = 112;
 
@@ -28,8 +32,12 @@ bool pressed(const char* input) { return Input::pressed(std::string(input)); }
 
 } // namespace
 
-Menu::Menu(const std::shared_ptr<Level>& from, bool afterCredits) {
+Menu::Menu(const std::shared_ptr<Level>& from) {
     install();
+    if (editing) {
+        buildArranger();
+        return;
+    }
     // Only the way back from a level shows a solve; a map rebuilt before its
     // return animation ended (a window resize) shows the opened levels as
     // they are, rather than keeping them locked until some later return.
@@ -37,7 +45,7 @@ Menu::Menu(const std::shared_ptr<Level>& from, bool afterCredits) {
     levelPack = std::make_shared<LevelPack>(1);
     if (from) levelPack->comeFrom(from);
     const World* current = FP::get_world().get();
-    const bool fromCredits = afterCredits || (isCredits && isCredits(current));
+    const bool fromCredits = dynamic_cast<const CongratsScreen*>(current) != nullptr;
     if (fromCredits || dynamic_cast<const MainMenu*>(current)) {
         if (fromCredits) {
             LevelPack::keyboardPosition(1) = platform::Point(levelPack->firstBonusLevelIX, levelPack->firstBonusLevelIY);
@@ -57,6 +65,17 @@ void Menu::install() {
 void Menu::update() {
     Input::mouseCursor = "arrow";
     G::fromEditor = false;
+    if (levelPack && levelPack->renaming != 0) {
+        // While a name is typed only the renaming runs: Escape cancels it,
+        // every other key belongs to the name, and the sidebar waits.
+        if (Input::pressed(KEY_ESCAPE)) {
+            levelPack->cancelRename();
+            return;
+        }
+        levelPack->updateLists();
+        levelPack->update();
+        return;
+    }
     if (G::devMode) {
         if (Input::pressed(KEY_E)) {
             if (Level::openEditor) Level::openEditor(Level::editorLevel);
@@ -67,11 +86,16 @@ void Menu::update() {
             Logger::magic(nlohmann::json{{"get_admin_level_stats", 1}}, true);
             return;
         }
+        if (Input::pressed(KEY_TAB) || (editing && Input::pressed(KEY_ESCAPE))) {
+            toggleArranger();
+            return;
+        }
     }
     if (pressed("exit") || (Gamepad::active && !G::expoMode && (pressed("undo") || pressed("reset")))) {
         gotoMainMenu();
         return;
     }
+    updateCamera();
     World::update();
     if (levelPack) {
         levelPack->updateLists();
@@ -85,11 +109,14 @@ void Menu::render() {
         Draw::setTarget(FP::buffer, camera);
     }
     World::render();
+    if (editing) renderArranger();
 }
 
-// The level-pack text is offered to the clipboard bridge of touch devices'
-// developer builds only; the desktop has no copy request to serve.
-void Menu::begin() {}
+// The pack arranger offers the level-pack text on the clipboard; the
+// playable map leaves a player's clipboard alone.
+void Menu::begin() {
+    if (editing) LevelPack::changed();
+}
 
 void Menu::end() {
     if (levelPack && !editing) levelPack->end();
@@ -110,11 +137,9 @@ void Menu::gotoMainMenu() {
 }
 
 void Menu::actuallyGotoMainMenu() {
-    if (G::expoMode && makeAttractMode) FP::set_world(makeAttractMode());
+    if (G::expoMode) FP::set_world(std::make_shared<AttractMode>());
     else FP::set_world(std::make_shared<MainMenu>());
 }
-
-void Menu::openAfterCredits() { FP::set_world(std::make_shared<Menu>(nullptr, true)); }
 
 void Menu::setAdminLevelStats(const nlohmann::json&) {
     hasEdited = true;

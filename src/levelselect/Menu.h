@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +10,13 @@
 #include "puzzle/Level.h"
 #include "shell/MusicScene.h"
 
+class Button;
 class LevelPack;
+class LevelPackButton;
+
+namespace net::reruveruz::graphics {
+class Text;
+}
 
 // The desktop level select: it hosts the campaign room (a LevelPack world),
 // forwards its update and drawing to it, and adds the way back to the title
@@ -17,11 +24,15 @@ class LevelPack;
 // Built with the world the player comes from: a level hands its world to the
 // room for the unlock animations; from the title screen the room plays its
 // arrival.
+//
+// In developer mode Tab turns it into the pack arranger: the room shows the
+// whole layout for rearranging, and a sidebar on the left lists the packs
+// (MenuArranger.cpp).
 class Menu : public net::reruveruz::World, public MusicSource {
 public:
-    // `afterCredits`: the credits roll has just ended, so the cursor starts
-    // on the first bonus level and the room plays its arrival.
-    explicit Menu(const std::shared_ptr<Level>& from = nullptr, bool afterCredits = false);
+    // Coming from the credits roll, the cursor starts on the first bonus
+    // level and the room plays its arrival.
+    explicit Menu(const std::shared_ptr<Level>& from = nullptr);
     ~Menu() override;
 
     void update() override;
@@ -33,8 +44,6 @@ public:
     // Fades the room out, then goes to the title screen.
     void gotoMainMenu();
     static void actuallyGotoMainMenu();
-    // The way on from the credits roll: the map with the bonus levels open.
-    static void openAfterCredits();
     // The developer's statistics reply: the thumbnails are redrawn in a new
     // level select. Nothing sends the request, so nothing calls it.
     static void setAdminLevelStats(const nlohmann::json& reply);
@@ -42,6 +51,26 @@ public:
     static void install();
 
     std::shared_ptr<LevelPack> levelPack;
+
+    // ---- Pack arranger (MenuArranger.cpp) ----
+    // Shows pack id in the room (0: the levels of no pack), moving the held
+    // levels into it first.
+    void levelPackClicked(int id);
+    void closeLevelPack() { levelPackClicked(0); }
+    // Appends a new pack, "Unnamed group" in a random colour.
+    void createLevelPack();
+    // Scrolls the sidebar with the pointer's height when it is taller than the screen.
+    void updateCamera();
+    // The sidebar button of pack p shows the pack's name again.
+    void showPackName(int p);
+    // Switches the arranger on or off: a new level select.
+    static void toggleArranger();
+
+    std::shared_ptr<Button> newLevelPackButton;
+    std::shared_ptr<Button> closeLevelPackButton;
+    std::shared_ptr<net::reruveruz::graphics::Text> hoverText;
+    // By pack number, from 2 on.
+    std::vector<std::shared_ptr<LevelPackButton>> levelPackButtons;
 
     // The pack arranger is open (every level counts as unlocked and level
     // buttons open nothing).
@@ -55,10 +84,8 @@ public:
     // Per-level player statistics for the buttons (null until asked for;
     // the developer key stores true).
     static inline nlohmann::json stats;
-    // The trade-show attract mode that "exit" leads to in trade-show mode;
-    // without it the title screen opens.
-    static inline std::function<std::shared_ptr<net::reruveruz::World>()> makeAttractMode;
-    // Whether a world is the credits roll (the map then starts on the first
-    // bonus level).
-    static inline std::function<bool(const net::reruveruz::World*)> isCredits;
+
+private:
+    void buildArranger();
+    void renderArranger();
 };

@@ -77,8 +77,11 @@ std::shared_ptr<Tween> fadeAlpha(const std::shared_ptr<platform::DisplayObject>&
 } // namespace
 
 ResultsScreen::ResultsScreen(Level* solved) : level(solved) {
-    // Without a level this is the fact viewer, which is built elsewhere.
-    if (!level) return;
+    // Without a level this is the fact viewer.
+    if (!level) {
+        initFactViewer();
+        return;
+    }
 
     freezeCornerPieces();
 
@@ -266,7 +269,10 @@ double ResultsScreen::findHeliumAngle(const std::vector<Point>& positions, const
 void ResultsScreen::update() {
     if (level) level->buzzer = 0;
     World::update();
-    if (!level) return;
+    if (!level) {
+        updateFactViewer();
+        return;
+    }
 
     angle += TURN_RATE;
     heliumAngle += TURN_RATE;

@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "platform/Matrix.h"
 #include "platform/Point.h"
+#include "levelselect/ResultsScreenData.h"
 #include "puzzle/LevelResults.h"
 
 class Atom;
@@ -18,7 +19,8 @@ struct LevelDataFact;
 
 namespace platform {
 class Bitmap;
-}
+class TextField;
+} // namespace platform
 
 namespace net::reruveruz {
 class Tween;
@@ -33,6 +35,11 @@ class Tween;
 // but the science card (in the level's overlay) and, when recording a
 // trailer, the title cards. Construction, layout and motion are in
 // ResultsScreen.cpp, the science card in ResultsScreenScience.cpp.
+//
+// Made without a level it is the fact viewer instead, and the current
+// world: every science fact the game can show, one card at a time in the
+// current language under the English card, paged with Page Up and Page
+// Down, left with Escape (ResultsScreenFacts.cpp).
 class ResultsScreen : public net::reruveruz::World, public LevelResults {
 public:
     // One molecule of the solved level. While the view runs the molecule
@@ -67,6 +74,7 @@ public:
 
     void update() override;
     void render() override;
+    void end() override;
     // After a resize: the card is made again for the new screen size (the
     // ring and orbit keep their pixel geometry).
     void makeScienceText() override;
@@ -90,6 +98,15 @@ public:
     // The orbit's phase in degrees that best matches the bearings of the
     // points seen from `center` with an even spacing; 0 for no points.
     static double findHeliumAngle(const std::vector<platform::Point>& positions, const platform::Point& center);
+
+    // ---- Fact viewer (ResultsScreenFacts.cpp) ----
+    // Fills `debugFacts` and shows its first entry's fields.
+    void initDebugData();
+
+    std::vector<ResultsScreenData> debugFacts;
+    size_t debugIdx = 0;
+    // The counter line at the top left.
+    std::shared_ptr<platform::TextField> debugFactsText;
 
     // ---- Science card (ResultsScreenScience.cpp) ----
     void initScienceText();
@@ -133,6 +150,11 @@ public:
 
 private:
     void freezeCornerPieces();
+    void initFactViewer();
+    void updateFactViewer();
+    // Shows entry `debugIdx`: its fields, both cards and the counter line.
+    void showDebugEntry();
+    void removeFactViewer();
     void makeTrailerCards();
 
     // Tweens on the global tweener can outlive the view (the level is left

@@ -3,6 +3,7 @@
 #include "data/game/Language.h"
 #include "engine/FP.h"
 #include "engine/World.h"
+#include "levelselect/CongratsScreen.h"
 #include "menus/AboutMenu2.h"
 #include "menus/AboutMenu3.h"
 #include "menus/MainMenu.h"
@@ -14,13 +15,8 @@
 #include "shell/Main.h"
 
 using net::reruveruz::FP;
-using net::reruveruz::World;
 
 namespace {
-
-// The credits screen of the molecules made, on its way back to the title
-// screen. It joins here once it exists; until then the entry stays put.
-std::shared_ptr<World> moleculeCredits() { return nullptr; }
 
 bool hasMadeMolecules() {
     if (!G::so)
@@ -71,8 +67,8 @@ void AboutMenu::update() {
 void AboutMenu::gotoCongrats() {
     if (!parent)
         return;
-    if (auto credits = moleculeCredits())
-        parent->fadeOutToWorld(credits, true);
+    // The molecules stored by the last roll, then back to this title screen.
+    parent->fadeOutToWorld(std::make_shared<CongratsScreen>(false), true);
 }
 
 void AboutMenu::gotoMoreGames() {}

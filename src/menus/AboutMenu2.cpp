@@ -32,29 +32,67 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::vector<std::string> leftColumn() {
-    auto s = [](const char* id) { return Language::getString(id); };
-    return {"",
-            s("TESSARY_LSLD_1"), s("TESSARY_LSLD_2"), "Odile Marchetti",
-            "", s("TESSARY_HOD"), "Bastian Kroll",
-            "", s("TESSARY_LOCM"), "Ines Valcourt",
-            "", s("TESSARY_LOCTM"), "Tomasz Wierzba",
-            "", s("TESSARY_LOCPM"), "Clara Ibsen",
-            "", s("TESSARY_FR"), "Mathis Duret",
-            "", s("TESSARY_IT"), "Giulia Serafini",
-            "", s("TESSARY_DE"), "Lukas Hellwig"};
+using CreditGroup = AboutMenu2::CreditGroup;
+
+// The translators, by the language code their translation has in the
+// language table. Only languages the game ships are credited.
+struct Translators {
+    const char* code;
+    const char* heading;
+    std::vector<std::string> names;
+};
+
+const std::vector<Translators>& translators() {
+    static const std::vector<Translators> table = {
+        {"fr", "TESSARY_FR", {"Mathis Duret"}},
+        {"de", "TESSARY_DE", {"Lukas Hellwig"}},
+        {"es", "TESSARY_ES", {"Lucía Ferrandis"}},
+        {"ja", "TESSARY_JA", {AboutMenu2::JAPANESE_NAME + " (\u5CA1\u672C\u308A\u3093)"}},
+        {"ko", "TESSARY_KO", {"Min-seo Park"}},
+        {"zh_CN", "TESSARY_ZH_S", {"Zhou Hao", "Chen Xiaoyu"}},
+    };
+    return table;
 }
 
-std::vector<std::string> middleColumn() {
+bool gameHasLanguage(const std::string& code) {
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i)
+        if (Language::getLanguageCode(i) == code)
+            return true;
+    return false;
+}
+
+std::vector<CreditGroup> teamCredits() {
     auto s = [](const char* id) { return Language::getString(id); };
-    return {"",
-            s("TESSARY_ES"), "Lucía Ferrandis",
-            "", s("TESSARY_BR"), "Rafael Tavora", "Bianca Lemos", "Caio Amaral",
-            "", s("TESSARY_JA"), AboutMenu2::JAPANESE_NAME + " (\u5CA1\u672C\u308A\u3093)",
-            "", s("TESSARY_KO"), "Min-seo Park",
-            "", s("TESSARY_RU"), "Arkady Volkov",
-            "", s("TESSARY_ZH_T"), "Lin Yu-ting",
-            "", s("TESSARY_ZH_S"), "Zhou Hao", "Chen Xiaoyu"};
+    std::vector<CreditGroup> groups = {
+        {{s("TESSARY_LSLD_1"), s("TESSARY_LSLD_2")}, {"Odile Marchetti"}},
+        {{s("TESSARY_HOD")}, {"Bastian Kroll"}},
+        {{s("TESSARY_LOCM")}, {"Ines Valcourt"}},
+        {{s("TESSARY_LOCTM")}, {"Tomasz Wierzba"}},
+        {{s("TESSARY_LOCPM")}, {"Clara Ibsen"}},
+    };
+    for (const Translators& t : translators())
+        if (gameHasLanguage(t.code))
+            groups.push_back({{s(t.heading)}, t.names});
+    return groups;
+}
+
+// The groups in two columns, each starting with an empty line and with an
+// empty line between groups; the left column takes groups in order until it
+// holds at least half of all lines.
+std::pair<std::vector<std::string>, std::vector<std::string>> creditColumns() {
+    const std::vector<CreditGroup> groups = teamCredits();
+    size_t total = 0;
+    for (const CreditGroup& g : groups)
+        total += g.headings.size() + g.names.size() + 1;
+    std::vector<std::string> left{""}, middle{""};
+    for (const CreditGroup& g : groups) {
+        std::vector<std::string>& column = left.size() * 2 < total + 2 ? left : middle;
+        if (column.size() > 1)
+            column.push_back("");
+        column.insert(column.end(), g.headings.begin(), g.headings.end());
+        column.insert(column.end(), g.names.begin(), g.names.end());
+    }
+    return {left, middle};
 }
 
 std::vector<std::string> testers() {
@@ -65,6 +103,8 @@ std::vector<std::string> testers() {
 }
 
 } // namespace
+
+std::vector<AboutMenu2::CreditGroup> AboutMenu2::creditGroups() { return teamCredits(); }
 
 std::vector<std::string>& AboutMenu2::linebreakList(std::vector<std::string>& list) {
     constexpr size_t LONG = 36;
@@ -94,17 +134,14 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     parent = &menu;
     contentStartY = menu.title->y() + menu.title->height() - 15;
 
-    std::vector<std::string> left = leftColumn();
-    std::vector<std::string> middle = middleColumn();
+    auto [left, middle] = creditColumns();
     const std::string code = Language::getLanguageCode(Language::getLanguageIndex());
     double s = 0.58;
-    if (code == "de" || code == "it") {
+    if (code == "de") {
         // The longest role names of these languages would not fit.
         s = 0.55;
         linebreakList(left);
         linebreakList(middle);
-    } else if (code == "pt_BR") {
-        s = 0.55;
     }
 
     // The 25 lines of the left column are taller than the room below the
@@ -137,14 +174,19 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     rightText->setY(leftText->y());
     content->addChild(rightText);
 
-    const std::string& text = middleText->text();
-    if (const size_t at = text.find(JAPANESE_NAME); at != std::string::npos) {
-        // In characters: the four inside the parentheses after the name.
-        const std::vector<size_t> starts = characterStarts(text.substr(0, at));
-        const int k = static_cast<int>(starts.size()) - 1;
-        platform::TextFormat japanese;
-        japanese.font = Language::getFontJP();
-        middleText->setTextFormat(japanese, k + 13, k + 17);
+    for (const auto& column : {leftText, middleText}) {
+        auto* field = dynamic_cast<platform::TextField*>(column.get());
+        if (!field)
+            continue;
+        const std::string& text = field->text();
+        if (const size_t at = text.find(JAPANESE_NAME); at != std::string::npos) {
+            // In characters: the four inside the parentheses after the name.
+            const std::vector<size_t> starts = characterStarts(text.substr(0, at));
+            const int k = static_cast<int>(starts.size()) - 1;
+            platform::TextFormat japanese;
+            japanese.font = Language::getFontJP();
+            field->setTextFormat(japanese, k + 13, k + 17);
+        }
     }
 
     // Four equal gaps: the margins and the two between the columns.

@@ -28,6 +28,16 @@ public:
     // indented by two spaces. Characters are counted, not bytes.
     static std::vector<std::string>& linebreakList(std::vector<std::string>& list);
 
+    // One credit of the localisation team: a role or language heading (one
+    // or two localised lines) and its people.
+    struct CreditGroup {
+        std::vector<std::string> headings;
+        std::vector<std::string> names;
+    };
+    // The team in credit order, translators only for the languages the game
+    // ships. The credits roll names the same people.
+    static std::vector<CreditGroup> creditGroups();
+
     // The Japanese translator's name in Latin letters; the four Japanese
     // characters after it, in parentheses, are set in a Japanese font.
     static inline const std::string JAPANESE_NAME = "Rin Okamoto";

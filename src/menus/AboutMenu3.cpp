@@ -15,7 +15,6 @@
 namespace {
 
 const char* const SCIENCE_AUTHORS = "Dr. Maren Holt\nDr. Teodor Lukic\nAnneke de Waal\nRavi Chandran\nSolveig Berg";
-const char* const LAST_NAME = "Everyone who played";
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -48,7 +47,8 @@ std::vector<std::string> AboutMenu3::readPeople() {
         // The page still stands, thanking the one name it knows.
         Trace::line("AboutMenu3.readPeople", e.what());
     }
-    lines.push_back(LAST_NAME);
+    // The last name thanks every player, in the player's language.
+    lines.push_back(Language::getString("ABOUT_EVERYONE"));
     return lines;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
 #include "levelselect/Menu.h"
+#include "levelselect/ResultsScreen.h"
 #include "menus/AboutMenu.h"
 #include "menus/Button.h"
 #include "menus/MenuOptions.h"
@@ -58,9 +59,8 @@ void switchTo(const std::shared_ptr<World>& world) {
         FP::set_world(world);
 }
 
-// The fact viewer joins here once it exists; until then T only ends the
-// update.
-std::shared_ptr<World> factViewer() { return nullptr; }
+// Every science fact, paged: the results view without a level.
+std::shared_ptr<World> factViewer() { return std::make_shared<ResultsScreen>(nullptr); }
 
 // The level editor opens through the level's hook, as from the campaign map.
 void openLevelEditor() {
@@ -257,10 +257,16 @@ void MainMenu::switchMenu() {
 }
 
 void MainMenu::switchWorld() {
-    if (nextWorldClass)
-        switchTo(nextWorldClass());
+    // Carried out, the switch is no longer pending: this world can become
+    // current again (after the credits roll) and its "exit" must act then.
+    const WorldClass worldClass = std::move(nextWorldClass);
+    const std::shared_ptr<World> world = std::move(nextWorld);
+    nextWorldClass = nullptr;
+    nextWorld = nullptr;
+    if (worldClass)
+        switchTo(worldClass());
     else
-        switchTo(nextWorld);
+        switchTo(world);
 }
 
 bool MainMenu::back() {

@@ -54,6 +54,10 @@ void G::init(platform::Stage& stage) {
     }
     if (parameters.count("editor"))
         justEditor = true;
+    if (parameters.count("tradeshow"))
+        expoMode = true;
+    if (parameters.count("developer"))
+        devMode = true;
 
     const std::string platformText = lower("OpenFL " + platform::Application::platformName());
     const std::string systemText; // no operating-system text on this build

@@ -22,6 +22,9 @@
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
+#include "levelselect/LevelPack.h"
+#include "levelselect/LevelPackButton.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/MainMenu.h"
@@ -52,13 +55,22 @@ std::shared_ptr<platform::Sprite> makeLayer() {
 // the engine's screen buffers. The campaign map (Menu) draws through them.
 bool drawsOwnDisplay(const World* world) {
     return dynamic_cast<const PlaceholderWorld*>(world) != nullptr || dynamic_cast<const Level*>(world) != nullptr ||
-           dynamic_cast<const MainMenu*>(world) != nullptr;
+           dynamic_cast<const MainMenu*>(world) != nullptr || dynamic_cast<const CongratsScreen*>(world) != nullptr;
 }
 
 // The editor's stand-in.
 bool isEditor(const World* world) { return dynamic_cast<const PlaceholderWorld*>(world) != nullptr; }
 
 void alignRight(platform::DisplayObject& object) { object.setX(FP::width - object.width()); }
+
+constexpr int KEY_V = 86;
+constexpr int KEY_F5 = 116;
+
+// A name typed in the pack arranger takes every key.
+bool renamingInArranger() {
+    auto* map = dynamic_cast<Menu*>(FP::get_world().get());
+    return map && map->levelPack && map->levelPack->renaming != 0;
+}
 
 } // namespace
 
@@ -102,6 +114,11 @@ Main::Main(std::pair<int, int> size) : Engine(size.first, size.second, 60, true)
     G::overlay = makeLayer();
     addChild(G::content);
     addChild(G::overlay);
+    alwaysOver = nullptr;
+    if (G::expoMode) {
+        alwaysOver = makeLayer();
+        addChild(alwaysOver);
+    }
 }
 
 Main::~Main() {
@@ -121,6 +138,7 @@ void Main::init() {
         toggleFPSCounter();
     if (G::justEditor)
         FP::resize(s->stageWidth(), s->stageHeight());
+    LevelPackButton::init();
     Language::init();
     initSO();
     MyInput::init(); // the bindings, then the pointer listeners
@@ -147,11 +165,15 @@ void Main::init() {
             },
             false, 100);
     }
+    if (G::expoMode)
+        addExpoCaptions();
     // The game was sized for the display it expected to fill. When the
     // stage has another size (full screen refused, or the window changed
     // before the listener was in place), the game follows the stage.
     if (s->stageWidth() != FP::width || s->stageHeight() != FP::height)
         onResize();
+    if (G::devMode)
+        reloadData(true);
 }
 
 void Main::update() {
@@ -165,6 +187,13 @@ void Main::update() {
     // first screen is drawn before that, not after.
     if (rendered > 0)
         Audio::update();
+    if (G::devMode && Input::pressed(KEY_F5) && !renamingInArranger())
+        reloadData();
+    // The pack arranger is worked with the pointer: it stays visible there.
+    if (G::expoMode)
+        doExpoTimer();
+    if (Menu::editing)
+        return;
     if (G::isDesktop && !G::touchInput)
         Input::mouseCursor = "hide";
     if (!G::touchInput && G::focused && !isEditor(FP::get_world().get()))
@@ -335,5 +364,15 @@ void Main::desktopKeyDown(platform::KeyboardEvent& event) {
     if (toggle) {
         toggleFullscreen();
         event.stopImmediatePropagation();
+        return;
     }
+    // The staff's way out at a trade show.
+    if (G::expoMode && event.keyCode == 81 && event.ctrlKey && event.altKey) {
+        G::commitSave();
+        platform::Application::quit(0);
+    }
+    // Developer mode: Ctrl+V reads a level-pack text (or a level) from the
+    // clipboard.
+    if (G::devMode && event.ctrlKey && event.keyCode == KEY_V && !renamingInArranger())
+        pasteHandler();
 }

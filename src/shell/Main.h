@@ -14,6 +14,7 @@ class LevelData;
 
 namespace platform {
 class Bitmap;
+class Sprite;
 class Event;
 class KeyboardEvent;
 class Stage;
@@ -22,16 +23,20 @@ class TextField;
 
 namespace net::reruveruz {
 class World;
+namespace graphics {
+class Text;
 }
+} // namespace net::reruveruz
 
 // The game's engine object: the one display object the loading screen puts
 // on the stage. It chooses the first screen, runs the game's part of every
 // update and frame, follows the window's focus and size, switches full
 // screen, and owns the road by which level packs and save slots enter the
-// game. Its operations are spread over four files: Main.cpp (the engine
+// game. Its operations are spread over five files: Main.cpp (the engine
 // hooks and the window), MainLevels.cpp (level packs and migrations),
-// MainStore.cpp (store defaults and save slots) and MainImport.cpp (the
-// older version's save, taken over once).
+// MainStore.cpp (store defaults and save slots), MainImport.cpp (the older
+// version's save, taken over once) and MainExpo.cpp (the trade-show
+// captions and inactivity timer).
 class Main : public net::reruveruz::Engine {
 public:
     Main();
@@ -53,7 +58,6 @@ public:
 
     // The lowest child: the background colour stretched over the game.
     std::shared_ptr<platform::Bitmap> background;
-    int inactiveTimer = 0;
     // Frames drawn so far; the start-up timing waits for the first.
     int rendered = 0;
 
@@ -73,6 +77,10 @@ public:
     static void parseLevelPackCallback(const std::string& text);
     // Loads the system clipboard's text as parseLevelPack does.
     static void pasteHandler();
+    // Developer mode: reads "all.lvls" from the working folder again, as
+    // parseLevelPack does; with keepWorld the current world stays.
+    static void reloadData(bool keepWorld = false);
+    static void cancelLoad();
     // Carries completion marks from former to current versions of levels in
     // every slot.
     static void checkChangedLevels();
@@ -100,6 +108,25 @@ public:
 
     // The screen the run starts on (launch parameters, then the level pack).
     static std::shared_ptr<net::reruveruz::World> chooseFirstWorld();
+
+    // ---- Trade-show mode (MainExpo.cpp) ----
+    // The topmost layer, made only in trade-show mode: the two caption lines
+    // and the inactivity warning.
+    static inline std::shared_ptr<platform::Sprite> alwaysOver;
+    // Updates in a row without a key press.
+    int inactiveTimer = 0;
+    // The warning panel and its text; made at the first warning.
+    std::shared_ptr<platform::Sprite> expoTimer;
+    std::shared_ptr<net::reruveruz::graphics::Text> expoTimerText;
+    // Counts idle updates, warns before the limit and goes back to the
+    // attract mode after it. Once per update, after the world's own update.
+    void doExpoTimer();
+    // The idle limit of a screen in updates, and how long before it the
+    // warning shows (0: never).
+    static int expoLimit(const net::reruveruz::World* world);
+    static int expoWarning(const net::reruveruz::World* world);
+    // The web address and "Available now:" in the bottom-right corner.
+    void addExpoCaptions();
 
 private:
     static std::pair<int, int> gameSize();

@@ -1,4 +1,6 @@
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "shell/Main.h"
 #include "menus/MainMenu.h"
 #include "puzzle/Level.h"
+#include "levelselect/AttractMode.h"
 #include "shell/PlaceholderWorld.h"
 #include "shell/Trace.h"
 
@@ -71,6 +74,19 @@ std::shared_ptr<LevelData> Main::readLevelString(const std::string& text, const 
 void Main::parseLevelPack(const std::string& text, bool openMap) {
     if (text.size() < 2)
         return;
+    // In the pack arranger a list of levels without the header joins the
+    // levels the game has, without a pack.
+    if (Menu::editing && dynamic_cast<Menu*>(FP::get_world().get()) && text.rfind("LEVELPACK VERSION", 0) != 0) {
+        try {
+            LevelData::appendLevels(text);
+        } catch (const LevelStringError& e) {
+            Trace::line("Main.parseLevelPack", std::string("refused a level list: ") + e.what());
+            return;
+        }
+        Menu::activeLevelPackID = 0;
+        FP::set_world(std::make_shared<Menu>());
+        return;
+    }
     try {
         if (LevelData::readLevelPack(text)) {
             Menu::activeLevelPackID = 0;
@@ -101,6 +117,26 @@ void Main::parseLevelPack(const std::string& text, bool openMap) {
 void Main::parseLevelPackCallback(const std::string& text) { parseLevelPack(text); }
 
 void Main::pasteHandler() { parseLevelPack(platform::Clipboard::getText()); }
+
+void Main::reloadData(bool keepWorld) {
+    if (loadingData)
+        return;
+    loadingData = true;
+    // Read in one go from the working folder: the file the developer edits
+    // beside the game, not the shipped asset.
+    std::ifstream file("all.lvls", std::ios::binary);
+    if (!file) {
+        Trace::line("Main.reloadData", "no \"all.lvls\" in the working folder");
+        cancelLoad();
+        return;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    parseLevelPack(text.str(), !keepWorld);
+    loadingData = false;
+}
+
+void Main::cancelLoad() { loadingData = false; }
 
 void Main::checkChangedLevels() {
     const auto text = readMigrationList(LEVEL_CHANGES_filename, "Main.checkChangedLevels");
@@ -160,6 +196,8 @@ std::shared_ptr<net::reruveruz::World> Main::chooseFirstWorld() {
     // The level select (the campaign map: the touch map is not built).
     if (G::trailerMode)
         return std::make_shared<Menu>();
+    if (G::expoMode)
+        return std::make_shared<AttractMode>();
     if (G::isMobile) {
         const nlohmann::json* screen = nullptr;
         if (G::so && G::so->data.contains("currentScreen"))

@@ -85,11 +85,8 @@ protected:
     static void resetMapStatics() {
         LevelPack::resetKeyboard();
         LevelPack::mouseInput = false;
-        LevelPack::makeCredits = nullptr;
         Menu::editing = Menu::hasEdited = Menu::mouseInput = false;
         Menu::stats = nullptr;
-        Menu::makeAttractMode = nullptr;
-        Menu::isCredits = nullptr;
         LevelButton::resetSnapshots();
         LevelButton::atoms = nullptr;
         LevelButton::linePos = 0;

@@ -1,3 +1,4 @@
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/levelselect_fixture.h"
 
 using namespace maptest;
@@ -142,11 +143,6 @@ TEST_F(Return, TurningBackTheAutomaticStartLeavesThePlayerOnTheMap) {
 
 TEST_F(Return, TheSolveThatCompletesTheCampaignShrinksTheMapAwayBeforeTheCredits) {
     startCampaign(smallCampaign());
-    bool credits = false;
-    LevelPack::makeCredits = [&credits] {
-        credits = true;
-        return std::make_shared<net::reruveruz::World>();
-    };
     for (int level : {1, 2, 3, 4}) complete(level);
     LevelPack::keyboardSelected = nullptr;
     returnFrom(5, 3, 1);
@@ -157,36 +153,16 @@ TEST_F(Return, TheSolveThatCompletesTheCampaignShrinksTheMapAwayBeforeTheCredits
     update(25);
     EXPECT_TRUE(room().transitioning) << "the shrink wave takes no input";
     // The wave crosses the door and the groups: 5, then 4, then 3, 2, 1.
+    auto roll = [] { return dynamic_cast<CongratsScreen*>(FP::get_world().get()) != nullptr; };
     int frames = 0;
-    while (!credits && frames < 200) {
+    while (!roll() && frames < 200) {
         update();
         ++frames;
     }
-    EXPECT_TRUE(credits);
+    EXPECT_TRUE(roll()) << "the credits roll";
     EXPECT_NEAR(frames, 4 * 10 + 10 + 15, 3) << "a ring every 10 frames, the credits 15 frames after the last";
     for (const auto& b : shown) EXPECT_EQ(b->image->scale, 0) << b->id;
     EXPECT_FALSE(LevelPack::levelJustCompleted);
-}
-
-// Until the game has its credits roll, the countdown ends on the map as the
-// roll would leave it: the bonus strip open, the cursor on its first level
-// and the buttons popping in.
-TEST_F(Return, WithoutACreditsRollTheMapOpensOnTheFirstBonusLevel) {
-    startCampaign(smallCampaign());
-    for (int level : {1, 2, 3, 4}) complete(level);
-    LevelPack::keyboardSelected = nullptr;
-    returnFrom(5, 3, 1);
-    ASSERT_TRUE(room().goingToCongrats);
-    auto first = map().levelPack;
-    for (int i = 0; i < 200 && map().levelPack == first; ++i) update();
-    ASSERT_NE(map().levelPack, first);
-    LevelPack& r = room();
-    EXPECT_FALSE(r.goingToCongrats);
-    EXPECT_EQ(LevelPack::keyboardSelected.get(), &button(6)) << "the bonus level at (1, 2)";
-    EXPECT_TRUE(r.transitionIgnoresPacks) << "the arrival wave";
-    EXPECT_EQ(button(6).image->scale, 0) << "it pops in";
-    update(30);
-    EXPECT_EQ(button(6).image->scale, 1);
 }
 
 // A map built anew in the middle of the way back (the window was resized)

@@ -1,5 +1,6 @@
 #include "menus/menu_lists_fixture.h"
 
+#include "levelselect/CongratsScreen.h"
 #include "menus/AboutMenu.h"
 #include "menus/AboutMenu2.h"
 #include "menus/AboutMenu3.h"
@@ -82,6 +83,34 @@ TEST_F(AboutPages, PagesOpenAboveTheCreditsPageAndTheVersionKeepsToTheWindowCorn
         settle();
         EXPECT_EQ(menu().options, thanksPage(*about));
     }
+}
+
+TEST_F(AboutPages, YourMoleculesRollsTheCreditsAndComesBackToThisPageWhereExitStillCloses) {
+    ready();
+    G::so->data["lastCompletedMolecules"] = {"MOLECULE_WATER"};
+    auto about = credits();
+    tap(DOWN);
+    tap(DOWN);
+    tap(SELECT); // your molecules
+    for (int i = 0; i < 100 && !dynamic_cast<CongratsScreen*>(FP::get_world().get()); ++i) update();
+    auto* roll = dynamic_cast<CongratsScreen*>(FP::get_world().get());
+    ASSERT_TRUE(roll) << "the credits roll";
+    EXPECT_FALSE(roll->returnToLevelSelect);
+    EXPECT_EQ(roll->moleculeList, std::vector<std::string>({"MOLECULE_WATER"}));
+
+    update(20);
+    tap(EXIT);
+    for (int i = 0; i < 100 && FP::get_world().get() != &menu(); ++i) update();
+    ASSERT_EQ(FP::get_world().get(), &menu()) << "the same title screen";
+    settle();
+    update(60);
+    EXPECT_EQ(menu().options, about);
+    EXPECT_GT(menu().title->alpha(), 0.9) << "the title faded in again";
+
+    tap(EXIT); // closes the page as before the roll
+    settle();
+    EXPECT_TRUE(menu().stack.empty());
+    EXPECT_TRUE(menu().options != about) << "the main list";
 }
 
 TEST_F(AboutPages, TheThanksFileIsReadAnyLineEndAndSetInThreeEqualGapColumns) {
@@ -193,6 +222,30 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
         EXPECT_EQ(middle->getTextFormat(k + 12, k + 13).font, Language::getFontThin());
         EXPECT_EQ(middle->getTextFormat(k + 17, k + 18).font, Language::getFontThin());
     }
+}
+
+// Translators are credited for exactly the languages the game ships, and
+// every line of the pages is in the player's language.
+TEST_F(AboutPages, TheLocalisationPageCreditsTheGamesLanguagesAndTheThanksPageEndsInThePlayersLanguage) {
+    ready();
+    const std::vector<std::pair<std::string, std::string>> credited = {
+        {"fr", "TESSARY_FR"}, {"de", "TESSARY_DE"}, {"es", "TESSARY_ES"},
+        {"ja", "TESSARY_JA"}, {"ko", "TESSARY_KO"}, {"zh_CN", "TESSARY_ZH_S"}};
+    for (const char* code : {"en", "ja"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(Language::setLanguage(code));
+        AboutMenu2 page(menu());
+        const std::string columns = text(page.items[1]) + "\n" + text(page.items[4]);
+        for (const auto& [language, heading] : credited) {
+            EXPECT_GE(Language::getLanguageID(language), 0) << language;
+            EXPECT_NE(columns.find(s(heading)), std::string::npos) << heading;
+        }
+        for (const char* missing : {"Italian", "Russian", "Brazilian", "Traditional", "?TESSARY"})
+            EXPECT_EQ(columns.find(missing), std::string::npos) << missing;
+
+        EXPECT_EQ(AboutMenu3::readPeople().back(), s("ABOUT_EVERYONE"));
+    }
+    EXPECT_NE(s("ABOUT_EVERYONE"), "Everyone who played") << "still Japanese here";
 }
 
 TEST_F(AboutPages, TheLocalisationPageFitsBelowTheTitleInEveryLanguage) {

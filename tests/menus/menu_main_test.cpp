@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "levelselect/Menu.h"
+#include "levelselect/ResultsScreen.h"
 #include "menus/ProgressMenu.h"
 #include "platform/Application.h"
 #include "platform/Event.h"
@@ -277,6 +278,11 @@ TEST_F(TitleScreen, HotkeysAreInertWhileARebindingWaits) {
     tap(DOWN);
     release(84);
     EXPECT_EQ(list->selected, 0);
+    auto* facts = dynamic_cast<ResultsScreen*>(FP::get_world().get());
+    ASSERT_TRUE(facts) << "T opens the fact viewer";
+    EXPECT_EQ(facts->level, nullptr);
+    FP::set_world(menuPtr);
+    update();
 
     RebindMenu::s_rebinding = true;
     press(84);

@@ -262,7 +262,6 @@ PICTURES = [
     ('MOLECULE_HYDROGEN', ['hh']),
     ('MOLECULE_OXYGEN', ['oo']),
     ('MOLECULE_NITROGEN', ['nn']),
-    ('MOLECULE_HELIUM', ['e']),
     ('MOLECULE_WATER', ['hoh']),
     ('MOLECULE_HYDROGEN_PEROXIDE', ['hooh']),
     ('MOLECULE_TRIOXIDANE', ['hoooh']),
@@ -311,6 +310,8 @@ PICTURES = [
     ('MOLECULE_METHANESULFONIC_ACID', ['.ho..', 'hcsoh', '.ho..']),
     ('MOLECULE_DIMETHYL_SULFONE', ['.hoh.', 'hcsch', '.hoh.']),
     ('MOLECULE_PEROXYMONOSULFURIC_ACID', ['...o..', 'hoosoh', '...o..']),
+    # Last: the trade-show slideshow starts its cycle again after helium.
+    ('MOLECULE_HELIUM', ['e']),
 ]
 
 # Phosphorus and sulfur take no part in the roll's greedy bonding (their

@@ -1,0 +1,244 @@
+#include "levelselect/AttractMode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "data/GConstants.h"
+#include "data/LevelData.h"
+#include "data/MoleculeTable.h"
+#include "data/game/Language.h"
+#include "engine/FP.h"
+#include "engine/tweens/misc/Alarm.h"
+#include "engine/utils/Ease.h"
+#include "engine/utils/Input.h"
+#include "engine/utils/Key.h"
+#include "levelselect/ResultsScreen.h"
+#include "menus/MainMenu.h"
+#include "platform/Assets.h"
+#include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
+#include "platform/BlendMode.h"
+#include "platform/Error.h"
+#include "platform/Sprite.h"
+#include "platform/TextField.h"
+#include "puzzle/Atom.h"
+#include "puzzle/Level.h"
+#include "puzzle/ValueTween.h"
+#include "shell/G.h"
+#include "shell/InputBinding.h"
+#include "shell/Trace.h"
+
+using net::reruveruz::FP;
+using net::reruveruz::utils::Ease;
+using net::reruveruz::utils::Input;
+using net::reruveruz::utils::Key;
+
+namespace {
+
+constexpr double PAGE = 600;
+const std::string SQUARIC_ACID = "MOLECULE_SQUARIC_ACID";
+const std::string HELIUM = "MOLECULE_HELIUM";
+
+void fade(net::reruveruz::Tweener& tweener, const std::shared_ptr<platform::DisplayObject>& object, double to,
+          double duration, ValueTween::EaseFunction ease = nullptr, ValueTween::Callback complete = nullptr) {
+    ValueTween::start(
+        tweener, object->alpha(), to, duration, [object](double v) { object->setAlpha(v); }, std::move(ease),
+        std::move(complete));
+}
+
+void removeFromParent(const std::shared_ptr<platform::DisplayObject>& object) {
+    if (object && object->parent()) object->parent()->removeChild(object);
+}
+
+} // namespace
+
+const MoleculeTable& AttractMode::molecules() {
+    if (!moleculeTable) {
+        auto table = std::make_shared<MoleculeTable>();
+        try {
+            *table = MoleculeTable::parse(platform::Assets::getText(std::string(MoleculeTable::FILENAME)));
+        } catch (const platform::Error& e) {
+            // Without the table the attract mode shows its title alone.
+            Trace::line("AttractMode.molecules", e.what());
+        }
+        for (const std::string& line : table->refused) Trace::line("AttractMode.molecules", line);
+        moleculeTable = std::move(table);
+    }
+    return *moleculeTable;
+}
+
+AttractMode::AttractMode() : content(std::make_shared<platform::Sprite>()) {
+    // The title screen reached from here plays its short intro.
+    MainMenu::firstTime = false;
+    molecules();
+
+    title = G::makeText(Language::getString("QUORVANE"), 100, Language::getFontThin(), 0xC0C0C0);
+    title->setX((PAGE - title->width()) / 2);
+    title->setY(60 - title->height() / 2);
+    content->addChild(title);
+
+    startText = G::makeText(Language::getString("START"), std::ceil(FP::height / 18.0), Language::getFontMain(),
+                            0xA0A0A0);
+    startButton = std::make_shared<platform::Bitmap>(InputBinding::getMappedGamepadImage("select", false));
+    startButton->setSmoothing(true);
+    if (startButton->bitmapData() && startButton->bitmapData()->height() > 0) {
+        const double scale = std::ceil(FP::height / 12.0) / startButton->bitmapData()->height();
+        startButton->setScaleX(scale);
+        startButton->setScaleY(scale);
+    }
+    // The picture and the word centred together as one line.
+    startButton->setX((PAGE - startText->width() - startButton->width()) / 2);
+    startText->setX(startButton->x() + startButton->width());
+    startText->setY(510 - startText->height() / 2);
+    startButton->setY(510 - startButton->height() / 2);
+    content->addChild(startText);
+    content->addChild(startButton);
+
+    layoutContent();
+    content->setX((FP::width - PAGE * content->scaleX()) / 2);
+}
+
+AttractMode::~AttractMode() {
+    *alive_ = false;
+    if (nextAlarm_) nextAlarm_->cancel();
+}
+
+void AttractMode::layoutContent() {
+    const double scale = std::min(FP::width, FP::height) / PAGE;
+    content->setScaleX(scale);
+    content->setScaleY(scale);
+}
+
+void AttractMode::begin() {
+    if (G::content) G::content->addChild(content);
+    addNextMolecule();
+}
+
+void AttractMode::end() {
+    *alive_ = false;
+    if (nextAlarm_) nextAlarm_->cancel();
+    removeFromParent(content);
+    if (currentPreview) removeFromParent(currentPreview->sprite);
+}
+
+void AttractMode::update() {
+    ++t;
+    // The page follows a resized window in scale only.
+    layoutContent();
+    const double pulse = 0.6 + 0.2 * std::sin(t / 20.0);
+    startButton->setAlpha(pulse);
+    startText->setAlpha(pulse);
+
+    if (Input::pressed(Key::ANY)) {
+        fade(*this, content, 0, LEAVE, nullptr, [this] { gotoMainMenu(); });
+        if (currentPreview) fade(*this, currentPreview->sprite, 0, LEAVE);
+    }
+    if (currentPreview && currentPreview->results) currentPreview->results->update();
+}
+
+void AttractMode::render() {
+    if (currentPreview) currentPreview->render();
+}
+
+std::optional<std::string> AttractMode::nextMoleculeKey(const std::vector<std::string>& keys, size_t from,
+                                                        size_t& next) {
+    size_t i = from;
+    // A list of nothing but skipped lines would otherwise be searched for
+    // ever: one look at as many entries as the list holds is enough to find
+    // any key that can be shown.
+    for (size_t looked = 0; looked < keys.size(); ++looked) {
+        if (i >= keys.size()) i = 0;
+        const std::string& key = keys[i++];
+        next = i;
+        if (key == SQUARIC_ACID) continue;
+        if (key == HELIUM) {
+            i = 0;
+            next = 0;
+            continue;
+        }
+        return key;
+    }
+    return std::nullopt;
+}
+
+void AttractMode::formBonds(const std::vector<std::shared_ptr<Atom>>& atoms) {
+    auto full = [](const Atom& atom) { return static_cast<int>(atom.bonds.size()) >= atom.maxBonds; };
+    for (int capacity = 1; capacity <= 4; ++capacity) {
+        for (const auto& a : atoms) {
+            if (a->maxBonds != capacity) continue;
+            for (int sweep = 0; sweep < 4 && !full(*a); ++sweep) {
+                // Partners with more bonds are tried first; every atom that
+                // does not bond lowers the wanted capacity by one.
+                int p = 4;
+                while (p >= 1) {
+                    for (const auto& b : atoms) {
+                        if (full(*a)) break;
+                        const double distance = std::abs(a->x - b->x) + std::abs(a->y - b->y);
+                        if (b->maxBonds == p && !full(*b) && distance == G::TW) {
+                            a->bonds.push_back(b.get());
+                            b->bonds.push_back(a.get());
+                        } else {
+                            --p;
+                        }
+                    }
+                    --p;
+                }
+            }
+        }
+    }
+}
+
+void AttractMode::addNextMolecule() {
+    if (currentPreview) removeFromParent(currentPreview->sprite);
+    currentPreview = nullptr;
+
+    const MoleculeTable& table = molecules();
+    size_t next = moleculeID;
+    const std::optional<std::string> key = nextMoleculeKey(table.keys, moleculeID, next);
+    moleculeID = next;
+    const LevelData* data = key ? table.find(*key) : nullptr;
+    if (!data) return; // the title alone
+
+    std::shared_ptr<Level> level;
+    try {
+        level = std::make_shared<Level>(std::make_shared<LevelData>(*data), 0);
+    } catch (const std::exception& e) {
+        Trace::line("AttractMode.addNextMolecule", *key + ": " + e.what());
+        return; // the title alone
+    }
+    formBonds(level->atoms);
+    for (const auto& atom : level->atoms) atom->initElectrons();
+    // The editor opens on the last molecule shown.
+    Level::editorLevel = std::make_shared<LevelData>(level->src->toString());
+
+    if (level->bgContainer) level->bgContainer->setAlpha(0);
+    level->sprite->setBlendMode(platform::BlendMode::LAYER);
+    if (G::content) G::content->addChild(level->sprite); // above the title and the prompt
+    // The results card goes into the level's picture, so that it fades with
+    // the molecule. The picture is centred on the screen; the card's layer
+    // takes that back, since the card is placed in screen coordinates.
+    level->overlay = std::make_shared<platform::Sprite>();
+    level->overlay->setX(-level->sprite->x());
+    level->overlay->setY(-level->sprite->y());
+    level->sprite->addChild(level->overlay);
+    auto results = std::make_shared<ResultsScreen>(level.get());
+    results->tweensDone = true;
+    level->results = results;
+    currentPreview = level;
+
+    level->sprite->setAlpha(0);
+    fade(*this, level->sprite, 1, FADE_IN, Ease::quadIn);
+    std::weak_ptr<bool> alive = alive_;
+    nextAlarm_ = FP::alarm(SHOWN, [this, alive] {
+        if (auto a = alive.lock(); a && *a) fadeOut();
+    });
+}
+
+void AttractMode::fadeOut() {
+    if (!currentPreview) return;
+    fade(*this, currentPreview->sprite, 0, FADE_OUT, Ease::quadOut, [this] { addNextMolecule(); });
+}
+
+void AttractMode::gotoMainMenu() { FP::set_world(std::make_shared<MainMenu>()); }

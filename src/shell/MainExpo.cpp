@@ -1,0 +1,132 @@
+// Trade-show mode: the captions, the inactivity timer and its warning.
+#include <cmath>
+#include <string>
+
+#include "data/game/Language.h"
+#include "engine/Dynamic.h"
+#include "engine/FP.h"
+#include "engine/Record.h"
+#include "engine/graphics/Text.h"
+#include "engine/utils/Input.h"
+#include "engine/utils/Key.h"
+#include "levelselect/AttractMode.h"
+#include "menus/MainMenu.h"
+#include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
+#include "platform/Sprite.h"
+#include "puzzle/Level.h"
+#include "shell/Main.h"
+#include "shell/WebAddresses.h"
+
+using net::reruveruz::Dynamic;
+using net::reruveruz::FP;
+using net::reruveruz::Record;
+using net::reruveruz::World;
+using net::reruveruz::graphics::Text;
+using net::reruveruz::utils::Input;
+using net::reruveruz::utils::Key;
+
+namespace {
+
+constexpr int UPDATES_PER_SECOND = 60;
+
+// The game is scaled from a 600-pixel-high design.
+double designScale() { return FP::height / 600.0; }
+
+std::string warningText(int seconds) {
+    return "Inactivity detected\n\nWill reset in " + std::to_string(seconds) + " seconds\n\nPress any key to continue";
+}
+
+bool playingLevel(const World* world) {
+    const auto* level = dynamic_cast<const Level*>(world);
+    return level && !level->results;
+}
+
+std::shared_ptr<Text> captionLine(const std::string& text, int color, double size) {
+    auto line = std::make_shared<Text>(
+        text, 0, 0, Dynamic(Record::make({{"size", size}, {"color", color}, {"font", Language::getFontThin()}})));
+    return line;
+}
+
+} // namespace
+
+int Main::expoLimit(const World* world) {
+    if (dynamic_cast<const MainMenu*>(world)) return 20 * UPDATES_PER_SECOND;
+    return (playingLevel(world) ? 90 : 45) * UPDATES_PER_SECOND;
+}
+
+int Main::expoWarning(const World* world) {
+    if (dynamic_cast<const MainMenu*>(world)) return 0;
+    return (playingLevel(world) ? 15 : 10) * UPDATES_PER_SECOND;
+}
+
+void Main::addExpoCaptions() {
+    if (!alwaysOver) return;
+    const double g = designScale();
+    const int m = static_cast<int>(std::ceil(5 * g));
+
+    auto address = captionLine(std::string(PRODUCT_URL), 0x000000, 40 * g);
+    address->_bitmap->setX(FP::width - m - address->get_width());
+    address->_bitmap->setY(FP::height - m - address->get_height());
+
+    // Stands just above the address, overlapping it by m.
+    auto available = captionLine("Available now:", 0xC0C0C0, 30 * g);
+    available->_bitmap->setX(FP::width - m - available->get_width());
+    available->_bitmap->setY(address->_bitmap->y() - available->get_height() + m);
+
+    alwaysOver->addChild(address->_bitmap);
+    alwaysOver->addChild(available->_bitmap);
+}
+
+void Main::doExpoTimer() {
+    const World* world = FP::get_world().get();
+    // Mouse input does not count: a visitor must press a key or a pad button.
+    if (dynamic_cast<const AttractMode*>(world) || Input::pressed(Key::ANY))
+        inactiveTimer = 0;
+    else
+        ++inactiveTimer;
+
+    const int limit = expoLimit(world);
+    if (inactiveTimer > limit) {
+        // The last world request of this update: it takes effect at the end
+        // of the next one.
+        FP::set_world(std::make_shared<AttractMode>());
+        inactiveTimer = 0;
+    }
+
+    const int warn = expoWarning(world);
+    if (warn == 0) return; // the title screen has no warning
+    const int threshold = limit - warn;
+    if (inactiveTimer <= threshold) {
+        if (expoTimer) expoTimer->setVisible(false);
+        return;
+    }
+    if (!expoTimer) {
+        const double g = designScale();
+        expoTimer = std::make_shared<platform::Sprite>();
+        expoTimerText = std::make_shared<Text>(
+            warningText(10), 0, 0,
+            Dynamic(Record::make({{"align", "center"}, {"font", Language::getFontThin()}, {"size", 32 * g}})));
+        const int p = static_cast<int>(std::ceil(15 * g));
+        const int panelWidth = expoTimerText->get_width() + 2 * p;
+        const int panelHeight = expoTimerText->get_height();
+        auto panel = std::make_shared<platform::Bitmap>(
+            std::make_shared<platform::BitmapData>(panelWidth, panelHeight, true, 0xC0000000u));
+        const double x = (FP::width - panelWidth) / 2.0;
+        const double y = (FP::height - panelHeight) / 2.0;
+        panel->setX(x);
+        panel->setY(y);
+        expoTimerText->_bitmap->setX(x + p);
+        expoTimerText->_bitmap->setY(y);
+        expoTimer->addChild(panel);
+        expoTimer->addChild(expoTimerText->_bitmap);
+        if (alwaysOver) alwaysOver->addChild(expoTimer);
+    }
+    expoTimer->setVisible(true);
+    // 15 (or 10) when the warning appears, one less every second, 0 on the
+    // last idle update before the switch.
+    const int seconds = static_cast<int>(std::ceil(static_cast<double>(threshold - inactiveTimer) / UPDATES_PER_SECOND)) +
+                        warn / UPDATES_PER_SECOND;
+    const std::string text = warningText(seconds);
+    if (expoTimerText->get_text() != text) expoTimerText->set_text(text);
+}

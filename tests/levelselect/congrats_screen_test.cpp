@@ -1,0 +1,336 @@
+// The credits roll: which molecules it shows and in what order, how fast
+// it scrolls, where each way out leads and what it leaves in the store;
+// the pictures of a molecule table with bad lines.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "data/game/Language.h"
+#include "engine/Tween.h"
+#include "levelselect/CongratsScreen.h"
+#include "levelselect/levelselect_fixture.h"
+#include "menus/AboutMenu2.h"
+#include "menus/MainMenu.h"
+#include "platform/Bitmap.h"
+#include "platform/SharedObject.h"
+#include "platform/Sprite.h"
+#include "platform/TextField.h"
+#include "puzzle/Atom.h"
+
+using namespace maptest;
+using leveltest::EXIT;
+using leveltest::SELECT;
+using net::reruveruz::Tween;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string HELIUM = "MOLECULE_HELIUM";
+
+// Hydrogen (two atoms side by side), oxygen (a double bond), water, and
+// helium alone.
+std::string moleculeTable() {
+    return "MOLECULE_HYDROGEN\t" + leveltest::levelString({"hh"}) + "\n" +
+           "MOLECULE_OXYGEN\t" + leveltest::levelString({"oo"}) + "\n" +
+           "MOLECULE_WATER\t" + leveltest::levelString({"hoh"}) + "\n" +
+           "MOLECULE_HELIUM\t" + leveltest::levelString({"e"}) + "\n";
+}
+
+class Credits : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        // The shipped texts (the tests run beside the assets).
+        if (!fs::exists("text/language.txt")) GTEST_SKIP() << "the game's texts are not beside the tests";
+        writeAsset("text/language.txt", shelltest::readFile("text/language.txt"));
+        writeAsset("text/completed-molecules.txt", moleculeTable());
+        MainMenu::mainMenu = nullptr;
+        Tween::globalRate = 1;
+    }
+
+    void TearDown() override {
+        MainMenu::mainMenu = nullptr;
+        Tween::globalRate = 1;
+        MapTest::TearDown();
+    }
+
+    // The small campaign with every level but the bonus solved, and the
+    // slot's molecules.
+    void startDone(const std::vector<std::string>& made, int width = 970, int height = 600) {
+        writeStore({{"windowed", true}}); // the window keeps the size asked for
+        startCampaign(smallCampaign(), width, height);
+        for (int level : {1, 2, 3, 4, 5}) complete(level);
+        G::saveData->molecules = made;
+        // Away from the title screen, whose intro would end a speed-up.
+        FP::set_world(std::make_shared<net::reruveruz::World>());
+        update();
+        FP::tweener->clearTweens();
+    }
+
+    CongratsScreen& open(std::shared_ptr<CongratsScreen> screen) {
+        FP::set_world(screen);
+        update();
+        return roll();
+    }
+
+    static bool rolling() { return dynamic_cast<CongratsScreen*>(FP::get_world().get()) != nullptr; }
+    static CongratsScreen& roll() {
+        auto* screen = dynamic_cast<CongratsScreen*>(FP::get_world().get());
+        if (!screen) throw std::runtime_error("the current world is not the credits roll");
+        return *screen;
+    }
+
+    // Until the title has faded in.
+    void waitForTitle(CongratsScreen& r) {
+        for (int i = 0; i < 200 && r.title->alpha() < 0.99; ++i) update();
+        ASSERT_GE(r.title->alpha(), 0.99);
+    }
+
+    static std::string label(const MoleculeData& m) {
+        auto* field = dynamic_cast<platform::TextField*>(m.container->getChildAt(m.container->numChildren() - 1).get());
+        return field ? field->text() : "";
+    }
+
+    // The names of the molecule pictures in the order they come onto the
+    // page, the roll sped up with "select" held until it leaves.
+    std::vector<std::string> pictures(CongratsScreen& r) {
+        waitForTitle(r);
+        r.credits.clear(); // straight to the molecules
+        std::vector<std::string> names;
+        std::shared_ptr<platform::Sprite> last;
+        press(SELECT);
+        for (int i = 0; i < 3000 && rolling(); ++i) {
+            if (!r.moleculesAdded.empty() && r.moleculesAdded.back().container != last) {
+                last = r.moleculesAdded.back().container;
+                names.push_back(label(r.moleculesAdded.back()));
+            }
+            update();
+        }
+        release(SELECT);
+        return names;
+    }
+
+    static std::string s(const std::string& id) { return Language::getString(id); }
+};
+
+TEST_F(Credits, ThePlayersMoleculesComeInTheirOrderAndHeliumOnceAtTheEnd) {
+    startDone({});
+    const std::string he = s("CREDITS_HELIUM");
+    struct Case {
+        std::vector<std::string> made;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {{}, {he}},
+        {{"MOLECULE_WATER", HELIUM, "MOLECULE_OXYGEN"}, {s("MOLECULE_WATER"), s("MOLECULE_OXYGEN"), he}},
+        {{"MOLECULE_OXYGEN", "MOLECULE_HYDROGEN", HELIUM}, {s("MOLECULE_OXYGEN"), s("MOLECULE_HYDROGEN"), he}},
+        // A molecule without a picture is passed over.
+        {{"MOLECULE_UNKNOWN", "MOLECULE_WATER"}, {s("MOLECULE_WATER"), he}},
+    };
+    for (const Case& c : cases) {
+        G::saveData->molecules = c.made;
+        FP::set_world(std::make_shared<net::reruveruz::World>());
+        update();
+        EXPECT_EQ(pictures(open(std::make_shared<CongratsScreen>())), c.shown) << c.made.size();
+    }
+}
+
+TEST_F(Credits, EveryCreditIsInThePlayersLanguageAndTheTranslatorsAreThoseOfTheGamesLanguages) {
+    startDone({});
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
+        Language::setLanguageIndex(i);
+        SCOPED_TRACE(Language::getLanguageCode(i));
+        const std::vector<std::string> entries = CongratsScreen::creditEntries();
+        for (const std::string& entry : entries) EXPECT_EQ(entry.find('?'), std::string::npos) << entry;
+        EXPECT_EQ(entries.front(), s("ABOUT_TEXT1") + "\n" + s("ABOUT_TEXT2"));
+        EXPECT_EQ(entries[2], s("CREDITS_MUSIC") + "\nJuno K.");
+        EXPECT_EQ(entries.back(), s("CREDITS_MOLECULES"));
+        for (size_t k = 1; k + 1 < entries.size(); k += 2) EXPECT_EQ(entries[k], " ") << "a spacer between entries";
+        // The localisation team, as its page credits it.
+        const auto team = AboutMenu2::creditGroups();
+        ASSERT_EQ(entries.size(), 13 + 2 * team.size() + 2);
+        EXPECT_EQ(entries[12], s("TESSARY_LOC") + "\nTessary Studios");
+        EXPECT_EQ(entries[14], s("TESSARY_LSLD_1") + "\n" + s("TESSARY_LSLD_2") + "\nOdile Marchetti");
+        size_t translators = 0;
+        for (const char* code : {"FR", "DE", "ES", "JA", "KO", "ZH_S"})
+            translators += static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
+                return e.starts_with(s(std::string("TESSARY_") + code) + "\n");
+            }));
+        EXPECT_EQ(translators, 6u) << "one entry for each language the game has besides English";
+    }
+    Language::setLanguage("en");
+}
+
+TEST_F(Credits, TheRollScrollsOneUnitAnUpdateAndFourWithSelectHeld) {
+    startDone({});
+    CongratsScreen& r = open(std::make_shared<CongratsScreen>());
+    update(10);
+    EXPECT_EQ(r.scrollAmount, 0) << "still while the title fades in";
+    EXPECT_EQ(Tween::globalRate, 1);
+    tap(SELECT);
+    EXPECT_EQ(Tween::globalRate, 4) << "select hurries the title along";
+    int frames = 0;
+    while (r.title->alpha() < 0.99 && frames < 200) {
+        update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, (120 - 11) / 4.0, 2);
+    EXPECT_EQ(r.scrollAmount, 1) << "the page moves from the update the title shows";
+
+    update();
+    EXPECT_EQ(Tween::globalRate, 1) << "back to normal once the title shows";
+    const double before = r.scrollAmount;
+    update(10);
+    EXPECT_EQ(r.scrollAmount - before, 10);
+    press(SELECT);
+    update(10);
+    EXPECT_EQ(r.scrollAmount - before, 10 + 40);
+    release(SELECT);
+    update();
+    EXPECT_EQ(r.scrollAmount - before, 10 + 40 + 1);
+
+    // The credits come one a frame as they come into view, the molecules'
+    // heading last and larger.
+    std::vector<std::string> entries = CongratsScreen::creditEntries();
+    EXPECT_EQ(entries.back(), s("CREDITS_MOLECULES"));
+    EXPECT_LT(r.credits.size(), entries.size());
+
+    // Leaving in the middle of a sped-up fade puts the rate back.
+    auto again = std::make_shared<CongratsScreen>();
+    open(again);
+    tap(SELECT);
+    ASSERT_EQ(Tween::globalRate, 4);
+    FP::set_world(std::make_shared<net::reruveruz::World>());
+    update();
+    EXPECT_EQ(Tween::globalRate, 1);
+}
+
+TEST_F(Credits, ExitFadesTheWholeWindowToWhiteThenTheMapOpensOnTheFirstBonusLevel) {
+    startDone({"MOLECULE_WATER"}, 1920, 1080);
+    CongratsScreen& r = open(std::make_shared<CongratsScreen>());
+    EXPECT_EQ(r.content->scaleX(), 1080 / 600.0);
+    EXPECT_EQ(r.content->x(), (1920 - 1080) / 2.0) << "the page is centred across the window";
+    update(30);
+    tap(EXIT);
+    EXPECT_TRUE(r.leaving);
+    ASSERT_TRUE(r.leavingFade->visible());
+    const platform::Rectangle covered = r.leavingFade->getBounds(G::content.get());
+    EXPECT_LE(covered.x, 0);
+    EXPECT_LE(covered.y, 0);
+    EXPECT_GE(covered.x + covered.width, 1920);
+    EXPECT_GE(covered.y + covered.height, 1080);
+
+    const double scrolled = r.scrollAmount;
+    update(10);
+    tap(EXIT); // no second fade
+    EXPECT_GT(r.leavingFade->alpha(), 0.2);
+    int frames = 11;
+    while (rolling() && frames < 100) {
+        update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 30 + 1, 1);
+    EXPECT_GE(r.scrollAmount, scrolled) << "scrolling went on during the fade";
+    EXPECT_FALSE(r.leavingFade->parent()) << "the fade left with the roll";
+
+    LevelPack& map = room();
+    EXPECT_EQ(LevelPack::keyboardSelected.get(), &button(6)) << "the bonus level at (1, 2)";
+    EXPECT_TRUE(button(6).active);
+    EXPECT_TRUE(map.transitionIgnoresPacks) << "the buttons pop in";
+    update(60);
+    EXPECT_EQ(button(6).image->scale, 1);
+}
+
+TEST_F(Credits, TheRollStoresTheSlotsMoleculesOnDiskAtOnce) {
+    startDone({"MOLECULE_WATER", "MOLECULE_OXYGEN"});
+    open(std::make_shared<CongratsScreen>());
+    const nlohmann::json stored = readStore();
+    EXPECT_EQ(stored["lastCompletedMolecules"], nlohmann::json({"MOLECULE_WATER", "MOLECULE_OXYGEN"}));
+    EXPECT_EQ(G::so->data["lastCompletedMolecules"], stored["lastCompletedMolecules"]);
+}
+
+TEST_F(Credits, FromTheAboutPagesTheRollShowsTheStoredMoleculesAndEndsOnTheKeptTitleScreen) {
+    startDone({"MOLECULE_HYDROGEN"});
+    G::so->data["lastCompletedMolecules"] = {"MOLECULE_OXYGEN", 7, "MOLECULE_WATER"};
+    G::commitSave();
+    auto title = std::make_shared<MainMenu>();
+    FP::set_world(title);
+    update(30);
+    ASSERT_EQ(MainMenu::mainMenu, title);
+
+    auto screen = std::make_shared<CongratsScreen>(false);
+    EXPECT_EQ(screen->moleculeList, std::vector<std::string>({"MOLECULE_OXYGEN", "MOLECULE_WATER"}))
+        << "what is not a name is passed over";
+    EXPECT_EQ(pictures(open(screen)), std::vector<std::string>({s("MOLECULE_OXYGEN"), s("MOLECULE_WATER"),
+                                                                s("CREDITS_HELIUM")}));
+    EXPECT_EQ(FP::get_world(), title) << "every item scrolled away: back to the same title screen";
+    EXPECT_EQ(readStore()["lastCompletedMolecules"], nlohmann::json({"MOLECULE_OXYGEN", 7, "MOLECULE_WATER"}))
+        << "the store is left as it was";
+    EXPECT_LT(title->title->alpha(), 0.5) << "its intro plays again";
+    update(120);
+    EXPECT_EQ(title->title->alpha(), 1);
+
+    // Without a stored list only helium follows the credits.
+    G::so->data.erase("lastCompletedMolecules");
+    EXPECT_TRUE(CongratsScreen(false).moleculeList.empty());
+}
+
+TEST_F(Credits, MoleculePicturesAreBondedCentredAndSizedByTheirAtoms) {
+    startDone({});
+    CongratsScreen r;
+    ASSERT_EQ(r.allMoleculesList.size(), 4u);
+    const double tw = G::TW;
+
+    r.addMolecule("MOLECULE_OXYGEN");
+    r.addMolecule("MOLECULE_WATER");
+    r.addMolecule(HELIUM);
+    r.addMolecule("MOLECULE_UNKNOWN");
+    ASSERT_EQ(r.moleculesAdded.size(), 3u) << "a key without a picture places nothing";
+
+    const MoleculeData& oxygen = r.moleculesAdded[0];
+    ASSERT_EQ(oxygen.atoms.size(), 2u);
+    EXPECT_EQ(oxygen.atoms[0]->bonds.size(), 2u) << "a double bond";
+    EXPECT_EQ(oxygen.local[0].x, -tw / 2);
+    EXPECT_EQ(oxygen.local[1].x, tw / 2);
+    EXPECT_EQ(oxygen.container->x(), 300 - tw - 10) << "radius: half a tile beyond the farthest atom";
+    EXPECT_EQ(oxygen.container->y(), 600 + 20 + tw);
+
+    const MoleculeData& water = r.moleculesAdded[1];
+    ASSERT_EQ(water.atoms.size(), 3u);
+    EXPECT_EQ(water.atoms[1]->maxBonds, 2);
+    EXPECT_EQ(water.atoms[1]->bonds.size(), 2u);
+    EXPECT_EQ(water.container->y(), oxygen.container->y() + tw + 20 + 1.5 * tw);
+
+    const MoleculeData& helium = r.moleculesAdded[2];
+    EXPECT_EQ(helium.container->x(), 300 - 1.5 * tw - 10) << "a lone atom has a radius of a tile and a half";
+    EXPECT_EQ(r.addPosition, helium.container->y() + 1.5 * tw);
+    EXPECT_EQ(label(helium), s("CREDITS_HELIUM"));
+}
+
+TEST_F(Credits, TheMoleculeTableIsReadPastItsBadLinesAndTheyAreTraced) {
+    writeAsset("text/completed-molecules.txt", "MOLECULE_WATER\t" + leveltest::levelString({"hoh"}) + "\r\n" +
+                                                   "no tab here\r" + "MOLECULE_BAD\tnot a level\n\n" +
+                                                   "MOLECULE_HELIUM\t" + leveltest::levelString({"e"}) + "\textra\r" +
+                                                   "MOLECULE_WATER\t" + leveltest::levelString({"hh"}));
+    startDone({});
+    testing::internal::CaptureStderr();
+    CongratsScreen r;
+    const std::string traced = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.allMoleculesList, std::vector<std::string>({"MOLECULE_WATER", HELIUM, "MOLECULE_WATER"}));
+    EXPECT_EQ(r.molecules.size(), 2u);
+    r.addMolecule("MOLECULE_WATER");
+    EXPECT_EQ(r.moleculesAdded.back().atoms.size(), 2u) << "the later line replaced the picture";
+    EXPECT_NE(traced.find("CongratsScreen.initMolecules: line 3"), std::string::npos) << traced;
+
+    // Without the file the roll still runs, with nothing but helium's name.
+    removeAsset("text/completed-molecules.txt");
+    testing::internal::CaptureStderr();
+    CongratsScreen bare;
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(bare.molecules.empty());
+    bare.addMolecule(HELIUM);
+    EXPECT_TRUE(bare.moleculesAdded.empty());
+}
+
+} // namespace
