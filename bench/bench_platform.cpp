@@ -12,6 +12,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
+#include "platform/Assets.h"
 #include "platform/Font.h"
 #include "platform/Shape.h"
 #include "platform/Stage.h"
@@ -71,7 +72,8 @@ struct Scene {
             s->setY(i < 10 ? 40 : 900);
             stage->addChild(s);
         }
-        Font::registerFont("bench-sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        // The game's own copy, beside the benchmark, as the game draws with.
+        Font::registerFont("bench-sans", Assets::path("fonts/DejaVuSans.ttf"));
         for (int i = 0; i < 10; ++i) {
             auto t = std::make_shared<TextField>();
             t->setDefaultTextFormat(TextFormat("bench-sans", 24, 0x102040));

@@ -36,6 +36,19 @@ export ALSOFT_DRIVERS=null
 export XDG_DATA_HOME="$build/testtmp/xdg"
 mkdir -p "$XDG_DATA_HOME"
 
+# The game draws only with the fonts it ships. The tests run with a font
+# configuration that names no font folder at all, so fonts installed on this
+# machine can never make a run green.
+mkdir -p "$build/testtmp/fontcache"
+export FONTCONFIG_FILE="$build/testtmp/fonts.conf"
+cat >"$FONTCONFIG_FILE" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <cachedir>$build/testtmp/fontcache</cachedir>
+</fontconfig>
+EOF
+
 passed=0 failed=0 skipped=0
 log="$build/ctest.log"
 if (cd "$build" && ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --timeout 300) 2>&1 | tee "$log"; then :; fi

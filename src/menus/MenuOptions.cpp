@@ -190,7 +190,10 @@ void MenuOptions::checkClick() {
     for (size_t i = 0; i < buttons.size(); ++i) {
         const Row& row = buttons[i];
         const platform::Point local = row->globalToLocal(stagePoint);
-        if (local.x >= 0 && local.x <= row->width() && local.y >= 0 && local.y <= row->height()) {
+        // The box's edges belong to the row, also when the way back through
+        // the transforms lands a rounding error beyond them.
+        constexpr double EDGE = 1e-6;
+        if (local.x >= -EDGE && local.x <= row->width() + EDGE && local.y >= -EDGE && local.y <= row->height() + EDGE) {
             selected = static_cast<int>(i);
             highlight = selected;
             doCallback(selected);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// Fonts that text fields can name.
+// Fonts that text fields can name. Text is drawn only with the font files
+// registered here: they form a font configuration of the game's own, which
+// never looks into the system's font folders, so a text measures and looks
+// the same on every machine.
 class Font {
 public:
     // Makes the font file usable under `name` in TextFormat::font. Throws
@@ -12,9 +16,19 @@ public:
     // name again points it at the new file.
     static void registerFont(const std::string& name, const std::string& filePath);
     // The family a TextFormat font name resolves to (the name itself when
-    // it was not registered, for fonts installed on the system).
+    // it was not registered).
     static std::string familyFor(const std::string& name);
     static bool isRegistered(const std::string& name);
+    // The height of a line of text in the registered font `name`, in ems
+    // (0, the default: the font's own). Lines are trimmed or widened evenly
+    // above and below.
+    static void setLineHeight(const std::string& name, double ems);
+    // The registered fonts that draw, in this order, the characters a text's
+    // own font lacks (and whole texts whose font is not registered).
+    static void setFallback(const std::vector<std::string>& names);
+    // The language texts are shaped and broken for ("en", "ja", "zh_CN"),
+    // instead of whatever the machine's locale says.
+    static void setLanguage(const std::string& code);
 };
 
 } // namespace platform

@@ -52,9 +52,44 @@ std::string validUtf8(const std::string& s) {
     return r;
 }
 
-PangoAttrList* attributesFor(const std::vector<TextFormat>& formats, const std::vector<int>& offsets,
-                             const ColorTransform& ct) {
+bool isHangul(gunichar c) {
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
+           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF);
+}
+
+// Korean is written with spaces between words and breaks only there, never
+// between the syllables of a word (as `word-break: keep-all` does in a
+// browser). Every run of text between spaces that holds Hangul is kept whole;
+// Japanese and Chinese still break between characters.
+void keepKoreanWordsWhole(PangoAttrList* list, const std::string& text) {
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    const char* word = nullptr;
+    bool korean = false;
+    for (const char* p = begin;; p = g_utf8_next_char(p)) {
+        const bool atEnd = p >= end;
+        const gunichar c = atEnd ? 0 : g_utf8_get_char(p);
+        if (atEnd || g_unichar_isspace(c)) {
+            if (word && korean) {
+                PangoAttribute* a = pango_attr_allow_breaks_new(FALSE);
+                a->start_index = guint(word - begin);
+                a->end_index = guint(p - begin);
+                pango_attr_list_insert(list, a);
+            }
+            word = nullptr;
+            korean = false;
+            if (atEnd) break;
+        } else {
+            if (!word) word = p;
+            korean = korean || isHangul(c);
+        }
+    }
+}
+
+PangoAttrList* attributesFor(const std::string& text, const std::vector<TextFormat>& formats,
+                             const std::vector<int>& offsets, const ColorTransform& ct) {
     PangoAttrList* list = pango_attr_list_new();
+    keepKoreanWordsWhole(list, text);
     size_t n = formats.size();
     size_t i = 0;
     while (i < n) {
@@ -67,11 +102,14 @@ PangoAttrList* attributesFor(const std::vector<TextFormat>& formats, const std::
             a->end_index = end;
             pango_attr_list_insert(list, a);
         };
-        detail::FontFace face = detail::faceFor(f.font.value_or("_sans"));
+        const std::string name = f.font.value_or("_sans");
+        detail::FontFace face = detail::faceFor(name);
         PangoFontDescription* d = pango_font_description_new();
-        pango_font_description_set_family(d, face.family.c_str());
-        pango_font_description_set_absolute_size(d, std::max(1.0, f.size.value_or(12)) * PANGO_SCALE);
+        pango_font_description_set_family(d, detail::familiesFor(name).c_str());
+        const double size = std::max(1.0, f.size.value_or(12));
+        pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
         pango_font_description_set_weight(d, f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PangoWeight(face.weight));
+        if (face.lineHeight > 0) add(pango_attr_line_height_new_absolute(int(std::lround(size * face.lineHeight * PANGO_SCALE))));
         pango_font_description_set_style(d, f.italic.value_or(false) ? PANGO_STYLE_ITALIC : face.style);
         add(pango_attr_font_desc_new(d));
         pango_font_description_free(d);
@@ -240,7 +278,8 @@ void TextField::applyAutoSize() {
 const detail::TextLayout& TextField::layout() const {
     if (!layout_) layout_ = std::make_unique<detail::TextLayout>();
     detail::TextLayout& l = *layout_;
-    uint64_t key = layoutVersion_;
+    // Fonts registered or a language chosen since move the lines too.
+    uint64_t key = layoutVersion_ ^ (detail::fontGeneration() << 40);
     if (l.layout && l.builtFor == key) return l;
     if (!l.layout) l.layout = pango_layout_new(detail::textContext());
     l.builtFor = key;
@@ -252,17 +291,16 @@ const detail::TextLayout& TextField::layout() const {
     PangoAttrList* attrs;
     if (formats.empty()) {
         // An empty field still measures one line of its default font.
-        attrs = attributesFor({defaultFormat_}, {0, 0}, ColorTransform());
+        attrs = attributesFor(text_, {defaultFormat_}, {0, 0}, ColorTransform());
     } else {
-        attrs = attributesFor(formats, offsets, ColorTransform());
+        attrs = attributesFor(text_, formats, offsets, ColorTransform());
     }
     pango_layout_set_attributes(l.layout, attrs);
     pango_attr_list_unref(attrs);
     if (formats_.empty()) {
         // Font of an empty layout comes from the context's description.
-        detail::FontFace face = detail::faceFor(defaultFormat_.font.value_or("_sans"));
         PangoFontDescription* d = pango_font_description_new();
-        pango_font_description_set_family(d, face.family.c_str());
+        pango_font_description_set_family(d, detail::familiesFor(defaultFormat_.font.value_or("_sans")).c_str());
         pango_font_description_set_absolute_size(d, std::max(1.0, defaultFormat_.size.value_or(12)) * PANGO_SCALE);
         pango_layout_set_font_description(l.layout, d);
         pango_font_description_free(d);
@@ -321,6 +359,10 @@ double TextField::textWidth() const { return layout().textWidth; }
 double TextField::textHeight() const { return layout().textHeight; }
 int TextField::numLines() const { return int(layout().lines.size()); }
 
+int TextField::missingGlyphs() const {
+    return text_.empty() ? 0 : pango_layout_get_unknown_glyphs_count(layout().layout);
+}
+
 TextLineMetrics TextField::getLineMetrics(int lineIndex) const {
     const detail::TextLayout& l = layout();
     if (lineIndex < 0 || lineIndex >= int(l.lines.size())) return {};
@@ -352,7 +394,7 @@ void TextField::renderContent(detail::RenderState& st) const {
     if (boxWidth_ <= 0 || boxHeight_ <= 0) return;
     if (!cache_) cache_ = std::make_unique<detail::PictureCache>();
     const detail::TextLayout& l = layout();
-    detail::paintCached(st, cache_.get(), this, version_, Rectangle(0, 0, boxWidth_, boxHeight_),
+    detail::paintCached(st, cache_.get(), this, version_ ^ (detail::fontGeneration() << 40), Rectangle(0, 0, boxWidth_, boxHeight_),
                         [&](cairo_t* cr, const Matrix& m, const ColorTransform& ct) {
         cairo_save(cr);
         cairo_matrix_t cm = detail::toCairo(m);
@@ -372,7 +414,7 @@ void TextField::renderContent(detail::RenderState& st) const {
         bool recolour = !ct.isIdentity() && !formats_.empty();
         if (recolour) {
             layout = pango_layout_copy(l.layout);
-            PangoAttrList* attrs = attributesFor(formats_, charOffsets(text_), ct);
+            PangoAttrList* attrs = attributesFor(text_, formats_, charOffsets(text_), ct);
             pango_layout_set_attributes(layout, attrs);
             pango_attr_list_unref(attrs);
         }

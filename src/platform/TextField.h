@@ -85,6 +85,9 @@ public:
     double textWidth() const;
     double textHeight() const;
     int numLines() const;
+    // Characters that neither the field's fonts nor the fallback fonts can
+    // draw; each shows as a box.
+    int missingGlyphs() const;
     // Line index outside 0 … numLines − 1 gives zero metrics.
     TextLineMetrics getLineMetrics(int lineIndex) const;
     // Character index at the start of a line (−1 outside).

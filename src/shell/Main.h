@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/Engine.h"
 
+class AMF3Document;
 class LevelData;
 
 namespace platform {
@@ -28,10 +32,11 @@ class Text;
 // on the stage. It chooses the first screen, runs the game's part of every
 // update and frame, follows the window's focus and size, switches full
 // screen, and owns the road by which level packs and save slots enter the
-// game. Its operations are spread over four files: Main.cpp (the engine
+// game. Its operations are spread over five files: Main.cpp (the engine
 // hooks and the window), MainLevels.cpp (level packs and migrations),
-// MainStore.cpp (store defaults and save slots) and MainExpo.cpp (the
-// trade-show captions and inactivity timer).
+// MainStore.cpp (store defaults and save slots), MainImport.cpp (the older
+// version's save, taken over once) and MainExpo.cpp (the trade-show
+// captions and inactivity timer).
 class Main : public net::reruveruz::Engine {
 public:
     Main();
@@ -96,6 +101,16 @@ public:
     // Erases the active slot's progress, keeping its user id.
     static void resetSO();
 
+    // ---- The older version's save (MainImport.cpp) ----
+    // Where the older version kept its save, under the folder named by
+    // APPDATA (a Windows path, also looked for with '/' for each '\').
+    static inline const std::string AIR_SO_PATH = "\\com.quorvane\\Local Store\\#SharedObjects\\quorvane.sol";
+    // An older save is a few kilobytes; a file beyond this is not one.
+    static constexpr std::size_t AIR_SO_MAX_BYTES = 256 * 1024;
+    // The older save file read and decoded, or nothing (one trace line
+    // says why: no APPDATA, no file, an unreadable or malformed file).
+    static std::optional<AMF3Document> retrieveAirSO();
+
     // The screen the run starts on (launch parameters, then the level pack).
     static std::shared_ptr<net::reruveruz::World> chooseFirstWorld();
 
@@ -123,6 +138,11 @@ private:
     explicit Main(std::pair<int, int> size);
     static platform::Stage* mainStage();
     static bool startsFullscreen();
+    // Copies the older save into a new store's data; false when there is
+    // none to copy.
+    static bool importAirSO(nlohmann::json& data);
+    // After an import that chose a window: the stage leaves full screen.
+    static void showImportedWindow();
 
     platform::Stage* listened_ = nullptr;
     int resizeListener_ = 0;

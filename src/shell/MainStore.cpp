@@ -49,7 +49,13 @@ void Main::initSO() {
     if (!G::so)
         return;
     json& data = G::so->data;
+    // A store without slots is new: the first start after the older
+    // version takes over its save once. What it copies is checked below
+    // like any stored value.
+    const bool imported = G::saveFiles.empty() && absent(data, "saveFiles") && importAirSO(data);
     Settings::normalise(data);
+    if (imported)
+        showImportedWindow();
     // Loaded once; a later call (after a change of slot) works on the
     // slots in memory, which may hold changes not yet committed.
     if (G::saveFiles.empty())

@@ -152,25 +152,29 @@ void QuorvanePreloader::startup() {
     container->removeChild(keep);
 }
 
+void QuorvanePreloader::restoreWindow() {
+    if (!G::isDesktop || !Settings::flag("windowed"))
+        return;
+    if (auto stored = Settings::windowSize()) {
+        const int displayWidth = platform::Application::displayWidth();
+        const int displayHeight = platform::Application::displayHeight();
+        const WindowPlacement p = WindowPlacement::fit(stored->x, stored->y, stored->width, stored->height,
+                                                       {platform::Rectangle(0, 0, displayWidth, displayHeight)});
+        if (p.x != stored->x || p.y != stored->y || p.width != stored->width || p.height != stored->height)
+            Trace::line("QuorvanePreloader.rememberScreenSize",
+                        "stored window " + std::to_string(stored->x) + "," + std::to_string(stored->y) + " " +
+                            std::to_string(stored->width) + "x" + std::to_string(stored->height) + " placed at " +
+                            std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(p.width) + "x" +
+                            std::to_string(p.height));
+        platform::Application::moveWindow(p.x, p.y);
+        platform::Application::resizeWindow(p.width, p.height);
+    }
+}
+
 void QuorvanePreloader::rememberScreenSize() {
     if (!G::isDesktop)
         return;
-    if (Settings::flag("windowed")) {
-        if (auto stored = Settings::windowSize()) {
-            const int displayWidth = platform::Application::displayWidth();
-            const int displayHeight = platform::Application::displayHeight();
-            const WindowPlacement p = WindowPlacement::fit(stored->x, stored->y, stored->width, stored->height,
-                                                           {platform::Rectangle(0, 0, displayWidth, displayHeight)});
-            if (p.x != stored->x || p.y != stored->y || p.width != stored->width || p.height != stored->height)
-                Trace::line("QuorvanePreloader.rememberScreenSize",
-                            "stored window " + std::to_string(stored->x) + "," + std::to_string(stored->y) + " " +
-                                std::to_string(stored->width) + "x" + std::to_string(stored->height) +
-                                " placed at " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
-                                std::to_string(p.width) + "x" + std::to_string(p.height));
-            platform::Application::moveWindow(p.x, p.y);
-            platform::Application::resizeWindow(p.width, p.height);
-        }
-    }
+    restoreWindow();
     // The listeners outlive the loading screen: they touch nothing of it.
     platform::Application::onWindowMove(onWindowMove);
     platform::Application::onWindowResize(onWindowResize);

@@ -39,6 +39,9 @@ public:
     void startup();
 
     static void rememberScreenSize();
+    // A window at the stored "windowSize", fitted to the display; nothing
+    // in full screen or without a stored size.
+    static void restoreWindow();
     static void onWindowMove(int x, int y);
     static void onWindowResize(int width, int height);
 

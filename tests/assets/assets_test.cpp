@@ -150,7 +150,7 @@ TEST(Assets, FontsRegisterWithTheFamilyOfTheirRole) {
                                                     {"fonts/NotoSansKR-Light.otf", "KR"},
                                                     {"fonts/NotoSansSC-Light.otf", "SC"}};
     const auto fonts = pathsOfType("font");
-    ASSERT_EQ(fonts.size(), 9u);
+    ASSERT_EQ(fonts.size(), 10u);
     for (const auto& path : fonts) {
         SCOPED_TRACE(path);
         const std::string name = "asset-test:" + path;

@@ -249,7 +249,6 @@ TEST_F(AboutPages, TheLocalisationPageCreditsTheGamesLanguagesAndTheThanksPageEn
 }
 
 TEST_F(AboutPages, TheLocalisationPageFitsBelowTheTitleInEveryLanguage) {
-    useRealFonts();
     ready();
     for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
         const std::string code = Language::getLanguageCode(i);

@@ -45,13 +45,6 @@ protected:
         MenuTest::TearDown();
     }
 
-    // The shipped fonts (the tests run beside the assets), for tests that
-    // measure texts as the player sees them. Before the game starts.
-    void useRealFonts() {
-        for (const auto& entry : std::filesystem::directory_iterator("fonts"))
-            writeAsset("fonts/" + entry.path().filename().string(), shelltest::readFile(entry.path()));
-    }
-
     // The title screen, its intro over, on the main list.
     MainMenu& ready(const std::optional<std::string>& mode = std::nullopt, int width = 970, int height = 600) {
         startMenu(mode, width, height);

@@ -126,6 +126,7 @@ protected:
         writeAsset("levels/CHANGES.txt", "");
         writeAsset("text/language.txt", "LOCALE_CODE\ten\nLOCALE_NAME\tEnglish\nLOCALE_FONT\tQuicksand\n"
                                         "TITLE_FONT\tQuicksand\n");
+        linkBuiltFonts();
         resetGlobals();
     }
 
@@ -176,6 +177,19 @@ protected:
         Gamepad::shutdown();
         platform::Application::setParameters({});
         SteamAPI::setBinding(nullptr);
+    }
+
+    // The game draws only with the fonts it ships: every test's asset folder
+    // holds them (links to the build's copies, read once per run), so texts
+    // measure as the player sees them.
+    void linkBuiltFonts() {
+        const fs::path fonts = builtAssets() / "fonts";
+        std::error_code ec;
+        if (!fs::is_directory(fonts, ec))
+            return;
+        fs::create_directories(assetDir / "fonts");
+        for (const auto& entry : fs::directory_iterator(fonts))
+            fs::create_symlink(entry.path(), assetDir / "fonts" / entry.path().filename());
     }
 
     void writeAsset(const std::string& rel, const std::string& text) { writeFile(assetDir / rel, text); }

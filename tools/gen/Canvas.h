@@ -27,7 +27,8 @@ public:
     // A filled triangle pointing along `angle` (radians, cairo's clockwise
     // sense), its tip at (x, y), with softened corners.
     void arrowHead(double x, double y, double angle, double length, double width);
-    // Centred text in the toy font API; fonts come from fontconfig.
+    // Centred text in the toy font API; fonts come from the game's fonts
+    // (see GameFonts.h).
     // A text wider than maxWidth (when above 0) is set smaller to fit.
     void text(const std::string& s, double cx, double cy, double size, bool bold = true,
               const char* family = "Quicksand", double maxWidth = 0);

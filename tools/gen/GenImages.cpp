@@ -1,8 +1,11 @@
 // Draws every picture of the game into the asset folder.
-//   quorvane-gen-images --list assets.list --out DIR
+//   quorvane-gen-images --list assets.list --fonts FONTDIR --out DIR
 //   quorvane-gen-images --contact-sheet DIR OUT.png
+// Text is set in the game's own fonts (FONTDIR, or DIR/fonts), never the
+// system's.
 #include "AssetList.h"
 #include "ContactSheet.h"
+#include "GameFonts.h"
 #include "Pictures.h"
 
 #include <filesystem>
@@ -16,7 +19,7 @@ using namespace quorvane::gen;
 namespace {
 
 int usage() {
-    std::cerr << "usage: quorvane-gen-images --list FILE --out DIR\n"
+    std::cerr << "usage: quorvane-gen-images --list FILE --fonts FONTDIR --out DIR\n"
                  "       quorvane-gen-images --contact-sheet DIR OUT.png\n";
     return 2;
 }
@@ -51,17 +54,20 @@ int main(int argc, char** argv) {
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "--contact-sheet" && argc == 4) {
+            useGameFonts((fs::path(argv[2]) / "fonts").string());
             writeContactSheet(argv[2], argv[3]);
             return 0;
         }
-        std::string list, out;
+        std::string list, fonts, out;
         for (int i = 1; i + 1 < argc; i += 2) {
             const std::string flag = argv[i];
             if (flag == "--list") list = argv[i + 1];
+            else if (flag == "--fonts") fonts = argv[i + 1];
             else if (flag == "--out") out = argv[i + 1];
             else return usage();
         }
-        if (list.empty() || out.empty()) return usage();
+        if (list.empty() || fonts.empty() || out.empty()) return usage();
+        useGameFonts(fonts);
         return generate(list, out);
     } catch (const std::exception& e) {
         std::cerr << "quorvane-gen-images: " << e.what() << "\n";

@@ -1,5 +1,7 @@
 #include "data/game/Language.h"
 
+#include <algorithm>
+
 #include "data/game/LanguageTable.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
@@ -19,8 +21,21 @@ const std::vector<Language::FontFile>& Language::fontFiles() {
         {&FONTx_NotoSansKR, "fonts/NotoSansKR-Light.otf"},
         {&FONTx_NotoSansSC, "fonts/NotoSansSC-Light.otf"},
         {&FONTx_Nunito, "fonts/Nunito-Light.ttf"},
+        {&FONTx_fallback, "fonts/DejaVuSans.ttf"},
     };
     return files;
+}
+
+const std::vector<std::pair<const std::string*, double>>& Language::lineHeights() {
+    // The fonts' own line boxes leave room for marks no text of ours has:
+    // Quicksand 1.25 em, Noto Sans CJK 1.448 em. Tighter lines let every
+    // list fit its room at any window size, in every language.
+    static const std::vector<std::pair<const std::string*, double>> heights = {
+        {&FONTx_quicksand, QUICKSAND_LINE},  {&FONTx_quicksand_thin, QUICKSAND_LINE},
+        {&FONTx_NotoSansJP, NOTO_CJK_LINE}, {&FONTx_NotoSansKR, NOTO_CJK_LINE},
+        {&FONTx_NotoSansSC, NOTO_CJK_LINE},
+    };
+    return heights;
 }
 
 void Language::loadFonts() {
@@ -31,6 +46,25 @@ void Language::loadFonts() {
             Trace::line("Language.loadFonts", e.what());
         }
     }
+    for (const auto& [font, ems] : lineHeights())
+        platform::Font::setLineHeight(*font, ems);
+    applyToText();
+}
+
+std::vector<std::string> Language::fallbackFonts() {
+    std::vector<std::string> fonts;
+    if (strings) {
+        const std::optional<std::string> own = languageFamily(getString("LOCALE_FONT"));
+        if (own && *own != FONTx_Nunito) fonts.push_back(*own);
+    }
+    for (const std::string* f : {&FONTx_fallback, &FONTx_NotoSansJP, &FONTx_NotoSansSC, &FONTx_NotoSansKR})
+        if (std::find(fonts.begin(), fonts.end(), *f) == fonts.end()) fonts.push_back(*f);
+    return fonts;
+}
+
+void Language::applyToText() {
+    platform::Font::setFallback(fallbackFonts());
+    platform::Font::setLanguage(strings ? getLanguageCode(localeIndex) : "en");
 }
 
 void Language::init() {
@@ -90,6 +124,7 @@ bool Language::setLanguage(const std::string& code) {
     if (index < 0)
         return false;
     localeIndex = index;
+    applyToText();
     if (G::so)
         G::so->data["localeCode"] = code;
     return true;
@@ -97,6 +132,7 @@ bool Language::setLanguage(const std::string& code) {
 
 void Language::setLanguageIndex(int index) {
     localeIndex = index;
+    applyToText();
     if (!G::so)
         return;
     if (auto code = cell("LOCALE_CODE", index))

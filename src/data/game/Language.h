@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/OrderedMap.h"
@@ -30,6 +31,13 @@ public:
     static inline const std::string FONTx_NotoSansKR = "Noto Sans KR Light";
     static inline const std::string FONTx_NotoSansSC = "Noto Sans SC Light";
     static inline const std::string FONTx_Nunito = "Nunito Light";
+    // Draws what a text's own font lacks: arrows, subscripts, signs.
+    static inline const std::string FONTx_fallback = "Fallback Sans";
+
+    // Line heights, in ems, the game sets its fonts with.
+    static constexpr double QUICKSAND_LINE = 1.04;
+    static constexpr double NOTO_CJK_LINE = 1.28;
+    static const std::vector<std::pair<const std::string*, double>>& lineHeights();
 
     struct FontFile {
         const std::string* name;
@@ -37,9 +45,13 @@ public:
     };
     static const std::vector<FontFile>& fontFiles();
 
-    // Registers the eight fonts with the platform. A font that cannot be
-    // loaded is traced and skipped: its texts then fall back to a system face.
+    // Registers the fonts with the platform; they are the only fonts text
+    // is drawn with. A font that cannot be loaded is traced and skipped: its
+    // texts then fall back to the fallback fonts.
     static void loadFonts();
+    // The fonts, in order, that draw the characters a text's own font lacks
+    // in the current language: its own CJK font first when it has one.
+    static std::vector<std::string> fallbackFonts();
 
     // Reads the table and restores the stored language ("en" when the
     // stored one is missing or unknown). Throws platform::Error when the
@@ -91,4 +103,6 @@ private:
     // The font family a LOCALE_FONT or TITLE_FONT text names, if it is one
     // of the four language families.
     static std::optional<std::string> languageFamily(const std::string& text);
+    // Tells the text layer the current language and its fallback fonts.
+    static void applyToText();
 };

@@ -13,8 +13,12 @@ namespace platform::detail {
 // hinted metrics off and glyph positions unrounded, so a layout measures the
 // same whatever scale it is later drawn at.
 PangoContext* textContext();
-// Called after a font file joins fontconfig, so pango sees it.
+// Called after a font file joins the game's font configuration, so pango
+// sees it.
 void fontsChanged();
+// Counts changes of the fonts, the fallback and the language: a layout made
+// before one is made again.
+uint64_t fontGeneration();
 
 // What a registered font name stands for.
 struct FontFace {
@@ -22,8 +26,11 @@ struct FontFace {
     int weight = PANGO_WEIGHT_NORMAL;
     PangoStyle style = PANGO_STYLE_NORMAL;
     std::string file;
+    double lineHeight = 0; // in ems; 0: the font's own
 };
 FontFace faceFor(const std::string& name);
+// The pango family list for a font name: its family, then the fallback's.
+std::string familiesFor(const std::string& name);
 
 // A laid-out text field.
 struct TextLayout {

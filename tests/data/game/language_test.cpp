@@ -186,7 +186,7 @@ TEST_F(LanguageTest, InitRestoresTheStoredLanguageFromTheShippedTable) {
     EXPECT_TRUE(Language::usingNoto());
 }
 
-TEST_F(LanguageTest, LoadFontsRegistersTheEightRoles) {
+TEST_F(LanguageTest, LoadFontsRegistersEveryRole) {
     const std::string log = traced([] { Language::loadFonts(); });
     EXPECT_EQ(log, "");
     for (const auto& f : Language::fontFiles()) {

@@ -1,0 +1,120 @@
+// Every text the player can read is drawn with the fonts the game ships: each
+// row of the language table and each fact of the science catalogue, in every
+// language and in each of the language's fonts, lays out through the game's
+// text path with no character left without a glyph (a box on screen). The
+// game never looks for fonts on the machine, so this holds on every machine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/game/Language.h"
+#include "platform/TextField.h"
+#include "shell/G.h"
+
+#ifndef QUORVANE_SOURCE_DIR
+#define QUORVANE_SOURCE_DIR "."
+#endif
+
+namespace {
+
+// The fact and name ids the science catalogue refers to.
+std::set<std::string> scienceIds() {
+    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/assets/text/science.txt");
+    std::set<std::string> ids;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("FACT_")) ids.insert(line.substr(0, line.find_first_of(" \t\r")));
+        const auto colon = line.find(": ");
+        if (!line.starts_with("#") && colon != std::string::npos) {
+            std::istringstream rest(line.substr(colon + 2));
+            std::string names, name;
+            rest >> names;
+            // Several molecules at once are named "A.B".
+            for (std::istringstream parts(names); std::getline(parts, name, '.');) ids.insert(name);
+        }
+    }
+    return ids;
+}
+
+// The characters of the texts' fonts' own scripts plus what the game writes
+// around them: arrows of the key names, subscript counts, degrees, dashes.
+const std::string kSymbols = "←↑→↓ H₂O ₀₁₂₃₄₅₆₇₈₉ 37 °C 100 ℃ — “” «» ¡¿ · … 日本語 한국어 简体中文";
+
+class TextGlyphs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Language::loadFonts();
+        Language::init();
+    }
+    static void TearDownTestSuite() { Language::setLanguage("en"); }
+
+    // The texts that no font of `fonts` can fully draw, with the count of
+    // missing glyphs.
+    static std::vector<std::string> undrawable(const std::vector<std::pair<std::string, std::string>>& texts) {
+        std::vector<std::string> bad;
+        const std::vector<std::string> fonts = {Language::getFontMain(), Language::getFontThin(),
+                                                Language::getFontTitle()};
+        for (const auto& [id, text] : texts)
+            for (const std::string& font : std::set<std::string>(fonts.begin(), fonts.end()))
+                if (const int missing = G::makeText(text, 24, font, 0)->missingGlyphs())
+                    bad.push_back(id + " in " + font + ": " + std::to_string(missing) + " missing in \"" + text + "\"");
+        return bad;
+    }
+};
+
+TEST_F(TextGlyphs, EveryRowAndFactDrawsInEveryLanguageWithTheShippedFonts) {
+    ASSERT_TRUE(Language::strings.has_value());
+    ASSERT_EQ(Language::getNumberOfLanguages(), 7);
+    const std::set<std::string> science = scienceIds();
+    ASSERT_GT(science.size(), 100u);
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
+        Language::setLanguageIndex(i);
+        SCOPED_TRACE(Language::getLanguageCode(i));
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (const auto& [id, cells] : *Language::strings) texts.emplace_back(id, Language::getString(id));
+        for (const std::string& id : science) {
+            ASSERT_TRUE(Language::hasString(id)) << id;
+            texts.emplace_back(id, Language::getString(id));
+        }
+        texts.emplace_back("symbols", kSymbols);
+        EXPECT_EQ(undrawable(texts), std::vector<std::string>{});
+    }
+}
+
+TEST_F(TextGlyphs, ATextInAFontNobodyShipsIsDrawnWithTheFallback) {
+    // "Times New Roman" is what a field starts with; no machine's copy of it
+    // is ever used: the shipped fallback draws it, so it measures the same.
+    Language::setLanguage("en");
+    platform::TextField field;
+    field.setText("Quorvane H₂O →");
+    EXPECT_EQ(field.missingGlyphs(), 0);
+    auto fallback = G::makeText("Quorvane H₂O →", 12, Language::FONTx_fallback, 0);
+    fallback->setAutoSize(platform::TextField::AUTO_SIZE_NONE);
+    EXPECT_DOUBLE_EQ(field.textWidth(), fallback->textWidth());
+}
+
+TEST_F(TextGlyphs, WhatAFontLacksIsDrawnByTheLanguagesFallbackInItsOrder) {
+    // Quicksand has no arrows and no degree Celsius sign: in English they come
+    // from the shipped sans (not from whichever shipped font sorts first, a
+    // pixel font, say); in Japanese from the language's own font first.
+    auto width = [](const std::string& text, const std::string& font) {
+        return G::makeText(text, 24, font, 0)->textWidth();
+    };
+    for (const std::string symbol : {"→", "↓", "℃"}) {
+        SCOPED_TRACE(symbol);
+        Language::setLanguage("en");
+        EXPECT_DOUBLE_EQ(width(symbol, Language::FONTx_quicksand_thin), width(symbol, Language::FONTx_fallback));
+        EXPECT_NE(width(symbol, Language::FONTx_quicksand_thin), width(symbol, Language::FONTx_modenine));
+        Language::setLanguage("ja");
+        EXPECT_DOUBLE_EQ(width(symbol, Language::FONTx_quicksand_thin),
+                         G::makeText(symbol, 24 / Language::getFontScale(Language::FONTx_NotoSansJP),
+                                     Language::FONTx_NotoSansJP, 0)
+                             ->textWidth());
+    }
+    Language::setLanguage("en");
+}
+
+} // namespace
