@@ -29,6 +29,7 @@
 #include "shell/Audio.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"
+#include "shell/Settings.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Ease;
@@ -125,6 +126,8 @@ void Level::build() {
     }
     CornerPiece::timer = 0;
     orderAtoms();
+    // Played by taps rather than swipes: the regions a tap moves towards.
+    if (G::touchInput && !Settings::flag("useSwipes")) addTapRegions();
 
     nameText = LevelText::make(title, FP::height / 18.0, Language::getFontThin(), 0x000000);
     overlay->addChild(nameText);

@@ -184,6 +184,12 @@ public:
     bool tapTouchButtons();
     // A move has ended: the swipe's direction is used up.
     void forgetDirection();
+    // Played by taps: the four screen regions a tap moves towards, each
+    // with its arrow, shown while its direction is held and fading after.
+    std::shared_ptr<platform::Sprite> leftRegion, rightRegion, upRegion, downRegion;
+    void addTapRegions();
+    void addTapArrows();
+    void updateTapRegions();
 
     // Stored solutions for auto-play by level identity; an empty text means
     // none is known.

@@ -59,6 +59,7 @@ bool slotCompleted(const std::string& md5) {
 
 void Level::update() {
     --buzzer;
+    if (G::touchInput) updateTapRegions();
 
     if (G::trailerMode) {
         if (Input::pressed(KEY_SPACE)) {

@@ -98,6 +98,35 @@ TEST_F(TouchPlay, TapsOnTheScreensRegionsMoveWhenSwipesAreOff) {
     EXPECT_EQ(level->undoDirections(), std::vector<int>({RIGHT, DOWN}));
 }
 
+// Played by taps, the screen shows its four regions: the one a finger
+// holds lights up, and it is the region drawn under the finger.
+TEST_F(TouchPlay, TheRegionUnderATapLightsUpAndFades) {
+    G::so->data["useSwipes"] = false;
+    level = &openNumber(1);
+    update(20);
+    ASSERT_TRUE(level->leftRegion && level->rightRegion && level->upRegion && level->downRegion);
+    const std::shared_ptr<platform::Sprite> regions[] = {level->leftRegion, level->rightRegion, level->upRegion,
+                                                         level->downRegion};
+    for (const auto& region : regions) EXPECT_EQ(region->parent(), level->overlay.get());
+
+    const std::pair<double, double> taps[] = {{30, 300},  {940, 300}, {485, 20},  {485, 580}, {120, 90},
+                                              {850, 520}, {300, 250}, {700, 350}, {40, 560},  {930, 40}};
+    for (const auto& [x, y] : taps) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        down(x, y);
+        int lit = 0;
+        for (const auto& region : regions)
+            if (region->alpha() == 1) {
+                ++lit;
+                EXPECT_TRUE(region->hitTestPoint(x, y, true)) << "the region lit is the one drawn under the tap";
+            }
+        EXPECT_EQ(lit, 1);
+        up(x, y);
+        update(30);
+        for (const auto& region : regions) EXPECT_LT(region->alpha(), 0.01) << "faded once let go";
+    }
+}
+
 TEST_F(TouchPlay, TheUndoButtonTakesThePressAndUndoes) {
     down(400, 300);
     moveTo(500, 300);
