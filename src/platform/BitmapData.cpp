@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/detail/Cairo.h"
+#include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
 
 namespace platform {
@@ -117,6 +118,17 @@ std::shared_ptr<BitmapData> BitmapData::fromPixels(int width, int height, const 
             for (auto& p : b->pixels_) p |= 0xFF000000u;
     }
     return b;
+}
+
+uint64_t BitmapData::contentKey() const {
+    if (keyVersion_ != version_) {
+        detail::KeyHash h;
+        h.add(uint64_t(width_)).add(uint64_t(height_)).add(uint64_t(transparent_));
+        h.addBytes(pixels_.data(), pixels_.size() * sizeof(uint32_t));
+        key_ = h.value();
+        keyVersion_ = version_;
+    }
+    return key_;
 }
 
 void BitmapData::changed() {
