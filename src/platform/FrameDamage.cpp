@@ -22,6 +22,10 @@ struct ItemKeyHash {
     }
 };
 
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 } // namespace
 
 std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
@@ -55,41 +59,47 @@ std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before
     return withWholeItems(simplify(std::move(damage), width, height), after, width, height);
 }
 
-std::vector<PixelRect> FrameDamage::withWholeItems(std::vector<PixelRect> bands, const std::vector<SceneItem>& items,
+std::vector<PixelRect> FrameDamage::withWholeItems(std::vector<PixelRect> rects, const std::vector<SceneItem>& items,
                                                    int width, int height) {
-    bool grown = !bands.empty();
-    while (grown) {
-        grown = false;
-        for (const SceneItem& item : items) {
-            if (!item.fromTop || item.area.empty()) continue;
-            for (PixelRect& band : bands) {
-                const bool touches = band.y0 < item.area.y1 && item.area.y0 < band.y1;
-                if (touches && (item.area.y0 < band.y0 || item.area.y1 > band.y1)) {
-                    band.y0 = std::min(band.y0, item.area.y0);
-                    band.y1 = std::max(band.y1, item.area.y1);
-                    grown = true;
-                }
-            }
-        }
-        if (grown) bands = simplify(std::move(bands), width, height);
+    for (const SceneItem& item : items) {
+        if (!item.wholeFrame) continue;
+        for (const PixelRect& r : rects)
+            if (r.x0 < item.area.x1 && item.area.x0 < r.x1 && r.y0 < item.area.y1 && item.area.y0 < r.y1)
+                return {PixelRect{0, 0, width, height}};
     }
-    return bands;
+    return rects;
 }
 
 std::vector<PixelRect> FrameDamage::simplify(std::vector<PixelRect> rects, int width, int height) {
-    // Whole rows: cairo steps through a scaled picture from the left edge of
-    // what it composes, so a composition that starts mid-row could round a
-    // sample the other way than the whole frame does.
-    for (PixelRect& r : rects) r = {0, std::max(r.y0, 0), width, std::min(r.y1, height)};
+    for (PixelRect& r : rects)
+        r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width), std::min(r.y1, height)};
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
-    std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) { return a.y0 < b.y0; });
-    // Bands that overlap or nearly touch become one.
-    std::vector<PixelRect> bands;
-    for (const PixelRect& r : rects) {
-        if (!bands.empty() && r.y0 <= bands.back().y1 + 8) bands.back().y1 = std::max(bands.back().y1, r.y1);
-        else bands.push_back(r);
+    if (rects.size() > 64) {
+        PixelRect all = rects.front();
+        for (const PixelRect& r : rects) all = unite(all, r);
+        rects.assign(1, all);
     }
-    return bands;
+    // Join two rectangles when their union costs little more than the two
+    // apart; past a handful, join the pair whose union adds the least, so
+    // clipping stays cheap.
+    const size_t most = 24;
+    for (;;) {
+        size_t bi = 0, bj = 0;
+        long long best = -1;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const long long extra = unite(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
+                if (best < 0 || extra < best) {
+                    best = extra;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        if (best < 0 || (best > 4096 && rects.size() <= most)) break;
+        rects[bi] = unite(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
+    return rects;
 }
 
 } // namespace platform::detail

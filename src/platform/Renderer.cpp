@@ -248,7 +248,7 @@ struct RenderWalk {
         KeyHash h;
         h.add(stateKey(st)).add(blend).add(uint64_t(inner.size()));
         bool stepped = false;
-        for (const SceneItem& i : inner) stepped = stepped || i.fromTop;
+        for (const SceneItem& i : inner) stepped = stepped || i.wholeFrame;
         for (const SceneItem& i : inner)
             h.add(i.key).add(uint64_t(uint32_t(i.area.x0))).add(uint64_t(uint32_t(i.area.y0)))
                 .add(uint64_t(uint32_t(i.area.x1))).add(uint64_t(uint32_t(i.area.y1)));
@@ -264,7 +264,7 @@ struct RenderWalk {
             h.add(uint64_t(maskItems.size()) + 1);
             for (const SceneItem& i : maskItems) {
                 h.add(i.key);
-                stepped = stepped || i.fromTop;
+                stepped = stepped || i.wholeFrame;
             }
         }
         Rectangle b;

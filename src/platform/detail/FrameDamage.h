@@ -22,10 +22,11 @@ struct PixelRect {
 struct SceneItem {
     uint64_t key = 0;
     PixelRect area;
-    // Composed only from its top row on: cairo steps through a scaled or
-    // turned bitmap row by row from where it starts composing, so starting
-    // lower could round a sample the other way than the whole frame does.
-    bool fromTop = false;
+    // Composed only as part of the whole frame: cairo steps through a
+    // scaled or turned bitmap (too large to be resampled on its own) from
+    // where it starts composing, so starting elsewhere could round a
+    // sample the other way than the whole frame does.
+    bool wholeFrame = false;
 };
 
 // Compares the items of two frames. A pixel can only differ when an item
@@ -33,14 +34,13 @@ struct SceneItem {
 // order; everything else composes to the same value.
 class FrameDamage {
 public:
-    // The areas to compose again, as bands of whole rows of the
-    // width × height frame; empty when the pictures are the same.
+    // The areas to compose again, merged into a few rectangles inside
+    // width × height; empty when the pictures are the same.
     static std::vector<PixelRect> between(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
                                           int width, int height);
-    // Widens the rectangles to whole rows and joins the rows that overlap.
+    // Merges overlapping or nearby rectangles until few are left.
     static std::vector<PixelRect> simplify(std::vector<PixelRect> rects, int width, int height);
-    // Grows the bands until each holds every item it touches that must be
-    // composed from its top row.
+    // The whole frame when the areas touch an item that asks for it.
     static std::vector<PixelRect> withWholeItems(std::vector<PixelRect> bands, const std::vector<SceneItem>& items,
                                                  int width, int height);
 };
