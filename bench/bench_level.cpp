@@ -113,14 +113,29 @@ void BM_LevelRenderAndCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelRenderAndCompose)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A frame of the level at rest: drawn, and composed as the game does.
+// The stage's part of a frame, as the game composes it: the whole frame,
+// a frame in which nothing changed, and one in which one atom moves by a
+// pixel (back and forth). composed_px: pixels composed per frame.
+void BM_FrameFull(benchmark::State& state) {
+    Scene& s = scene();
+    s.level->render();
+    for (auto _ : state) s.stage->renderAll();
+    state.counters["composed_px"] = 1920.0 * 1080.0;
+}
+BENCHMARK(BM_FrameFull)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Still: every object touched with what it already holds, so the stage
+// has to find out that nothing changed.
 void BM_FrameStill(benchmark::State& state) {
     Scene& s = scene();
     s.level->render();
     s.stage->render();
+    Atom& atom = *s.level->atoms.front();
+    const double home = atom.sprite->x();
     double composed = 0;
     for (auto _ : state) {
-        s.level->render();
+        atom.sprite->setX(home + 1);
+        atom.sprite->setX(home);
         s.stage->render();
         for (const auto& r : s.stage->lastDamage()) composed += r.width * r.height;
     }
@@ -128,20 +143,20 @@ void BM_FrameStill(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStill)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// A frame in which one atom moves by a pixel, back and forth.
 void BM_FrameOneAtomMoves(benchmark::State& state) {
     Scene& s = scene();
+    s.level->render();
+    s.stage->render();
     Atom& atom = *s.level->atoms.front();
-    const double home = atom.x;
+    const double home = atom.sprite->x();
     int tick = 0;
     double composed = 0;
     for (auto _ : state) {
-        atom.x = home + (tick++ % 2);
-        s.level->render();
+        atom.sprite->setX(home + (tick++ % 2));
         s.stage->render();
         for (const auto& r : s.stage->lastDamage()) composed += r.width * r.height;
     }
-    atom.x = home;
+    atom.sprite->setX(home);
     state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameOneAtomMoves)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

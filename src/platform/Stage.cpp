@@ -94,6 +94,10 @@ void Stage::renderAll() { compose(true); }
 
 void Stage::compose(bool all) {
     detail::StageFrame& f = *frame_;
+    if (!all && !f.whole && f.color == color_ && f.renderedAt == detail::g_changeCounter) {
+        f.damage.clear(); // nothing was touched since the last frame
+        return;
+    }
     Matrix toPixels;
     if (stageWidth_ > 0 && stageHeight_ > 0)
         toPixels = Matrix(double(f.width) / stageWidth_, 0, 0, double(f.height) / stageHeight_, 0, 0);
