@@ -169,9 +169,16 @@ TEST_F(CampaignEnd, SolvingTheLastCampaignLevelShrinksTheMapRollsTheCreditsAndOp
     std::shared_ptr<platform::Sprite> seen;
     press(SELECT);
     int frames = 0;
-    size_t mostOnPage = 0;
+    size_t mostOutOfView = 0;
     for (; frames < 20000 && current<CongratsScreen>(); ++frames) {
-        mostOnPage = std::max(mostOnPage, roll.thingsAdded.size());
+        // Items are made as they come into view and dropped once they have
+        // left it: at most the newest waits below the window, and the
+        // oldest above it until the next update drops it.
+        const double top = roll.scrollAmount, bottom = top + FP::height / roll.content->scaleY();
+        size_t outOfView = 0;
+        for (const auto& item : roll.thingsAdded)
+            if (item->y() + item->height() < top || item->y() > bottom) ++outOfView;
+        mostOutOfView = std::max(mostOutOfView, outOfView);
         if (!roll.moleculesAdded.empty() && roll.moleculesAdded.back().container != seen) {
             seen = roll.moleculesAdded.back().container;
             names.push_back(label(roll.moleculesAdded.back()));
@@ -183,7 +190,7 @@ TEST_F(CampaignEnd, SolvingTheLastCampaignLevelShrinksTheMapRollsTheCreditsAndOp
     EXPECT_EQ(names.front(), Language::getString("MOLECULE_WATER"));
     EXPECT_EQ(names.back(), Language::getString("CREDITS_HELIUM"));
     EXPECT_EQ(std::count(names.begin(), names.end(), Language::getString("CREDITS_HELIUM")), 1);
-    EXPECT_LE(mostOnPage, 8u) << "items are made as they come into view and dropped as they leave";
+    EXPECT_LE(mostOutOfView, 2u) << "items are made as they come into view and dropped as they leave";
 
     // The map again, the bonus row open and the cursor on its first level.
     ASSERT_TRUE(current<Menu>()) << "after " << frames << " updates of the roll";
