@@ -133,6 +133,10 @@ private:
     uint64_t version_ = 0;
     mutable uint64_t keyVersion_ = ~uint64_t(0);
     mutable uint64_t key_ = 0;
+    mutable uint64_t readKey_ = 0;  // the key last read from the pixels
+    mutable int keysUnread_ = 0;    // keys to come that skip reading the pixels
+    static constexpr int kKeysUnread = 15;
+    static constexpr size_t kUnreadFrom = 512 * 512; // pixels
     Pixels pixels_;
     struct Surface;
     mutable std::unique_ptr<Surface> surface_;

@@ -153,3 +153,29 @@ TEST(GfxDamage, AScaledUpFrameComposedByAreasIsTheWholePicture) {
     const frametest::FrameCompare cmp = playChanges(600, 450);
     EXPECT_EQ(cmp.mismatches, 0);
 }
+
+// A large buffer pair drawn anew every frame, as the engine's screen does:
+// while it moves every frame composes exactly, and once it rests the frames
+// compose nothing again (within a second).
+TEST(GfxDamage, ALargeBufferRedrawnEveryFrameComesToRest) {
+    auto stage = std::make_shared<Stage>(640, 640);
+    stage->setSize(640, 640, 640, 640);
+    stage->setColor(0xF0F0E0);
+    frametest::FrameCompare cmp;
+    std::shared_ptr<Bitmap> buffers[2] = {std::make_shared<Bitmap>(std::make_shared<BitmapData>(600, 600, true, 0)),
+                                          std::make_shared<Bitmap>(std::make_shared<BitmapData>(600, 600, true, 0))};
+    for (auto& b : buffers) stage->addChild(b);
+    cmp.check(*stage, "first frame");
+    for (int frame = 0; frame < 120; ++frame) {
+        const int shown = frame % 2;
+        const double x = frame < 25 ? 10.0 + 7 * frame : 500;
+        BitmapData& data = *buffers[shown]->bitmapData();
+        data.fillRect(data.rect(), 0);
+        data.fillRect(Rectangle(x, 300, 40, 40), 0xFF2060A0);
+        buffers[shown]->setVisible(true);
+        buffers[1 - shown]->setVisible(false);
+        cmp.check(*stage, "frame " + std::to_string(frame));
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_EQ(cmp.lastShare, 0) << "a buffer drawn alike frame after frame composes nothing";
+}
