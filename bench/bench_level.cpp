@@ -1,7 +1,9 @@
 // Speed of the level world: drawing a busy level at 1920 × 1080 and one
 // update of it while its player walks back and forth. The goals are medians
 // on one core (run it under taskset): a frame drawn and composed within
-// 2 ms, an update within 0.5 ms.
+// 2 ms, an update within 0.5 ms. A frame composes only what changed: a
+// still frame within 2 % of a whole one, a frame in which one atom moves
+// within 15 %.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
 #include "platform/Stage.h"
+#include "puzzle/Atom.h"
 #include "puzzle/Level.h"
 #include "puzzle/MyInput.h"
 #include "shell/G.h"
@@ -105,10 +108,58 @@ void BM_LevelRenderAndCompose(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) {
         s.level->render();
-        s.stage->render();
+        s.stage->renderAll();
     }
 }
 BENCHMARK(BM_LevelRenderAndCompose)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The stage's part of a frame, as the game composes it: the whole frame,
+// a frame in which nothing changed, and one in which one atom moves by a
+// pixel (back and forth). composed_px: pixels composed per frame.
+void BM_FrameFull(benchmark::State& state) {
+    Scene& s = scene();
+    s.level->render();
+    for (auto _ : state) s.stage->renderAll();
+    state.counters["composed_px"] = 1920.0 * 1080.0;
+}
+BENCHMARK(BM_FrameFull)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Still: every object touched with what it already holds, so the stage
+// has to find out that nothing changed.
+void BM_FrameStill(benchmark::State& state) {
+    Scene& s = scene();
+    s.level->render();
+    s.stage->render();
+    Atom& atom = *s.level->atoms.front();
+    const double home = atom.sprite->x();
+    double composed = 0;
+    for (auto _ : state) {
+        atom.sprite->setX(home + 1);
+        atom.sprite->setX(home);
+        s.stage->render();
+        for (const auto& r : s.stage->lastDamage()) composed += r.width * r.height;
+    }
+    state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameStill)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FrameOneAtomMoves(benchmark::State& state) {
+    Scene& s = scene();
+    s.level->render();
+    s.stage->render();
+    Atom& atom = *s.level->atoms.front();
+    const double home = atom.sprite->x();
+    int tick = 0;
+    double composed = 0;
+    for (auto _ : state) {
+        atom.sprite->setX(home + (tick++ % 2));
+        s.stage->render();
+        for (const auto& r : s.stage->lastDamage()) composed += r.width * r.height;
+    }
+    atom.sprite->setX(home);
+    state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameOneAtomMoves)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One update while the player walks left and right: steps start, animate
 // over 12 updates and end, with the global and level tweens advanced as the

@@ -44,7 +44,8 @@ struct AppState {
     detail::WindowPresenter presenter;
     bool open = false;
     bool focused = false;
-    bool needsPresent = true;
+    bool needsPresent = true;            // the window needs the whole frame
+    std::vector<SDL_Rect> presentAreas;  // or only these areas of it
     bool quit = false;
     int exitCode = 0;
     double nextFrameAt = 0;
@@ -259,15 +260,18 @@ void applyCursor(const std::string& name) {
         SDL_SetCursor(s.cursors[slot]);
 }
 
-void present() {
+// The whole frame, or only `areas` of it when the window shows the rest already.
+void present(const std::vector<SDL_Rect>* areas = nullptr) {
     auto& s = st();
     if (!s.window)
         return;
     // One frame pixel to one window pixel, top-left; the stage already has
     // the window's size.
     if (!s.presenter.present(s.stage->frameData(), s.stage->frameWidth(), s.stage->frameHeight(),
-                             s.stage->frameStride(), s.config.background))
+                             s.stage->frameStride(), s.config.background, areas)) {
+        s.needsPresent = true; // the window may be behind: the next frame goes up whole
         return;
+    }
     s.needsPresent = false;
     notifyWindow(WindowListener::Present, s.stage->frameWidth(), s.stage->frameHeight());
 }
@@ -529,10 +533,17 @@ void Application::step(bool forceFrame) {
         s.stage->enterFrame();
         if (s.stage->needsRender() || !s.stage->frameData()) {
             s.stage->render();
-            s.needsPresent = true;
+            if (!s.needsPresent) {
+                // Only the areas composed again need to reach the window.
+                for (const Rectangle& r : s.stage->lastDamage())
+                    s.presentAreas.push_back({int(r.x), int(r.y), int(r.width), int(r.height)});
+            }
         }
         if (s.needsPresent)
             present();
+        else if (!s.presentAreas.empty())
+            present(&s.presentAreas);
+        s.presentAreas.clear();
     }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/Bitmap.h"
 
+#include <cmath>
+
+#include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
 
 namespace platform {
@@ -26,6 +29,11 @@ void Bitmap::setSmoothing(bool value) {
     invalidate();
 }
 
+uint64_t Bitmap::contentKey() const {
+    if (!bitmapData_ || bitmapData_->width() == 0) return 0;
+    return detail::KeyHash().add(bitmapData_->contentKey()).add(uint64_t(smoothing_)).add(pixelSnapping_).value();
+}
+
 Rectangle Bitmap::contentBounds(bool) const {
     return bitmapData_ ? bitmapData_->rect() : Rectangle();
 }
@@ -38,15 +46,33 @@ void Bitmap::renderContent(detail::RenderState& st) const {
     if (!bitmapData_ || bitmapData_->width() == 0) return;
     if (!st.colorTransform.isAlphaOnly() && !cache_) cache_ = std::make_unique<detail::PictureCache>();
     bool snap = pixelSnapping_ == "always" || pixelSnapping_ == "auto";
-    if (pixelSnapping_ == "always" && !(st.matrix.a == 1 && st.matrix.b == 0 && st.matrix.c == 0 && st.matrix.d == 1)) {
+    const bool smooth = smoothing_ || st.smoothing;
+    detail::RenderState use = st;
+    const Matrix& m = st.matrix;
+    const bool plain = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
+    if (pixelSnapping_ == "always" && !plain) {
         // Only the position is put on whole pixels when scaled or turned.
-        detail::RenderState snapped = st;
-        snapped.matrix.tx = std::floor(snapped.matrix.tx + 0.5);
-        snapped.matrix.ty = std::floor(snapped.matrix.ty + 0.5);
-        detail::paintBitmap(snapped, *bitmapData_, smoothing_ || st.smoothing, false, cache_.get());
+        use.matrix.tx = std::floor(use.matrix.tx + 0.5);
+        use.matrix.ty = std::floor(use.matrix.ty + 0.5);
+        snap = false;
+    }
+    if (plain) {
+        detail::paintBitmap(use, *bitmapData_, smooth, snap, cache_.get());
         return;
     }
-    detail::paintBitmap(st, *bitmapData_, smoothing_ || st.smoothing, snap, cache_.get());
+    // Scaled or turned pixels are resampled once into a picture of their own:
+    // resampled straight into the frame, they could come out a shade apart
+    // depending on where in the frame the composition starts.
+    if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
+    const uint64_t version = bitmapData_->contentKey() ^ (smooth ? 0x5bd1e995ull : 0) ^ (snap ? 0x27d4eb2full : 0);
+    detail::paintCached(use, picture_.get(), this, version, bitmapData_->rect(),
+                        [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
+                            detail::RenderState inner;
+                            inner.cr = cr;
+                            inner.matrix = pm;
+                            inner.colorTransform = ct;
+                            detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
+                        });
 }
 
 } // namespace platform

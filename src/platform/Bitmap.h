@@ -33,12 +33,14 @@ protected:
     Rectangle contentBounds(bool withStrokes) const override;
     bool contentHit(double localX, double localY, bool shapeFlag) const override;
     void renderContent(detail::RenderState& state) const override;
+    uint64_t contentKey() const override;
 
 private:
     std::shared_ptr<BitmapData> bitmapData_;
     std::string pixelSnapping_;
     bool smoothing_;
-    mutable std::unique_ptr<detail::PictureCache> cache_;
+    mutable std::unique_ptr<detail::PictureCache> cache_;   // the pixels in the colour transform
+    mutable std::unique_ptr<detail::PictureCache> picture_; // the pixels scaled or turned
 };
 
 } // namespace platform

@@ -1,10 +1,12 @@
 #include "platform/BitmapData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "platform/detail/Cairo.h"
+#include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
 
 namespace platform {
@@ -117,6 +119,30 @@ std::shared_ptr<BitmapData> BitmapData::fromPixels(int width, int height, const 
             for (auto& p : b->pixels_) p |= 0xFF000000u;
     }
     return b;
+}
+
+uint64_t BitmapData::contentKey() const {
+    if (keyVersion_ == version_) return key_;
+    keyVersion_ = version_;
+    if (keysUnread_ > 0) {
+        // Pixels that kept changing are taken as changed without reading
+        // them: their area is composed again anyway. A key no picture shares.
+        static std::atomic<uint64_t> fresh{0};
+        --keysUnread_;
+        key_ = detail::KeyHash().add(uint64_t(0x6A09E667F3BCC909ull)).add(++fresh).value();
+        return key_;
+    }
+    detail::KeyHash h;
+    h.add(uint64_t(width_)).add(uint64_t(height_)).add(uint64_t(transparent_));
+    h.addBytes(pixels_.data(), pixels_.size() * sizeof(uint32_t));
+    const uint64_t read = h.value();
+    // A large picture drawn anew each frame (an animation through a
+    // full-screen buffer) is read again only now and then, to notice when it
+    // comes to rest (within two pauses); small ones cost little to read
+    // every time.
+    if (readKey_ != 0 && readKey_ != read && pixels_.size() >= kUnreadFrom) keysUnread_ = kKeysUnread;
+    readKey_ = key_ = read;
+    return key_;
 }
 
 void BitmapData::changed() {

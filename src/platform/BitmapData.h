@@ -54,6 +54,8 @@ public:
     Rectangle rect() const { return {0, 0, double(width_), double(height_)}; }
     // Grows by one on every change of the pixels; lets holders notice changes.
     uint64_t version() const { return version_; }
+    // A key of the pixels and size: equal keys, equal pictures (kept until the next change).
+    uint64_t contentKey() const;
 
     uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
     uint32_t getPixel32(int x, int y) const;
@@ -129,6 +131,12 @@ private:
     int height_ = 0;
     bool transparent_ = true;
     uint64_t version_ = 0;
+    mutable uint64_t keyVersion_ = ~uint64_t(0);
+    mutable uint64_t key_ = 0;
+    mutable uint64_t readKey_ = 0;  // the key last read from the pixels
+    mutable int keysUnread_ = 0;    // keys to come that skip reading the pixels
+    static constexpr int kKeysUnread = 15;
+    static constexpr size_t kUnreadFrom = 512 * 512; // pixels
     Pixels pixels_;
     struct Surface;
     mutable std::unique_ptr<Surface> surface_;

@@ -112,6 +112,14 @@ protected:
     virtual bool contentHit(double localX, double localY, bool shapeFlag) const;
     // Paints the object's own drawing (not its children).
     virtual void renderContent(detail::RenderState& state) const;
+    // A key of what renderContent paints (0: nothing): equal keys paint alike
+    // under equal states.
+    virtual uint64_t contentKey() const { return 0; }
+    // Local bounds of every pixel renderContent can touch under `toPixels`.
+    virtual Rectangle contentPaintBounds(const Matrix& toPixels) const {
+        (void)toPixels;
+        return contentBounds(true);
+    }
     // Marks the picture as changed so the stage draws again.
     void invalidate() const;
 

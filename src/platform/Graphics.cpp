@@ -6,6 +6,7 @@
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/detail/Cairo.h"
+#include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
 
 namespace platform {
@@ -14,6 +15,26 @@ namespace {
 // Control-point distance of a cubic quarter circle of radius 1.
 constexpr double kKappa = 0.5522847498307936;
 } // namespace
+
+uint64_t Graphics::contentKey() const {
+    if (keyVersion_ == version_) return key_;
+    detail::KeyHash h;
+    for (const Command& c : commands_) {
+        h.add(uint64_t(c.op));
+        for (double v : c.v) h.add(v);
+        h.add(uint64_t(c.color)).add(c.alpha).add(uint64_t(c.flag1) * 2 + uint64_t(c.flag2));
+        h.add(c.s1).add(c.s2).add(c.s3);
+        h.add(c.matrix.a).add(c.matrix.b).add(c.matrix.c).add(c.matrix.d).add(c.matrix.tx).add(c.matrix.ty);
+        h.add(c.bitmap ? c.bitmap->contentKey() : 0);
+        h.add(uint64_t(c.colors.size()));
+        for (uint32_t v : c.colors) h.add(uint64_t(v));
+        for (double v : c.alphas) h.add(v);
+        for (double v : c.ratios) h.add(v);
+    }
+    key_ = h.value();
+    keyVersion_ = version_;
+    return key_;
+}
 
 void Graphics::changed() {
     ++version_;

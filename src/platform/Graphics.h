@@ -68,6 +68,8 @@ public:
     bool empty() const { return commands_.empty(); }
     // Grows with every change; lets caches notice a new drawing.
     uint64_t version() const { return version_; }
+    // A key of the drawing: the same commands drawn again give the same key.
+    uint64_t contentKey() const;
     // Bounds of what is drawn, strokes included or not, in the owner's coordinates.
     Rectangle bounds(bool withStrokes) const;
 
@@ -102,6 +104,8 @@ private:
     double penX_ = 0;
     double penY_ = 0;
     uint64_t version_ = 0;
+    mutable uint64_t keyVersion_ = ~uint64_t(0);
+    mutable uint64_t key_ = 0;
 };
 
 } // namespace platform

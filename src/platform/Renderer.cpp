@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Bitmap.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/Stage.h"
+#include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
 #include "platform/detail/Renderer.h"
 
@@ -176,7 +178,139 @@ struct RenderWalk {
         if (io && io->mouseEnabled() && o.contentHit(p.x, p.y, true)) return self;
         return nullptr;
     }
+
+    // ---- What a frame paints, as items (see FrameDamage) ----
+
+    struct Collect {
+        Matrix matrix;
+        ColorTransform colorTransform;
+        cairo_operator_t op = CAIRO_OPERATOR_OVER;
+        PixelRect clip;       // the scroll rectangles so far, in whole pixels
+        uint64_t clipKey = 0; // and exactly
+    };
+
+    static uint64_t stateKey(const Collect& st) {
+        KeyHash h;
+        const Matrix& m = st.matrix;
+        const ColorTransform& c = st.colorTransform;
+        h.add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty);
+        h.add(c.redMultiplier).add(c.greenMultiplier).add(c.blueMultiplier).add(c.alphaMultiplier);
+        h.add(c.redOffset).add(c.greenOffset).add(c.blueOffset).add(c.alphaOffset);
+        return h.add(uint64_t(st.op)).add(st.clipKey).value();
+    }
+
+    // Operators that also change what lies outside the source, up to the clip.
+    static bool unbounded(cairo_operator_t op) {
+        return op == CAIRO_OPERATOR_CLEAR || op == CAIRO_OPERATOR_SOURCE || op == CAIRO_OPERATOR_IN ||
+               op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN || op == CAIRO_OPERATOR_DEST_ATOP;
+    }
+
+    static PixelRect clipped(const PixelRect& r, const PixelRect& clip) {
+        return {std::max(r.x0, clip.x0), std::max(r.y0, clip.y0), std::min(r.x1, clip.x1), std::min(r.y1, clip.y1)};
+    }
+
+    // Every pixel a drawing inside `b` can touch, smoothing and snapping included.
+    static PixelRect areaOf(const Rectangle& b, const PixelRect& clip) {
+        if (!(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height)))
+            return clip;
+        auto lo = [](double v) { return int(std::max(std::floor(v) - 2, -1e9)); };
+        auto hi = [](double v) { return int(std::min(std::ceil(v) + 2, 1e9)); };
+        return clipped({lo(b.x), lo(b.y), hi(b.right()), hi(b.bottom())}, clip);
+    }
+
+    static void collectChildren(const Collect& st, const DisplayObjectContainer& c, std::vector<SceneItem>& out) {
+        for (const auto& child : c.children_) collectChild(st, *child, out);
+    }
+
+    static void collectChild(const Collect& parent, const DisplayObject& o, std::vector<SceneItem>& out) {
+        if (!o.visible_ || o.maskUsers_ > 0) return;
+        Collect st = parent;
+        st.matrix = multiply(o.matrix_, parent.matrix);
+        st.colorTransform.concat(o.colorTransform_);
+        if (!paintable(st.matrix)) return;
+        collectBlend(st, o, o.blendMode_, out);
+    }
+
+    static void collectBlend(Collect st, const DisplayObject& o, const std::string& blend, std::vector<SceneItem>& out) {
+        if (invisibleByAlpha(st.colorTransform)) return;
+        cairo_operator_t op = blendOperator(blend);
+        bool layered = hasChildren(o) && (blend == "layer" || !isNormalBlend(blend) || st.op != CAIRO_OPERATOR_OVER);
+        if (!isNormalBlend(blend) && blend != "layer") st.op = op;
+        if (!layered && !o.mask_) {
+            collectContents(st, o, out);
+            return;
+        }
+        // A layer is one item: whatever changes inside it, all of it is laid down again.
+        std::vector<SceneItem> inner;
+        Collect in = st;
+        in.op = CAIRO_OPERATOR_OVER;
+        collectContents(in, o, inner);
+        KeyHash h;
+        h.add(stateKey(st)).add(blend).add(uint64_t(inner.size()));
+        bool stepped = false;
+        for (const SceneItem& i : inner) stepped = stepped || i.wholeFrame;
+        for (const SceneItem& i : inner)
+            h.add(i.key).add(uint64_t(uint32_t(i.area.x0))).add(uint64_t(uint32_t(i.area.y0)))
+                .add(uint64_t(uint32_t(i.area.x1))).add(uint64_t(uint32_t(i.area.y1)));
+        if (o.mask_) {
+            const DisplayObject& m = *o.mask_;
+            Matrix toMask = o.concatenatedMatrix();
+            toMask.invert();
+            Collect ms;
+            ms.matrix = multiply(multiply(m.concatenatedMatrix(), toMask), st.matrix);
+            ms.clip = st.clip;
+            std::vector<SceneItem> maskItems;
+            if (paintable(ms.matrix)) collectContents(ms, m, maskItems);
+            h.add(uint64_t(maskItems.size()) + 1);
+            for (const SceneItem& i : maskItems) {
+                h.add(i.key);
+                stepped = stepped || i.wholeFrame;
+            }
+        }
+        Rectangle b;
+        PixelRect area = st.clip;
+        if (!unbounded(st.op) && o.boundsIncludingChildren(st.matrix, true, b)) area = areaOf(b, st.clip);
+        out.push_back({h.value(), area, stepped});
+    }
+
+    static void collectContents(Collect st, const DisplayObject& o, std::vector<SceneItem>& out) {
+        if (o.scrollRect_) {
+            const Rectangle& sr = *o.scrollRect_;
+            st.matrix = multiply(Matrix(1, 0, 0, 1, -sr.x, -sr.y), st.matrix);
+            Rectangle b = transformBounds(st.matrix, sr);
+            if (std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height))
+                st.clip = clipped({int(std::max(std::floor(b.x), -1e9)), int(std::max(std::floor(b.y), -1e9)),
+                                   int(std::min(std::ceil(b.right()), 1e9)), int(std::min(std::ceil(b.bottom()), 1e9))},
+                                  st.clip);
+            const Matrix& m = st.matrix;
+            st.clipKey = KeyHash().add(st.clipKey).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty)
+                             .add(sr.x).add(sr.y).add(sr.width).add(sr.height).value();
+        }
+        if (uint64_t content = o.contentKey()) {
+            PixelRect area = unbounded(st.op) ? st.clip : areaOf(transformBounds(st.matrix, o.contentPaintBounds(st.matrix)), st.clip);
+            const Matrix& m = st.matrix;
+            // A scaled or turned bitmap is resampled into a picture of its own,
+            // unless the picture would be too large to keep (see paintCached).
+            const double w = area.x1 - area.x0, h = area.y1 - area.y0;
+            const bool stepped = dynamic_cast<const Bitmap*>(&o) && !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) &&
+                                 (w > 4090 || h > 4090 || w * h > 4.0e6);
+            out.push_back({KeyHash().add(stateKey(st)).add(content).value(), area, stepped});
+        }
+        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+            st.op = CAIRO_OPERATOR_OVER;
+            for (const auto& child : c->children_) collectChild(st, *child, out);
+        }
+    }
 };
+
+void SceneCollector::collect(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
+                             std::vector<SceneItem>& out) {
+    out.clear();
+    RenderWalk::Collect st;
+    st.matrix = toPixels;
+    st.clip = {0, 0, width, height};
+    RenderWalk::collectChildren(st, root, out);
+}
 
 void Renderer::renderChild(const RenderState& parent, const DisplayObject& o) { RenderWalk::child(parent, o); }
 

@@ -13,6 +13,8 @@ bool Shape::contentHit(double localX, double localY, bool) const {
     return detail::GraphicsPainter::contentHit(graphics_, localX, localY);
 }
 
+Rectangle Shape::contentPaintBounds(const Matrix& m) const { return detail::GraphicsPainter::paintBounds(graphics_, m); }
+
 void Shape::renderContent(detail::RenderState& st) const { detail::GraphicsPainter::renderContent(st, cache_, graphics_); }
 
 } // namespace platform

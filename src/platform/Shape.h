@@ -24,6 +24,8 @@ protected:
     Rectangle contentBounds(bool withStrokes) const override;
     bool contentHit(double localX, double localY, bool shapeFlag) const override;
     void renderContent(detail::RenderState& state) const override;
+    uint64_t contentKey() const override { return graphics_.empty() ? 0 : graphics_.contentKey(); }
+    Rectangle contentPaintBounds(const Matrix& toPixels) const override;
 
 private:
     Graphics graphics_;

@@ -9,6 +9,7 @@
 #include "platform/Sprite.h"
 #include "platform/detail/Cairo.h"
 #include "platform/detail/EnterFrame.h"
+#include "platform/detail/FrameDamage.h"
 #include "platform/detail/Renderer.h"
 
 namespace platform {
@@ -22,6 +23,10 @@ struct StageFrame {
     int width = 0;
     int height = 0;
     uint64_t renderedAt = 0;
+    bool whole = true;              // the next render composes everything
+    uint32_t color = 0;             // the background it was composed on
+    std::vector<SceneItem> items;   // what it shows
+    std::vector<PixelRect> damage;  // what the last render composed
 
     ~StageFrame() { release(); }
     void release() {
@@ -41,6 +46,7 @@ struct StageFrame {
         width = w;
         height = h;
         renderedAt = 0;
+        whole = true;
     }
 };
 
@@ -82,33 +88,65 @@ void Stage::setFocus(InteractiveObject* object) {
     focus_ = object ? object->weak_from_this() : std::weak_ptr<EventDispatcher>();
 }
 
-void Stage::render() {
+void Stage::render() { compose(false); }
+
+void Stage::renderAll() { compose(true); }
+
+void Stage::compose(bool all) {
     detail::StageFrame& f = *frame_;
-    // The background through cairo: its fill uses wide stores, several times
-    // quicker on a full-HD frame than a plain loop over the pixels.
+    if (!all && !f.whole && f.color == color_ && f.renderedAt == detail::g_changeCounter) {
+        f.damage.clear(); // nothing was touched since the last frame
+        return;
+    }
+    Matrix toPixels;
+    if (stageWidth_ > 0 && stageHeight_ > 0)
+        toPixels = Matrix(double(f.width) / stageWidth_, 0, 0, double(f.height) / stageHeight_, 0, 0);
+    std::vector<detail::SceneItem> items;
+    detail::SceneCollector::collect(*this, toPixels, f.width, f.height, items);
+    const detail::PixelRect frame{0, 0, f.width, f.height};
+    if (all || f.whole || f.color != color_) f.damage.assign(1, frame);
+    else f.damage = detail::FrameDamage::between(f.items, items, f.width, f.height);
+    f.items = std::move(items);
+    f.renderedAt = detail::g_changeCounter;
+    f.whole = false;
+    f.color = color_;
+    if (f.damage.empty()) return;
+    long long area = 0;
+    for (const auto& r : f.damage) area += r.area();
+    // Past most of the frame, one rectangle clips for less.
+    if (area * 4 > frame.area() * 3) f.damage.assign(1, frame);
+
     cairo_save(f.cr);
     cairo_identity_matrix(f.cr);
     cairo_reset_clip(f.cr);
+    for (const auto& r : f.damage) cairo_rectangle(f.cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    cairo_clip(f.cr);
+    // The background through cairo: its fill uses wide stores, several times
+    // quicker on a full-HD frame than a plain loop over the pixels.
     cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgb(f.cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0, (color_ & 0xFF) / 255.0);
     cairo_paint(f.cr);
-    cairo_restore(f.cr);
+    cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
 
-    cairo_save(f.cr);
     detail::RenderState st;
     st.cr = f.cr;
-    if (stageWidth_ > 0 && stageHeight_ > 0)
-        st.matrix = Matrix(double(f.width) / stageWidth_, 0, 0, double(f.height) / stageHeight_, 0, 0);
-    // A copy of the child list: nothing may change it during a render, but be safe.
+    st.matrix = toPixels;
     for (const auto& child : children()) detail::Renderer::renderChild(st, *child);
     cairo_restore(f.cr);
     // Whatever went wrong in this frame must not spoil the next ones.
     if (cairo_status(f.cr) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(f.cr);
         f.cr = cairo_create(f.surface);
+        f.whole = true;
     }
     cairo_surface_flush(f.surface);
-    f.renderedAt = detail::g_changeCounter;
+}
+
+std::vector<Rectangle> Stage::lastDamage() const {
+    std::vector<Rectangle> out;
+    for (const auto& r : frame_->damage)
+        out.emplace_back(double(r.x0), double(r.y0), double(r.x1 - r.x0), double(r.y1 - r.y0));
+    return out;
 }
 
 bool Stage::needsRender() const { return frame_->renderedAt != detail::g_changeCounter; }

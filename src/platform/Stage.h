@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/DisplayObjectContainer.h"
+#include "platform/Rectangle.h"
 
 namespace platform {
 
@@ -51,10 +53,16 @@ public:
     InteractiveObject* focus() const;
     void setFocus(InteractiveObject* object);
 
-    // Composites the display list into the frame.
+    // Brings the frame up to date with the display list, composing only the
+    // areas whose picture changed (nothing at all when none did).
     void render();
-    // True when something changed since the last render().
+    // Composes the whole frame, as if nothing had been drawn before.
+    void renderAll();
+    // True when something may have changed since the last render().
     bool needsRender() const;
+    // The frame's areas the last render() composed again, in frame pixels
+    // (empty: the frame stayed as it was).
+    std::vector<Rectangle> lastDamage() const;
     const uint32_t* frameData() const;
     int frameStride() const;  // in bytes
     int frameWidth() const;
@@ -82,6 +90,7 @@ protected:
     EventDispatcher* eventParent() const override { return nullptr; }
 
 private:
+    void compose(bool all);
     InteractiveObject* hitTarget(double stageX, double stageY) const;
     void updateOver(InteractiveObject* target, double stageX, double stageY, bool buttonDown);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
 #include "platform/detail/Text.h"
 
@@ -127,12 +128,25 @@ PangoAttrList* attributesFor(const std::string& text, const std::vector<TextForm
 
 } // namespace
 
-TextField::TextField() : defaultFormat_(baseFormat()) {}
+namespace {
+uint64_t nextTextSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
+}
+} // namespace
+
+TextField::TextField() : defaultFormat_(baseFormat()), serial_(nextTextSerial()) {}
 
 TextField::~TextField() = default;
 
+uint64_t TextField::contentKey() const {
+    if (boxWidth_ <= 0 || boxHeight_ <= 0) return 0;
+    return detail::KeyHash().add(serial_).add(detail::fontGeneration()).value();
+}
+
 void TextField::changed(bool relayout) {
     ++version_;
+    serial_ = nextTextSerial();
     if (relayout) ++layoutVersion_;
     invalidate();
     if (autoSize_ != AUTO_SIZE_NONE) applyAutoSize();
@@ -273,6 +287,7 @@ void TextField::applyAutoSize() {
     }
     boxHeight_ = h;
     ++version_;
+    serial_ = nextTextSerial();
 }
 
 const detail::TextLayout& TextField::layout() const {

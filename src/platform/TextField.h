@@ -97,6 +97,7 @@ protected:
     Rectangle contentBounds(bool withStrokes) const override;
     bool contentHit(double localX, double localY, bool shapeFlag) const override;
     void renderContent(detail::RenderState& state) const override;
+    uint64_t contentKey() const override;
 
 private:
     // relayout: the lines may change (text, formats, wrapping width).
@@ -120,6 +121,7 @@ private:
     double boxWidth_ = 100;
     double boxHeight_ = 100;
     uint64_t version_ = 0;       // any change of the picture
+    uint64_t serial_ = 0;        // the picture's number, unique among all text fields
     uint64_t layoutVersion_ = 0; // changes that move the lines
     mutable std::unique_ptr<detail::TextLayout> layout_;
     mutable std::unique_ptr<detail::PictureCache> cache_;

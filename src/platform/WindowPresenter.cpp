@@ -90,11 +90,12 @@ void WindowPresenter::pixelSize(int& width, int& height) const {
         SDL_GetWindowSizeInPixels(window_, &width, &height);
 }
 
-bool WindowPresenter::present(const uint32_t* pixels, int width, int height, int stride, uint32_t background) {
+bool WindowPresenter::present(const uint32_t* pixels, int width, int height, int stride, uint32_t background,
+                              const std::vector<SDL_Rect>* areas) {
     if (!window_ || !pixels || width <= 0 || height <= 0)
         return false;
-    const bool shown = renderer_ ? presentWithRenderer(pixels, width, height, stride, background)
-                                 : presentWithSurface(pixels, width, height, stride, background);
+    const bool shown = renderer_ ? presentWithRenderer(pixels, width, height, stride, background, areas)
+                                 : presentWithSurface(pixels, width, height, stride, background, areas);
     if (!shown && !reported_) {
         std::cerr << "Application: cannot show the frame: " << SDL_GetError() << std::endl;
         reported_ = true;
@@ -103,8 +104,9 @@ bool WindowPresenter::present(const uint32_t* pixels, int width, int height, int
 }
 
 bool WindowPresenter::presentWithRenderer(const uint32_t* pixels, int width, int height, int stride,
-                                          uint32_t background) {
+                                          uint32_t background, const std::vector<SDL_Rect>* areas) {
     if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
+        areas = nullptr; // a new texture takes the whole frame
         if (texture_)
             SDL_DestroyTexture(texture_);
         // The stage's frame is 0xAARRGGBB words in native order: ARGB8888.
@@ -114,7 +116,15 @@ bool WindowPresenter::presentWithRenderer(const uint32_t* pixels, int width, int
         if (!texture_)
             return false;
     }
-    SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+    if (areas) {
+        for (const SDL_Rect& r : *areas)
+            SDL_UpdateTexture(texture_, &r,
+                              reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(r.y) * stride +
+                                  static_cast<size_t>(r.x) * 4,
+                              stride);
+    } else {
+        SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+    }
     SDL_SetRenderDrawColor(renderer_, (background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF, 255);
     SDL_RenderClear(renderer_);
     SDL_Rect dst{0, 0, width, height};
@@ -124,33 +134,56 @@ bool WindowPresenter::presentWithRenderer(const uint32_t* pixels, int width, int
 }
 
 bool WindowPresenter::presentWithSurface(const uint32_t* pixels, int width, int height, int stride,
-                                         uint32_t background) {
+                                         uint32_t background, const std::vector<SDL_Rect>* areas) {
     // Fetched every time: a change of the window's size replaces the surface.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
         return false;
+    // Areas only on top of the same frame in the same surface.
+    if (!presented_ || presentedWidth_ != width || presentedHeight_ != height || surface->w != width ||
+        surface->h != height)
+        areas = nullptr;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return false;
     const int w = std::min(width, surface->w);
     const int h = std::min(height, surface->h);
-    if (w < surface->w || h < surface->h) {
+    if (!areas && (w < surface->w || h < surface->h)) {
         // The window grew ahead of the stage: the uncovered part shows the background.
         SDL_FillRect(surface, nullptr,
                      SDL_MapRGB(surface->format, (background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
     }
+    std::vector<SDL_Rect> whole{SDL_Rect{0, 0, w, h}};
+    const std::vector<SDL_Rect>& copy = areas ? *areas : whole;
     bool copied = true;
-    if (sameLayout(*surface->format)) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                        reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * stride,
-                        static_cast<size_t>(w) * 4);
-    } else {
-        copied = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, stride, surface->format->format,
-                                   surface->pixels, surface->pitch) == 0;
+    for (const SDL_Rect& r : copy) {
+        const int x0 = std::clamp(r.x, 0, w), y0 = std::clamp(r.y, 0, h);
+        const int x1 = std::clamp(r.x + r.w, x0, w), y1 = std::clamp(r.y + r.h, y0, h);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        const uint8_t* from = reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y0) * stride +
+                              static_cast<size_t>(x0) * 4;
+        uint8_t* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y0) * surface->pitch +
+                      static_cast<size_t>(x0) * surface->format->BytesPerPixel;
+        if (sameLayout(*surface->format)) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(to + static_cast<size_t>(y - y0) * surface->pitch,
+                            from + static_cast<size_t>(y - y0) * stride, static_cast<size_t>(x1 - x0) * 4);
+        } else {
+            copied = SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, from, stride,
+                                       surface->format->format, to, surface->pitch) == 0 &&
+                     copied;
+        }
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    presented_ = copied && SDL_UpdateWindowSurface(window_) == 0;
+    bool updated = false;
+    if (copied) {
+        updated = areas ? SDL_UpdateWindowSurfaceRects(window_, areas->data(), static_cast<int>(areas->size())) == 0
+                        : SDL_UpdateWindowSurface(window_) == 0;
+    }
+    presented_ = updated;
+    presentedWidth_ = updated ? width : 0;
+    presentedHeight_ = updated ? height : 0;
     return presented_;
 }
 

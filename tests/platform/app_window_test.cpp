@@ -343,6 +343,45 @@ TEST_P(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
     EXPECT_GE(Application::displayHeight(), 240);
 }
 
+// Frames after the first put only their changed areas on the window; what
+// the window shows is still the whole frame.
+TEST_P(RealWindow, ChangedAreasReachTheWindowAndTheRestStays) {
+    drawScene(*stage);
+    auto dot = std::make_shared<Shape>();
+    dot->graphics().beginFill(0x2040C0);
+    dot->graphics().drawCircle(0, 0, 12);
+    dot->graphics().endFill();
+    stage->addChild(dot);
+    int presented = 0;
+    const int listener = Application::onFramePresented([&] { ++presented; });
+    settleUntil([&] { return presented > 0; });
+    for (int step = 0; step < 12; ++step) {
+        dot->setX(30 + step * 21.5);
+        dot->setY(200 - step * 13);
+        Application::step(true);
+        double area = 0;
+        for (const Rectangle& r : stage->lastDamage()) area += r.width * r.height;
+        EXPECT_GT(area, 0) << "a move composes its area";
+        EXPECT_LT(area, 320 * 240 / 4) << "only around the dot";
+        settle(20);
+    }
+    settle(50);
+    Application::removeWindowListener(listener);
+    const fs::path shot = scratch("areas.png");
+    ASSERT_TRUE(Application::saveScreenshot(shot.string()));
+    const Picture p = readPng(shot);
+    fs::remove(shot);
+    ASSERT_EQ(p.width, stage->frameWidth());
+    ASSERT_EQ(p.height, stage->frameHeight());
+    stage->renderAll();
+    const int stride = stage->frameStride() / 4;
+    int wrong = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y) != (stage->frameData()[static_cast<size_t>(y) * stride + x] & 0xFFFFFF)) ++wrong;
+    EXPECT_EQ(wrong, 0) << "pixels of the window that differ from the whole frame";
+}
+
 TEST_P(RealWindow, ClipboardAndPointer) {
     ASSERT_TRUE(Clipboard::setText("https://example.invalid/editor.php?level=A1"));
     EXPECT_EQ(Clipboard::getText(), "https://example.invalid/editor.php?level=A1");

@@ -83,11 +83,10 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
         cache->a = m.a; cache->b = m.b; cache->c = m.c; cache->d = m.d;
         cache->fx = fx; cache->fy = fy;
         cache->colorTransform = key;
-        // Rasterised only when a second pass asks for the same picture, so
-        // throwaway drawings cost nothing extra.
+        // Rasterised at once: a picture must come out the same whether it is
+        // painted for the first time or again, since a frame composes only
+        // the areas that changed and keeps the rest of an earlier one.
         cache->valid = false;
-        paintDirect(st, localBounds, draw);
-        return;
     }
     if (!cache->valid) {
         Matrix local(m.a, m.b, m.c, m.d, fx, fy);

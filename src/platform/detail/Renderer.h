@@ -4,8 +4,12 @@
 // lies under a point.
 
 #include "platform/DisplayObject.h"
+#include "platform/DisplayObjectContainer.h"
 #include "platform/InteractiveObject.h"
+#include <vector>
+
 #include "platform/detail/Cairo.h"
+#include "platform/detail/FrameDamage.h"
 
 namespace platform::detail {
 
@@ -16,6 +20,14 @@ public:
     // Paints `o` with `st` as its own state (its own transform not applied):
     // the root of BitmapData::draw.
     static void renderRoot(const RenderState& st, const DisplayObject& o);
+};
+
+class SceneCollector {
+public:
+    // The items the children of `root` paint, in order, into a frame of
+    // width × height pixels reached through `toPixels`.
+    static void collect(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
+                        std::vector<SceneItem>& out);
 };
 
 class HitTester {

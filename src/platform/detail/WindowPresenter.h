@@ -38,14 +38,18 @@ public:
     // The window's size in real pixels, the size frames should have.
     void pixelSize(int& width, int& height) const;
     // Shows a frame of opaque 0xAARRGGBB words at the top-left; the rest
-    // of the window, if any, shows the background colour 0xRRGGBB.
-    bool present(const uint32_t* pixels, int width, int height, int stride, uint32_t background);
+    // of the window, if any, shows the background colour 0xRRGGBB. With
+    // `areas`, only those parts of the frame changed since the last present.
+    bool present(const uint32_t* pixels, int width, int height, int stride, uint32_t background,
+                 const std::vector<SDL_Rect>* areas = nullptr);
     // What the window shows after the last present, as 0xAARRGGBB words.
     bool readBack(std::vector<uint32_t>& pixels, int& width, int& height);
 
 private:
-    bool presentWithRenderer(const uint32_t* pixels, int width, int height, int stride, uint32_t background);
-    bool presentWithSurface(const uint32_t* pixels, int width, int height, int stride, uint32_t background);
+    bool presentWithRenderer(const uint32_t* pixels, int width, int height, int stride, uint32_t background,
+                             const std::vector<SDL_Rect>* areas);
+    bool presentWithSurface(const uint32_t* pixels, int width, int height, int stride, uint32_t background,
+                            const std::vector<SDL_Rect>* areas);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -53,6 +57,8 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     bool presented_ = false; // the window surface holds a frame
+    int presentedWidth_ = 0; // the size of the frame it holds
+    int presentedHeight_ = 0;
     bool reported_ = false;  // a failing present is told once, not every frame
 };
 

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FrameCompare.h"
+#include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
+#include "platform/Shape.h"
+#include "platform/Sprite.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<Shape> disc(uint32_t rgb, double x, double y, double r) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().lineStyle(3, 0x000000);
+    s->graphics().beginFill(rgb);
+    s->graphics().drawCircle(0, 0, r);
+    s->graphics().endFill();
+    s->setX(x);
+    s->setY(y);
+    return s;
+}
+
+std::shared_ptr<BitmapData> pattern(int w, int h, uint32_t seed) {
+    auto b = std::make_shared<BitmapData>(w, h, true, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b->setPixel32(x, y, ((x * 7 + y * 13 + seed) % 255) << 24 | (seed * 0x10101 + x * 3));
+    return b;
+}
+
+} // namespace
+
+// Every kind of change the display list knows, each composed by areas and
+// compared with the whole composition, on a frame of the given pixel size.
+frametest::FrameCompare playChanges(int pixelWidth, int pixelHeight) {
+    auto stage = std::make_shared<Stage>(400, 300);
+    stage->setSize(400, 300, pixelWidth, pixelHeight);
+    stage->setColor(0xF0F0E0);
+    frametest::FrameCompare cmp;
+
+    auto back = std::make_shared<Bitmap>(pattern(400, 300, 5));
+    stage->addChild(back);
+    auto scaledSharp = std::make_shared<Bitmap>(pattern(60, 40, 9));
+    scaledSharp->setScaleX(1.37);
+    scaledSharp->setScaleY(1.5);
+    scaledSharp->setX(20.5);
+    scaledSharp->setY(100);
+    stage->addChild(scaledSharp);
+    auto scaledSmooth = std::make_shared<Bitmap>(pattern(60, 40, 77), "auto", true);
+    scaledSmooth->setScaleX(1.5);
+    scaledSmooth->setScaleY(1.5);
+    scaledSmooth->setRotation(10);
+    scaledSmooth->setY(140);
+    stage->addChild(scaledSmooth);
+    auto a = disc(0xFF8080, 60, 60, 25);
+    auto b = disc(0x80A0FF, 80, 70, 25);
+    stage->addChild(a);
+    stage->addChild(b);
+    auto group = std::make_shared<Sprite>();
+    group->addChild(disc(0x40C040, 0, 0, 20));
+    group->addChild(disc(0xC0C040, 20, 10, 20));
+    group->setX(200);
+    group->setY(150);
+    stage->addChild(group);
+    auto text = std::make_shared<TextField>();
+    text->setText("Hydrogen");
+    text->setX(250);
+    text->setY(30);
+    stage->addChild(text);
+    auto scrolled = std::make_shared<Sprite>();
+    scrolled->addChild(disc(0xFF00FF, 30, 30, 40));
+    scrolled->setScrollRect(Rectangle(0, 0, 50, 50));
+    scrolled->setX(300);
+    scrolled->setY(200);
+    stage->addChild(scrolled);
+    auto masked = std::make_shared<Sprite>();
+    masked->addChild(disc(0x00FFFF, 0, 0, 30));
+    auto mask = disc(0, 110, 230, 18);
+    stage->addChild(mask);
+    masked->setMask(mask);
+    masked->setX(100);
+    masked->setY(220);
+    stage->addChild(masked);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"first frame", [] {}},
+        {"nothing", [] {}},
+        {"a move by a fraction of a pixel", [&] { a->setX(61.3); }},
+        {"a move over scaled bitmaps", [&] { a->setY(150); }},
+        {"back again", [&] { a->setY(60); }},
+        {"a move across another", [&] { a->setX(95); }},
+        {"a property set to its value", [&] { a->setY(60); b->setAlpha(1); }},
+        {"z-order swapped", [&] { stage->setChildIndex(a, stage->numChildren() - 1); }},
+        {"alpha on a group (a layer)", [&] { group->setAlpha(0.5); }},
+        {"a child inside a layer", [&] { group->getChildAt(0)->setX(-10); }},
+        {"a scale and a turn", [&] { b->setScaleX(1.5); b->setRotation(30); }},
+        {"colour transform", [&] { a->setColorTransform(ColorTransform(0.5, 1, 1, 1, 40, 0, 0, 0)); }},
+        {"a text changed", [&] { text->setText("Oxygen"); }},
+        {"a text set to the same", [&] { text->setText("Oxygen"); }},
+        {"scroll rectangle moved", [&] { scrolled->setScrollRect(Rectangle(10, 5, 50, 50)); }},
+        {"mask moved", [&] { mask->setX(120); }},
+        {"masked content moved", [&] { masked->getChildAt(0)->setY(8); }},
+        {"bitmap pixels", [&] { back->bitmapData()->fillRect(Rectangle(10, 10, 30, 20), 0xFF204080); }},
+        {"bitmap redrawn alike", [&] { back->bitmapData()->fillRect(Rectangle(10, 10, 30, 20), 0xFF204080); }},
+        {"bitmap swapped for an alike one", [&] { back->setBitmapData(back->bitmapData()->clone()); }},
+        {"graphics redrawn alike", [&] {
+             b->graphics().clear();
+             b->graphics().lineStyle(3, 0x000000);
+             b->graphics().beginFill(0x80A0FF);
+             b->graphics().drawCircle(0, 0, 25);
+             b->graphics().endFill();
+         }},
+        {"erase blend", [&] { group->setBlendMode("erase"); }},
+        {"alpha blend", [&] { b->setBlendMode("alpha"); }},
+        {"hidden", [&] { group->setVisible(false); }},
+        {"removed", [&] { stage->removeChild(b); }},
+        {"added off the frame edge", [&] { stage->addChild(disc(0x123456, 395, 295, 30)); }},
+        {"background colour", [&] { stage->setColor(0x202020); }},
+        {"frame resized", [&] { stage->setSize(400, 300, pixelWidth * 2, pixelHeight * 2); }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_TRUE(cmp.check(*stage, s.what));
+        const bool same = std::string(s.what).find("alike") != std::string::npos ||
+                          std::string(s.what).find("same") != std::string::npos ||
+                          std::string(s.what).find("value") != std::string::npos || std::string(s.what) == "nothing";
+        if (same) {
+            EXPECT_EQ(cmp.lastShare, 0) << s.what << ": an identical picture composes nothing";
+        }
+    }
+    return cmp;
+}
+
+TEST(GfxDamage, EveryChangeComposesByAreasToTheWholePicture) {
+    const frametest::FrameCompare cmp = playChanges(400, 300);
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(cmp.partial, 15) << "most changes compose only part of the frame";
+}
+
+// Scaled up, every bitmap is stepped through at a fraction of a pixel.
+TEST(GfxDamage, AScaledUpFrameComposedByAreasIsTheWholePicture) {
+    const frametest::FrameCompare cmp = playChanges(600, 450);
+    EXPECT_EQ(cmp.mismatches, 0);
+}
+
+// A large buffer pair drawn anew every frame, as the engine's screen does:
+// while it moves every frame composes exactly, and once it rests the frames
+// compose nothing again (within a second).
+TEST(GfxDamage, ALargeBufferRedrawnEveryFrameComesToRest) {
+    auto stage = std::make_shared<Stage>(640, 640);
+    stage->setSize(640, 640, 640, 640);
+    stage->setColor(0xF0F0E0);
+    frametest::FrameCompare cmp;
+    std::shared_ptr<Bitmap> buffers[2] = {std::make_shared<Bitmap>(std::make_shared<BitmapData>(600, 600, true, 0)),
+                                          std::make_shared<Bitmap>(std::make_shared<BitmapData>(600, 600, true, 0))};
+    for (auto& b : buffers) stage->addChild(b);
+    cmp.check(*stage, "first frame");
+    for (int frame = 0; frame < 120; ++frame) {
+        const int shown = frame % 2;
+        const double x = frame < 25 ? 10.0 + 7 * frame : 500;
+        BitmapData& data = *buffers[shown]->bitmapData();
+        data.fillRect(data.rect(), 0);
+        data.fillRect(Rectangle(x, 300, 40, 40), 0xFF2060A0);
+        buffers[shown]->setVisible(true);
+        buffers[1 - shown]->setVisible(false);
+        cmp.check(*stage, "frame " + std::to_string(frame));
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_EQ(cmp.lastShare, 0) << "a buffer drawn alike frame after frame composes nothing";
+}

@@ -1,0 +1,74 @@
+#include "puzzle/level_fixture.h"
+
+#include "levelselect/Menu.h"
+#include "levelselect/ResultsScreen.h"
+#include "platform/FrameCompare.h"
+#include "puzzle/LevelResults.h"
+
+using namespace leveltest;
+
+namespace {
+
+const std::vector<std::string> WATER = {
+    "########",
+    "#H..o.h#",
+    "########",
+};
+
+class LevelDamage : public LevelTest {
+protected:
+    // One update of the game and its frame, composed both ways.
+    void frame(const std::string& scene, int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            update();
+            if (!cmp.check(*stage, scene)) return;
+        }
+    }
+    frametest::FrameCompare cmp;
+};
+
+} // namespace
+
+// The game's own scenes, every frame composed by areas and compared with
+// the whole composition of the same display list.
+TEST_F(LevelDamage, EveryFrameOfTheGameComposedByAreasIsTheWholePicture) {
+    Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
+    startWithPack({levelString(WATER), levelString(WATER)}, {}, 1280, 720);
+
+    // The title screen's intro, then the title at rest.
+    frame("title intro", 150);
+    const int stillBefore = cmp.still;
+    frame("title at rest", 30);
+    EXPECT_GE(cmp.still - stillBefore, 25) << "a title at rest composes nothing";
+
+    // The campaign map: it opens, the camera glides, the choice moves along the list.
+    FP::set_world(std::make_shared<Menu>());
+    frame("map opening", 60);
+    for (int key : {RIGHT, RIGHT, DOWN, LEFT, UP}) {
+        tap(key);
+        frame("map moves", 30);
+    }
+
+    // A level: moves that bond the atoms, the level solved, its results.
+    openNumber(1);
+    frame("level opening", 30);
+    for (int key : {RIGHT, RIGHT, RIGHT}) {
+        tap(key);
+        frame("level moves", 14);
+    }
+    frame("level solved and its results", 90);
+    const int partialBefore = cmp.partial;
+
+    // The window resized under the results.
+    stage->setSize(1100, 700, 1100, 700);
+    stage->dispatchStageEvent(platform::Event::RESIZE);
+    frame("after a resize", 30);
+    tap(SELECT);
+    frame("leaving the results", 60);
+
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GT(cmp.partial, partialBefore) << "later frames again compose only what changed";
+    EXPECT_GT(cmp.still, 40);
+    std::cout << cmp.frames << " frames: " << cmp.still << " composed nothing, " << cmp.partial
+              << " composed part of the frame" << std::endl;
+}
