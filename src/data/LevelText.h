@@ -14,6 +14,21 @@ public:
 
     static std::string trim(std::string_view text);
 
+    // Every "\r\n", then every remaining "\r", becomes "\n".
+    static std::string unifyLineEnds(std::string_view text) {
+        std::string unified;
+        unified.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r') {
+                unified += text[i];
+                continue;
+            }
+            unified += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+        return unified;
+    }
+
     // Line ends unified to "\n", white space at the end of the text removed,
     // lines of only spaces and tabs emptied.
     static std::string normalise(std::string_view text);

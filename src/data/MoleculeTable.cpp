@@ -4,21 +4,8 @@
 #include "data/LevelText.h"
 
 MoleculeTable MoleculeTable::parse(std::string_view text) {
-    std::string unified;
-    unified.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            unified += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            unified += text[i];
-        }
-    }
-
     MoleculeTable table;
-    const std::vector<std::string> lines = LevelText::split(unified, "\n");
+    const std::vector<std::string> lines = LevelText::split(LevelText::unifyLineEnds(text), "\n");
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<std::string> fields = LevelText::split(lines[n], "\t");
         if (fields.size() < 2) {

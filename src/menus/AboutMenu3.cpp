@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/LevelText.h"
 #include "data/game/Language.h"
 #include "menus/MainMenu.h"
 #include "platform/Assets.h"
@@ -16,11 +17,6 @@ namespace {
 
 const char* const SCIENCE_AUTHORS = "Dr. Maren Holt\nDr. Teodor Lukic\nAnneke de Waal\nRavi Chandran\nSolveig Berg";
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 // Lines [from, to) joined with line breaks; past the end counts as none.
 std::string joinRange(const std::vector<std::string>& lines, size_t from, size_t to) {
     std::string text;
@@ -34,15 +30,7 @@ std::string joinRange(const std::vector<std::string>& lines, size_t from, size_t
 std::vector<std::string> AboutMenu3::readPeople() {
     std::vector<std::string> lines;
     try {
-        std::string text = platform::Assets::getText(PEOPLE_filename);
-        replaceAll(text, "\r\n", "\n");
-        replaceAll(text, "\r", "\n");
-        size_t start = 0;
-        for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        lines.push_back(text.substr(start));
+        lines = LevelText::split(LevelText::unifyLineEnds(platform::Assets::getText(PEOPLE_filename)), "\n");
     } catch (const platform::Error& e) {
         // The page still stands, thanking the one name it knows.
         Trace::line("AboutMenu3.readPeople", e.what());

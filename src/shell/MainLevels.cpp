@@ -29,20 +29,12 @@ using net::reruveruz::FP;
 
 namespace {
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string unifyLineEnds(const std::string& text) { return replaceAll(replaceAll(text, "\r\n", "\n"), "\r", "\n"); }
-
 // The migration lists only carry marks forward: without one, nothing
 // migrates, which is no reason to stop the game.
 std::optional<std::string> readMigrationList(const std::string& path, const char* where) {
     try {
         if (platform::Assets::exists(path))
-            return unifyLineEnds(platform::Assets::getText(path));
+            return LevelText::unifyLineEnds(platform::Assets::getText(path));
         Trace::line(where, "\"" + path + "\" is missing; nothing to migrate");
     } catch (const platform::Error& e) {
         Trace::line(where, e.what());
