@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/DisplayObject.h"
 #include "platform/detail/Cairo.h"
+#include "platform/detail/DrawLog.h"
 #include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
+#include "platform/detail/Renderer.h"
 
 namespace platform {
 
@@ -107,6 +110,7 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
     // a big bitmap of it takes no memory until it is drawn into.
     pixels_.resize(size_t(width_) * size_t(height_));
     if (v != 0) std::fill(pixels_.begin(), pixels_.end(), v);
+    if (width_ > 0) filledWith(v);
 }
 
 BitmapData::~BitmapData() = default;
@@ -117,6 +121,9 @@ std::shared_ptr<BitmapData> BitmapData::fromPixels(int width, int height, const 
         std::memcpy(b->pixels_.data(), pixels, b->pixels_.size() * 4);
         if (!transparent)
             for (auto& p : b->pixels_) p |= 0xFF000000u;
+        // Known by its pixels alone, not by any drawing.
+        b->log_.reset();
+        b->filled_ = false;
     }
     return b;
 }
@@ -124,6 +131,11 @@ std::shared_ptr<BitmapData> BitmapData::fromPixels(int width, int height, const 
 uint64_t BitmapData::contentKey() const {
     if (keyVersion_ == version_) return key_;
     keyVersion_ = version_;
+    if (log_) {
+        // Known by what was drawn into it, without reading a pixel.
+        key_ = detail::KeyHash().add(uint64_t(0x3C6EF372FE94F82Bull)).add(uint64_t(transparent_)).add(log_->key()).value();
+        return key_;
+    }
     if (keysUnread_ > 0) {
         // Pixels that kept changing are taken as changed without reading
         // them: their area is composed again anyway. A key no picture shares.
@@ -150,8 +162,39 @@ void BitmapData::changed() {
     detail::markChanged();
 }
 
+void BitmapData::drawnOver(int x0, int y0, int x1, int y1) {
+    if (x1 <= x0 || y1 <= y0) return;
+    if (drawnX1_ <= drawnX0_ || drawnY1_ <= drawnY0_) {
+        drawnX0_ = x0, drawnY0_ = y0, drawnX1_ = x1, drawnY1_ = y1;
+        return;
+    }
+    drawnX0_ = std::min(drawnX0_, x0);
+    drawnY0_ = std::min(drawnY0_, y0);
+    drawnX1_ = std::max(drawnX1_, x1);
+    drawnY1_ = std::max(drawnY1_, y1);
+}
+
+void BitmapData::logStep(uint64_t key, int x0, int y0, int x1, int y1) {
+    if (!log_) return;
+    if (log_->steps().size() >= detail::DrawLog::MOST_STEPS) {
+        log_.reset();
+        return;
+    }
+    // A log shown in an earlier frame stays as it was.
+    if (log_.use_count() > 1) log_ = std::make_shared<detail::DrawLog>(*log_);
+    log_->add(key, {x0, y0, x1, y1});
+}
+
+void BitmapData::filledWith(uint32_t v) {
+    filled_ = true;
+    fillValue_ = v;
+    drawnX0_ = drawnY0_ = drawnX1_ = drawnY1_ = 0;
+    log_ = std::make_shared<detail::DrawLog>(v, width_, height_);
+}
+
 void BitmapData::syncSurface(int x0, int y0, int x1, int y1) {
     changed();
+    drawnOver(x0, y0, x1, y1);
     if (!surface_ || !surface_->s) return;
     uint32_t* dst = surface_->data();
     int stride = cairo_image_surface_get_stride(surface_->s) / 4;
@@ -181,14 +224,30 @@ void BitmapData::setPixel(int x, int y, uint32_t rgb) {
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[size_t(y) * width_ + x] = transparent_ ? argb : (argb | 0xFF000000u);
+    const uint32_t v = transparent_ ? argb : (argb | 0xFF000000u);
+    pixels_[size_t(y) * width_ + x] = v;
     syncSurface(x, y, x + 1, y + 1);
+    logStep(detail::KeyHash().add(uint64_t(4)).add(uint64_t(v)).value(), x, y, x + 1, y + 1);
 }
 
 void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     Span s = clipSpan(toSpan(rect), width_, height_);
     if (s.empty()) return;
     uint32_t v = transparent_ ? argb : (argb | 0xFF000000u);
+    const bool whole = s.x0 == 0 && s.y0 == 0 && s.x1 == width_ && s.y1 == height_;
+    if (whole && filled_ && fillValue_ == v) {
+        // Only what was drawn since the last fill of this colour differs
+        // from it (a screen buffer cleared every frame pays for its drawing
+        // only); nothing at all when nothing was drawn.
+        if (drawnX1_ <= drawnX0_ || drawnY1_ <= drawnY0_) return;
+        s = {drawnX0_, drawnY0_, drawnX1_, drawnY1_};
+    }
+    if (whole) {
+        filledWith(v);
+    } else {
+        drawnOver(s.x0, s.y0, s.x1, s.y1);
+        logStep(detail::KeyHash().add(uint64_t(1)).add(uint64_t(v)).value(), s.x0, s.y0, s.x1, s.y1);
+    }
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = &pixels_[size_t(y) * width_];
         std::fill(row + s.x0, row + s.x1, v);
@@ -223,6 +282,18 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
         j1 = std::min(j1, alphaBitmapData->height_ - ay0);
     }
     if (i1 <= i0 || j1 <= j0) return;
+    if (&source == this || alphaBitmapData == this) {
+        log_.reset(); // the result depends on other pixels of this one
+    } else if (log_) {
+        detail::KeyHash k;
+        // Where each source pixel lands, not the rectangles as given: the
+        // area written is the step's area.
+        k.add(uint64_t(2)).add(source.contentKey()).add(uint64_t(uint32_t(sr.x0 - dx0)))
+            .add(uint64_t(uint32_t(sr.y0 - dy0))).add(uint64_t(mergeAlpha));
+        if (alphaBitmapData)
+            k.add(alphaBitmapData->contentKey()).add(uint64_t(uint32_t(ax0 - dx0))).add(uint64_t(uint32_t(ay0 - dy0)));
+        logStep(k.value(), dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1);
+    }
 
     // Reading and writing one bitmap: take the source pixels first.
     const uint32_t* src = source.pixels_.data();
@@ -285,6 +356,12 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& ct)
         for (int x = s.x0; x < s.x1; ++x) row[x] = ct.apply(row[x]) | force;
     }
     syncSurface(s.x0, s.y0, s.x1, s.y1);
+    logStep(detail::KeyHash()
+                .add(uint64_t(3))
+                .add(ct.redMultiplier).add(ct.greenMultiplier).add(ct.blueMultiplier).add(ct.alphaMultiplier)
+                .add(ct.redOffset).add(ct.greenOffset).add(ct.blueOffset).add(ct.alphaOffset)
+                .value(),
+            s.x0, s.y0, s.x1, s.y1);
 }
 
 bool BitmapData::hitTest(const Point& firstPoint, uint32_t threshold, const Point& p) const {
@@ -330,6 +407,15 @@ uint32_t BitmapData::threshold(const BitmapData& source, const Rectangle& source
     if (&source == this) {
         copy = pixels_;
         src = &copy;
+        log_.reset(); // the result depends on other pixels of this one
+    } else {
+        logStep(detail::KeyHash()
+                    .add(uint64_t(5)).add(source.contentKey())
+                    .add(uint64_t(uint32_t(sr.x0 - dx0))).add(uint64_t(uint32_t(sr.y0 - dy0)))
+                    .add(uint64_t(op)).add(uint64_t(thresholdValue)).add(uint64_t(color)).add(uint64_t(mask))
+                    .add(uint64_t(copySource))
+                    .value(),
+                dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1);
     }
     uint32_t force = transparent_ ? 0 : 0xFF000000u;
     uint32_t target = thresholdValue & mask;
@@ -379,6 +465,7 @@ void BitmapData::floodFill(int x, int y, uint32_t color) {
         }
     }
     syncSurface(box.x0, box.y0, box.x1, box.y1);
+    log_.reset(); // what it fills depends on the pixels around
 }
 
 void BitmapData::scroll(int dx, int dy) {
@@ -396,6 +483,7 @@ void BitmapData::scroll(int dx, int dy) {
             std::memmove(&pixels_[size_t(y) * width_ + x0], &pixels_[size_t(y - dy) * width_ + x0 - dx], n);
     }
     syncSurface(x0, y0, x1, y1);
+    log_.reset(); // moved pixels come from elsewhere in this one
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
@@ -407,6 +495,8 @@ void BitmapData::dispose() {
     pixels_.shrink_to_fit();
     width_ = height_ = 0;
     surface_.reset();
+    log_.reset();
+    filled_ = false;
     changed();
 }
 
@@ -435,6 +525,24 @@ void BitmapData::draw(const IBitmapDrawable& source, const Matrix* matrix, const
     x1 = std::min(x1, width_);
     y1 = std::min(y1, height_);
     if (x1 <= x0 || y1 <= y0) return;
+    const cairo_operator_t op = detail::blendOperator(blendMode);
+    if (log_) {
+        detail::KeyHash k;
+        k.add(uint64_t(6)).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty).add(uint64_t(op))
+            .add(uint64_t(smoothing));
+        if (ct)
+            k.add(ct->redMultiplier).add(ct->greenMultiplier).add(ct->blueMultiplier).add(ct->alphaMultiplier)
+                .add(ct->redOffset).add(ct->greenOffset).add(ct->blueOffset).add(ct->alphaOffset);
+        if (auto* bitmap = dynamic_cast<const BitmapData*>(&source)) {
+            if (bitmap == this) log_.reset(); // read from a copy of this one
+            else k.add(bitmap->contentKey());
+        } else if (auto* object = dynamic_cast<const DisplayObject*>(&source)) {
+            k.add(detail::SceneCollector::drawKey(*object, m, ct ? *ct : ColorTransform(), op, {x0, y0, x1, y1}));
+        } else {
+            log_.reset();
+        }
+        logStep(k.value(), x0, y0, x1, y1);
+    }
     detail::BitmapAccess::paint(*this, x0, y0, x1, y1, [&](cairo_t* cr) {
         cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
         cairo_clip(cr);
@@ -442,7 +550,7 @@ void BitmapData::draw(const IBitmapDrawable& source, const Matrix* matrix, const
         st.cr = cr;
         st.matrix = m;
         if (ct) st.colorTransform = *ct;
-        st.op = detail::blendOperator(blendMode);
+        st.op = op;
         st.smoothing = smoothing;
         st.target = this;
         source.drawInto(st);
@@ -486,6 +594,8 @@ cairo_surface_t* BitmapAccess::surface(const BitmapData& b) {
     return sf.s;
 }
 
+std::shared_ptr<const DrawLog> BitmapAccess::log(const BitmapData& b) { return b.log_; }
+
 cairo_surface_t* BitmapAccess::beginPaint(BitmapData& b, int& x0, int& y0, int& x1, int& y1) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
@@ -518,6 +628,7 @@ void BitmapAccess::endPaint(BitmapData& b, int x0, int y0, int x1, int y1) {
     }
     sf.touched = !b.transparent_;
     b.changed();
+    b.drawnOver(x0, y0, x1, y1);
 }
 
 std::shared_ptr<BitmapData> bitmapFromSurface(cairo_surface_t* s) {

@@ -16,7 +16,8 @@ namespace platform {
 
 namespace detail {
 struct BitmapAccess;
-}
+class DrawLog;
+} // namespace detail
 
 // A rectangle of 32-bit pixels in 0xAARRGGBB order.
 //
@@ -126,6 +127,12 @@ private:
     void changed();
     // Keeps the premultiplied copy (when it exists) in step with pixels_ over a region.
     void syncSurface(int x0, int y0, int x1, int y1);
+    // Every write widens the box of what was drawn since the last whole fill.
+    void drawnOver(int x0, int y0, int x1, int y1);
+    // Logs a drawing step that wrote inside the area (see DrawLog).
+    void logStep(uint64_t key, int x0, int y0, int x1, int y1);
+    // The whole bitmap was filled with v: a new log starts.
+    void filledWith(uint32_t v);
 
     int width_ = 0;
     int height_ = 0;
@@ -137,6 +144,12 @@ private:
     mutable int keysUnread_ = 0;    // keys to come that skip reading the pixels
     static constexpr int kKeysUnread = 15;
     static constexpr size_t kUnreadFrom = 512 * 512; // pixels
+    // What was drawn since the last whole fill (null: not known), and the
+    // box it covers: outside the box every pixel still holds that fill.
+    std::shared_ptr<detail::DrawLog> log_;
+    bool filled_ = false;
+    uint32_t fillValue_ = 0;
+    int drawnX0_ = 0, drawnY0_ = 0, drawnX1_ = 0, drawnY1_ = 0;
     Pixels pixels_;
     struct Surface;
     mutable std::unique_ptr<Surface> surface_;

@@ -1,61 +1,57 @@
 #include "platform/detail/FrameDamage.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cmath>
+
+#include "platform/detail/DrawLog.h"
+#include "platform/detail/Paint.h"
 
 namespace platform::detail {
 
 namespace {
 
-struct ItemKey {
-    uint64_t key;
-    PixelRect area;
-    bool operator==(const ItemKey&) const = default;
-};
-
-struct ItemKeyHash {
-    size_t operator()(const ItemKey& k) const {
-        uint64_t h = k.key;
-        for (int v : {k.area.x0, k.area.y0, k.area.x1, k.area.y1})
-            h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
-        return static_cast<size_t>(h);
-    }
-};
-
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The frame pixels that bitmap pixels inside `r` can reach: one bitmap
+// pixel more on each side for smoothing, two frame pixels for snapping.
+PixelRect reach(const PixelRect& r, const Matrix& toFrame, const PixelRect& within) {
+    const Rectangle b = transformBounds(toFrame, Rectangle(r.x0 - 1, r.y0 - 1, r.x1 - r.x0 + 2, r.y1 - r.y0 + 2));
+    if (!(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) && std::isfinite(b.height))) return within;
+    const PixelRect out{int(std::max(std::floor(b.x) - 2, -1e9)), int(std::max(std::floor(b.y) - 2, -1e9)),
+                        int(std::min(std::ceil(b.right()) + 2, 1e9)), int(std::min(std::ceil(b.bottom()) + 2, 1e9))};
+    return intersect(out, within);
 }
 
 } // namespace
 
 std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
                                             int width, int height) {
-    // Each earlier item, by what it is, in order; matched at most once.
-    std::unordered_map<ItemKey, std::vector<size_t>, ItemKeyHash> earlier;
-    earlier.reserve(before.size() * 2);
-    for (size_t i = before.size(); i-- > 0;)
-        earlier[{before[i].key, before[i].area}].push_back(i); // reversed: back() is the first
-    std::vector<bool> matched(before.size(), false);
-    std::vector<PixelRect> damage;
-    size_t lastMatch = 0;
-    bool anyMatch = false;
-    for (const SceneItem& item : after) {
-        auto it = earlier.find({item.key, item.area});
-        if (it != earlier.end() && !it->second.empty()) {
-            size_t index = it->second.back();
-            it->second.pop_back();
-            if (!anyMatch || index > lastMatch) {
-                matched[index] = true;
-                lastMatch = index;
-                anyMatch = true;
-                continue;
-            }
-            // The same item, but now above something it was under.
-        }
-        if (!item.area.empty()) damage.push_back(item.area);
-    }
+    // Bitmaps with a log, by their placement, in order.
+    std::unordered_map<uint64_t, std::vector<size_t>> placed;
     for (size_t i = 0; i < before.size(); ++i)
-        if (!matched[i] && !before[i].area.empty()) damage.push_back(before[i].area);
+        if (before[i].log) placed[before[i].placeKey].push_back(i);
+    std::vector<PixelRect> damage;
+    auto redrawn = [&](const SceneItem& item, size_t from, const std::vector<bool>& matched) {
+        if (!item.log) return before.size();
+        auto it = placed.find(item.placeKey);
+        if (it == placed.end()) return before.size();
+        for (size_t i : it->second) {
+            if (i < from || matched[i] || before[i].area != item.area) continue;
+            for (const PixelRect& r : DrawLog::changedAreas(*before[i].log, *item.log)) {
+                const PixelRect f = reach(r, item.toFrame, item.area);
+                if (!f.empty()) damage.push_back(f);
+            }
+            return i;
+        }
+        return before.size();
+    };
+    match(before, after, damage, redrawn);
     return withWholeItems(simplify(std::move(damage), width, height), after, width, height);
 }
 
@@ -71,8 +67,7 @@ std::vector<PixelRect> FrameDamage::withWholeItems(std::vector<PixelRect> rects,
 }
 
 std::vector<PixelRect> FrameDamage::simplify(std::vector<PixelRect> rects, int width, int height) {
-    for (PixelRect& r : rects)
-        r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width), std::min(r.y1, height)};
+    for (PixelRect& r : rects) r = intersect(r, {0, 0, width, height});
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
     if (rects.size() > 64) {
         PixelRect all = rects.front();
@@ -80,22 +75,25 @@ std::vector<PixelRect> FrameDamage::simplify(std::vector<PixelRect> rects, int w
         rects.assign(1, all);
     }
     // Join two rectangles when their union costs little more than the two
-    // apart; past a handful, join the pair whose union adds the least, so
-    // clipping stays cheap.
+    // apart (overlapping ones always: the union then costs less); past a
+    // handful, join the pair whose union adds the least, so clipping stays
+    // cheap.
     const size_t most = 24;
-    for (;;) {
-        size_t bi = 0, bj = 0;
-        long long best = -1;
+    while (rects.size() > 1) {
+        size_t bi = 0, bj = 1;
+        long long best = 0;
+        bool found = false;
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j) {
                 const long long extra = unite(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
-                if (best < 0 || extra < best) {
+                if (!found || extra < best) {
                     best = extra;
                     bi = i;
                     bj = j;
+                    found = true;
                 }
             }
-        if (best < 0 || (best > 4096 && rects.size() <= most)) break;
+        if (best > 4096 && rects.size() <= most) break;
         rects[bi] = unite(rects[bi], rects[bj]);
         rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
     }

@@ -270,7 +270,11 @@ struct RenderWalk {
         Rectangle b;
         PixelRect area = st.clip;
         if (!unbounded(st.op) && o.boundsIncludingChildren(st.matrix, true, b)) area = areaOf(b, st.clip);
-        out.push_back({h.value(), area, stepped});
+        SceneItem item;
+        item.key = h.value();
+        item.area = area;
+        item.wholeFrame = stepped;
+        out.push_back(std::move(item));
     }
 
     static void collectContents(Collect st, const DisplayObject& o, std::vector<SceneItem>& out) {
@@ -294,7 +298,26 @@ struct RenderWalk {
             const double w = area.x1 - area.x0, h = area.y1 - area.y0;
             const bool stepped = dynamic_cast<const Bitmap*>(&o) && !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) &&
                                  (w > 4090 || h > 4090 || w * h > 4.0e6);
-            out.push_back({KeyHash().add(stateKey(st)).add(content).value(), area, stepped});
+            SceneItem item;
+            item.key = KeyHash().add(stateKey(st)).add(content).value();
+            item.area = area;
+            item.wholeFrame = stepped;
+            if (auto* bitmap = dynamic_cast<const Bitmap*>(&o); bitmap && !stepped && bitmap->bitmapData()) {
+                // Drawn anew in place, a bitmap that logs its drawing counts
+                // as changed only where the drawing changed.
+                const BitmapData& data = *bitmap->bitmapData();
+                if ((item.log = BitmapAccess::log(data))) {
+                    item.placeKey = KeyHash()
+                                        .add(stateKey(st))
+                                        .add(uint64_t(bitmap->smoothing()))
+                                        .add(bitmap->pixelSnapping())
+                                        .add(uint64_t(uint32_t(data.width())) << 32 | uint32_t(data.height()))
+                                        .add(uint64_t(data.transparent()))
+                                        .value();
+                    item.toFrame = m;
+                }
+            }
+            out.push_back(std::move(item));
         }
         if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
             st.op = CAIRO_OPERATOR_OVER;
@@ -310,6 +333,23 @@ void SceneCollector::collect(const DisplayObjectContainer& root, const Matrix& t
     st.matrix = toPixels;
     st.clip = {0, 0, width, height};
     RenderWalk::collectChildren(st, root, out);
+}
+
+uint64_t SceneCollector::drawKey(const DisplayObject& o, const Matrix& matrix, const ColorTransform& colorTransform,
+                                 cairo_operator_t op, const PixelRect& clip) {
+    RenderWalk::Collect st;
+    st.matrix = matrix;
+    st.colorTransform = colorTransform;
+    st.op = op;
+    st.clip = clip;
+    std::vector<SceneItem> items;
+    if (paintable(matrix)) RenderWalk::collectBlend(st, o, "", items);
+    KeyHash h;
+    h.add(uint64_t(items.size()));
+    for (const SceneItem& i : items)
+        h.add(i.key).add(uint64_t(uint32_t(i.area.x0)) << 32 | uint32_t(i.area.y0))
+            .add(uint64_t(uint32_t(i.area.x1)) << 32 | uint32_t(i.area.y1));
+    return h.value();
 }
 
 void Renderer::renderChild(const RenderState& parent, const DisplayObject& o) { RenderWalk::child(parent, o); }

@@ -114,6 +114,8 @@ struct BitmapAccess {
         endPaint(bitmap, x0, y0, x1, y1);
     }
     static cairo_surface_t* beginPaint(BitmapData& bitmap, int& x0, int& y0, int& x1, int& y1);
+    // What was drawn into the bitmap since its last whole fill (null: not known).
+    static std::shared_ptr<const DrawLog> log(const BitmapData& bitmap);
     static void endPaint(BitmapData& bitmap, int x0, int y0, int x1, int y1);
 };
 

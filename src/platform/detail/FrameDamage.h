@@ -3,9 +3,15 @@
 // Platform-internal: what a frame must compose again.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/Matrix.h"
+
 namespace platform::detail {
+
+class DrawLog;
 
 // A whole-pixel rectangle of the frame: [x0, x1) × [y0, y1).
 struct PixelRect {
@@ -27,6 +33,12 @@ struct SceneItem {
     // where it starts composing, so starting elsewhere could round a
     // sample the other way than the whole frame does.
     bool wholeFrame = false;
+    // A bitmap that keeps a log of its drawing: `placeKey` stands for
+    // everything but its pixels, `toFrame` takes its pixels to the frame's.
+    // Drawn anew in the same place, only what its log says changed counts.
+    uint64_t placeKey = 0;
+    std::shared_ptr<const DrawLog> log;
+    Matrix toFrame;
 };
 
 // Compares the items of two frames. A pixel can only differ when an item
@@ -43,6 +55,74 @@ public:
     // The whole frame when the areas touch an item that asks for it.
     static std::vector<PixelRect> withWholeItems(std::vector<PixelRect> bands, const std::vector<SceneItem>& items,
                                                  int width, int height);
+
+    // Matches the items of two painting orders (anything with a `key` and an
+    // `area`): an item of `after` is the same as the first unmatched equal
+    // item of `before` when that lies after every earlier match. Items left
+    // unmatched on either side add their areas to `damage`. `pair` may take
+    // an unmatched item of `after` as drawn anew from one of `before` that
+    // keeps the order: it returns that index (having added the damage of
+    // the difference) or `before.size()`.
+    template <class Item, class Pair>
+    static void match(const std::vector<Item>& before, const std::vector<Item>& after, std::vector<PixelRect>& damage,
+                      Pair&& pair);
+    template <class Item>
+    static void unmatched(const std::vector<Item>& before, const std::vector<Item>& after,
+                          std::vector<PixelRect>& damage) {
+        match(before, after, damage, [&](const Item&, size_t, const std::vector<bool>&) { return before.size(); });
+    }
+
+private:
+    struct Keyed {
+        uint64_t key;
+        PixelRect area;
+        bool operator==(const Keyed&) const = default;
+    };
+    struct KeyedHash {
+        size_t operator()(const Keyed& k) const {
+            uint64_t h = k.key;
+            for (int v : {k.area.x0, k.area.y0, k.area.x1, k.area.y1})
+                h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+            return static_cast<size_t>(h);
+        }
+    };
 };
+
+template <class Item, class Pair>
+void FrameDamage::match(const std::vector<Item>& before, const std::vector<Item>& after, std::vector<PixelRect>& damage,
+                        Pair&& pair) {
+    // Each earlier item, by what it is, in order; matched at most once.
+    std::unordered_map<Keyed, std::vector<size_t>, KeyedHash> earlier;
+    earlier.reserve(before.size() * 2);
+    for (size_t i = before.size(); i-- > 0;)
+        earlier[{before[i].key, before[i].area}].push_back(i); // reversed: back() is the first
+    std::vector<bool> matched(before.size(), false);
+    size_t lastMatch = 0;
+    bool anyMatch = false;
+    for (const Item& item : after) {
+        auto it = earlier.find({item.key, item.area});
+        if (it != earlier.end() && !it->second.empty()) {
+            const size_t index = it->second.back();
+            if (!anyMatch || index > lastMatch) {
+                it->second.pop_back();
+                matched[index] = true;
+                lastMatch = index;
+                anyMatch = true;
+                continue;
+            }
+            // The same item, but now above something it was under.
+        }
+        const size_t paired = pair(item, anyMatch ? lastMatch + 1 : 0, matched);
+        if (paired < before.size()) {
+            matched[paired] = true;
+            lastMatch = paired;
+            anyMatch = true;
+            continue;
+        }
+        if (!item.area.empty()) damage.push_back(item.area);
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!matched[i] && !before[i].area.empty()) damage.push_back(before[i].area);
+}
 
 } // namespace platform::detail

@@ -28,6 +28,11 @@ public:
     // width × height pixels reached through `toPixels`.
     static void collect(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
                         std::vector<SceneItem>& out);
+    // A key for everything that decides the pixels `o` paints when drawn
+    // into a bitmap as the root of a draw (its own placement left out),
+    // clipped to `clip` of the bitmap's pixels.
+    static uint64_t drawKey(const DisplayObject& o, const Matrix& matrix, const ColorTransform& colorTransform,
+                            cairo_operator_t op, const PixelRect& clip);
 };
 
 class HitTester {
