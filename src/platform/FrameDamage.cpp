@@ -32,24 +32,19 @@ PixelRect reach(const PixelRect& r, const Matrix& toFrame, const PixelRect& with
 
 std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
                                             int width, int height) {
-    // Bitmaps with a log, by their placement, in order.
-    std::unordered_map<uint64_t, std::vector<size_t>> placed;
-    for (size_t i = 0; i < before.size(); ++i)
-        if (before[i].log) placed[before[i].placeKey].push_back(i);
     std::vector<PixelRect> damage;
-    auto redrawn = [&](const SceneItem& item, size_t from, const std::vector<bool>& matched) {
-        if (!item.log) return before.size();
-        auto it = placed.find(item.placeKey);
-        if (it == placed.end()) return before.size();
-        for (size_t i : it->second) {
-            if (i < from || matched[i] || before[i].area != item.area) continue;
+    auto redrawn = [&](const SceneItem& item, size_t from, size_t to, const std::vector<bool>& matched) {
+        if (!item.log) return to;
+        for (size_t i = from; i < to; ++i) {
+            if (matched[i] || !before[i].log || before[i].placeKey != item.placeKey || before[i].area != item.area)
+                continue;
             for (const PixelRect& r : DrawLog::changedAreas(*before[i].log, *item.log)) {
                 const PixelRect f = reach(r, item.toFrame, item.area);
                 if (!f.empty()) damage.push_back(f);
             }
             return i;
         }
-        return before.size();
+        return to;
     };
     match(before, after, damage, redrawn);
     return withWholeItems(simplify(std::move(damage), width, height), after, width, height);

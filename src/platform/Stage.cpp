@@ -102,6 +102,7 @@ void Stage::compose(bool all) {
     if (stageWidth_ > 0 && stageHeight_ > 0)
         toPixels = Matrix(double(f.width) / stageWidth_, 0, 0, double(f.height) / stageHeight_, 0, 0);
     std::vector<detail::SceneItem> items;
+    items.reserve(f.items.size() + 16);
     detail::SceneCollector::collect(*this, toPixels, f.width, f.height, items);
     const detail::PixelRect frame{0, 0, f.width, f.height};
     if (all || f.whole || f.color != color_) f.damage.assign(1, frame);

@@ -69,7 +69,8 @@ public:
     template <class Item>
     static void unmatched(const std::vector<Item>& before, const std::vector<Item>& after,
                           std::vector<PixelRect>& damage) {
-        match(before, after, damage, [&](const Item&, size_t, const std::vector<bool>&) { return before.size(); });
+        match(before, after, damage,
+              [&](const Item&, size_t, size_t, const std::vector<bool>&) { return before.size(); });
     }
 
 private:
@@ -91,15 +92,30 @@ private:
 template <class Item, class Pair>
 void FrameDamage::match(const std::vector<Item>& before, const std::vector<Item>& after, std::vector<PixelRect>& damage,
                         Pair&& pair) {
+    // Most of a frame is what the last one painted, in the same order: the
+    // items alike at both ends match one for one, and only those between
+    // need looking up.
+    auto same = [&](size_t i, size_t j) { return before[i].key == after[j].key && before[i].area == after[j].area; };
+    size_t head = 0;
+    while (head < before.size() && head < after.size() && same(head, head)) ++head;
+    size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           same(before.size() - 1 - tail, after.size() - 1 - tail))
+        ++tail;
+    const size_t beforeEnd = before.size() - tail, afterEnd = after.size() - tail;
+    if (head == beforeEnd && head == afterEnd) return;
     // Each earlier item, by what it is, in order; matched at most once.
     std::unordered_map<Keyed, std::vector<size_t>, KeyedHash> earlier;
-    earlier.reserve(before.size() * 2);
-    for (size_t i = before.size(); i-- > 0;)
+    earlier.reserve((beforeEnd - head) * 2);
+    for (size_t i = beforeEnd; i-- > head;)
         earlier[{before[i].key, before[i].area}].push_back(i); // reversed: back() is the first
     std::vector<bool> matched(before.size(), false);
-    size_t lastMatch = 0;
-    bool anyMatch = false;
-    for (const Item& item : after) {
+    for (size_t i = 0; i < head; ++i) matched[i] = true;
+    for (size_t i = beforeEnd; i < before.size(); ++i) matched[i] = true;
+    size_t lastMatch = head > 0 ? head - 1 : 0;
+    bool anyMatch = head > 0;
+    for (size_t j = head; j < afterEnd; ++j) {
+        const Item& item = after[j];
         auto it = earlier.find({item.key, item.area});
         if (it != earlier.end() && !it->second.empty()) {
             const size_t index = it->second.back();
@@ -112,8 +128,8 @@ void FrameDamage::match(const std::vector<Item>& before, const std::vector<Item>
             }
             // The same item, but now above something it was under.
         }
-        const size_t paired = pair(item, anyMatch ? lastMatch + 1 : 0, matched);
-        if (paired < before.size()) {
+        const size_t paired = pair(item, anyMatch ? lastMatch + 1 : 0, beforeEnd, matched);
+        if (paired < beforeEnd) {
             matched[paired] = true;
             lastMatch = paired;
             anyMatch = true;
