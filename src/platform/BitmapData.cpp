@@ -408,7 +408,7 @@ uint32_t BitmapData::threshold(const BitmapData& source, const Rectangle& source
         copy = pixels_;
         src = &copy;
         log_.reset(); // the result depends on other pixels of this one
-    } else {
+    } else if (log_) {
         logStep(detail::KeyHash()
                     .add(uint64_t(5)).add(source.contentKey())
                     .add(uint64_t(uint32_t(sr.x0 - dx0))).add(uint64_t(uint32_t(sr.y0 - dy0)))
