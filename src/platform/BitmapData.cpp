@@ -164,14 +164,31 @@ void BitmapData::changed() {
 
 void BitmapData::drawnOver(int x0, int y0, int x1, int y1) {
     if (x1 <= x0 || y1 <= y0) return;
-    if (drawnX1_ <= drawnX0_ || drawnY1_ <= drawnY0_) {
-        drawnX0_ = x0, drawnY0_ = y0, drawnX1_ = x1, drawnY1_ = y1;
-        return;
+    for (const Box& b : drawn_)
+        if (b.x0 <= x0 && b.y0 <= y0 && x1 <= b.x1 && y1 <= b.y1) return;
+    drawn_.push_back({x0, y0, x1, y1});
+    if (drawn_.size() <= 16) return;
+    // Too many to keep apart: join pairs whose joining adds the least
+    // area, until a handful is left.
+    auto area = [](const Box& b) { return (long long)(b.x1 - b.x0) * (b.y1 - b.y0); };
+    auto unite = [](const Box& a, const Box& b) {
+        return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    while (drawn_.size() > 8) {
+        size_t bi = 0, bj = 1;
+        long long best = 0;
+        for (size_t i = 0; i < drawn_.size(); ++i)
+            for (size_t j = i + 1; j < drawn_.size(); ++j) {
+                const long long extra = area(unite(drawn_[i], drawn_[j])) - area(drawn_[i]) - area(drawn_[j]);
+                if ((i == 0 && j == 1) || extra < best) {
+                    best = extra;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        drawn_[bi] = unite(drawn_[bi], drawn_[bj]);
+        drawn_.erase(drawn_.begin() + static_cast<std::ptrdiff_t>(bj));
     }
-    drawnX0_ = std::min(drawnX0_, x0);
-    drawnY0_ = std::min(drawnY0_, y0);
-    drawnX1_ = std::max(drawnX1_, x1);
-    drawnY1_ = std::max(drawnY1_, y1);
 }
 
 void BitmapData::logStep(uint64_t key, int x0, int y0, int x1, int y1) {
@@ -188,7 +205,7 @@ void BitmapData::logStep(uint64_t key, int x0, int y0, int x1, int y1) {
 void BitmapData::filledWith(uint32_t v) {
     filled_ = true;
     fillValue_ = v;
-    drawnX0_ = drawnY0_ = drawnX1_ = drawnY1_ = 0;
+    drawn_.clear();
     log_ = std::make_shared<detail::DrawLog>(v, width_, height_);
 }
 
@@ -235,12 +252,13 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     if (s.empty()) return;
     uint32_t v = transparent_ ? argb : (argb | 0xFF000000u);
     const bool whole = s.x0 == 0 && s.y0 == 0 && s.x1 == width_ && s.y1 == height_;
+    std::vector<Box> boxes{{s.x0, s.y0, s.x1, s.y1}};
     if (whole && filled_ && fillValue_ == v) {
         // Only what was drawn since the last fill of this colour differs
         // from it (a screen buffer cleared every frame pays for its drawing
         // only); nothing at all when nothing was drawn.
-        if (drawnX1_ <= drawnX0_ || drawnY1_ <= drawnY0_) return;
-        s = {drawnX0_, drawnY0_, drawnX1_, drawnY1_};
+        if (drawn_.empty()) return;
+        boxes = std::move(drawn_);
     }
     if (whole) {
         filledWith(v);
@@ -248,18 +266,18 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
         drawnOver(s.x0, s.y0, s.x1, s.y1);
         logStep(detail::KeyHash().add(uint64_t(1)).add(uint64_t(v)).value(), s.x0, s.y0, s.x1, s.y1);
     }
-    for (int y = s.y0; y < s.y1; ++y) {
-        uint32_t* row = &pixels_[size_t(y) * width_];
-        std::fill(row + s.x0, row + s.x1, v);
-    }
     changed();
-    if (surface_ && surface_->s) {
-        uint32_t pv = transparent_ ? premultiply(v) : v;
-        uint32_t* dst = surface_->data();
-        int stride = cairo_image_surface_get_stride(surface_->s) / 4;
-        for (int y = s.y0; y < s.y1; ++y) std::fill(dst + size_t(y) * stride + s.x0, dst + size_t(y) * stride + s.x1, pv);
-        surface_->touched = true;
+    const uint32_t pv = transparent_ ? premultiply(v) : v;
+    uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
+    const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
+    for (const Box& b : boxes) {
+        for (int y = b.y0; y < b.y1; ++y) {
+            uint32_t* row = &pixels_[size_t(y) * width_];
+            std::fill(row + b.x0, row + b.x1, v);
+            if (dst) std::fill(dst + size_t(y) * stride + b.x0, dst + size_t(y) * stride + b.x1, pv);
+        }
     }
+    if (dst) surface_->touched = true;
 }
 
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,

@@ -145,11 +145,14 @@ private:
     static constexpr int kKeysUnread = 15;
     static constexpr size_t kUnreadFrom = 512 * 512; // pixels
     // What was drawn since the last whole fill (null: not known), and the
-    // box it covers: outside the box every pixel still holds that fill.
+    // boxes it covers: outside them every pixel still holds that fill.
     std::shared_ptr<detail::DrawLog> log_;
     bool filled_ = false;
     uint32_t fillValue_ = 0;
-    int drawnX0_ = 0, drawnY0_ = 0, drawnX1_ = 0, drawnY1_ = 0;
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> drawn_; // a few boxes, merged as they grow in number
     Pixels pixels_;
     struct Surface;
     mutable std::unique_ptr<Surface> surface_;
