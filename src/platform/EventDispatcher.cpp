@@ -61,6 +61,18 @@ void EventDispatcher::invoke(Event& event, bool capturePhase) {
 }
 
 bool EventDispatcher::dispatchEvent(Event& event) {
+    // Display objects come and go every frame with nobody listening: such
+    // an event ends here, as it would after finding no listener.
+    bool heard = hasEventListener(event.type);
+    for (const EventDispatcher* p = eventParent(); p && !heard; p = p->eventParent())
+        heard = p->hasEventListener(event.type);
+    if (!heard) {
+        event.target = this;
+        event.stopped_ = event.stoppedNow_ = false;
+        event.currentTarget = nullptr;
+        event.eventPhase = 0;
+        return !event.prevented_;
+    }
     // Keep every dispatcher on the path alive while listeners run.
     std::vector<std::shared_ptr<EventDispatcher>> keep;
     std::vector<EventDispatcher*> path; // parents, nearest first
