@@ -29,6 +29,10 @@ public:
     DisplayObject();
     ~DisplayObject() override;
 
+    // The object as a container of others, or null (quicker than a cast on
+    // paths walked every frame).
+    virtual const DisplayObjectContainer* asContainer() const { return nullptr; }
+
     double x() const { return matrix_.tx; }
     void setX(double value);
     double y() const { return matrix_.ty; }

@@ -17,6 +17,7 @@ public:
     ~DisplayObjectContainer() override;
 
     int numChildren() const { return int(children_.size()); }
+    const DisplayObjectContainer* asContainer() const override { return this; }
     // A child that already has a parent is moved here (to the top).
     std::shared_ptr<DisplayObject> addChild(const std::shared_ptr<DisplayObject>& child);
     // index 0 … numChildren (numChildren appends).

@@ -15,6 +15,7 @@ class BitmapData;
 
 namespace detail {
 struct GraphicsCompiler;
+class GraphicsPainter;
 }
 
 // Vector drawing of a Sprite or Shape, kept as a list of commands and drawn
@@ -75,6 +76,7 @@ public:
 
 private:
     friend struct detail::GraphicsCompiler;
+    friend class detail::GraphicsPainter;
 
     enum class Op { Move, Line, Curve, Cubic, Close, Fill, BitmapFill, GradientFill, EndFill, LineStyle };
     struct Command {
@@ -106,6 +108,10 @@ private:
     uint64_t version_ = 0;
     mutable uint64_t keyVersion_ = ~uint64_t(0);
     mutable uint64_t key_ = 0;
+    // The paint bounds last asked for, for the drawing and matrix they hold.
+    mutable uint64_t paintBoundsVersion_ = ~uint64_t(0);
+    mutable Matrix paintBoundsMatrix_;
+    mutable Rectangle paintBounds_;
 };
 
 } // namespace platform

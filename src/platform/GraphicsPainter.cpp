@@ -488,9 +488,18 @@ Rectangle GraphicsPainter::bounds(const Graphics& g, bool withStrokes) {
 }
 
 Rectangle GraphicsPainter::paintBounds(const Graphics& g, const Matrix& m) {
+    // Asked for every frame (to find what a frame changed) while most
+    // drawings and their places stay as they were.
+    const Matrix& last = g.paintBoundsMatrix_;
+    if (g.paintBoundsVersion_ == g.version_ && last.a == m.a && last.b == m.b && last.c == m.c && last.d == m.d &&
+        last.tx == m.tx && last.ty == m.ty)
+        return g.paintBounds_;
     Rectangle r = boundsWith(g, true, &m);
     // Zero-width or zero-height drawings still get a pixel for anti-aliasing.
     if (r.width <= 0 || r.height <= 0) r.inflate(r.width <= 0 ? 0.5 : 0, r.height <= 0 ? 0.5 : 0);
+    g.paintBoundsVersion_ = g.version_;
+    g.paintBoundsMatrix_ = m;
+    g.paintBounds_ = r;
     return r;
 }
 

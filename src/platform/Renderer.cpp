@@ -13,7 +13,7 @@ namespace platform::detail {
 namespace {
 
 bool hasChildren(const DisplayObject& o) {
-    auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
+    auto* c = o.asContainer();
     return c && c->numChildren() > 0;
 }
 
@@ -38,7 +38,7 @@ struct RenderWalk {
             cairo_clip(st.cr);
         }
         o.renderContent(st);
-        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+        if (auto* c = o.asContainer()) {
             st.op = CAIRO_OPERATOR_OVER;
             for (const auto& child : c->children_) Renderer::renderChild(st, *child);
         }
@@ -194,8 +194,13 @@ struct RenderWalk {
         const Matrix& m = st.matrix;
         const ColorTransform& c = st.colorTransform;
         h.add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty);
-        h.add(c.redMultiplier).add(c.greenMultiplier).add(c.blueMultiplier).add(c.alphaMultiplier);
-        h.add(c.redOffset).add(c.greenOffset).add(c.blueOffset).add(c.alphaOffset);
+        if (c.redMultiplier == 1 && c.greenMultiplier == 1 && c.blueMultiplier == 1 && c.alphaMultiplier == 1 &&
+            c.redOffset == 0 && c.greenOffset == 0 && c.blueOffset == 0 && c.alphaOffset == 0) {
+            h.add(uint64_t(0x1D)); // most objects keep their colours
+        } else {
+            h.add(c.redMultiplier).add(c.greenMultiplier).add(c.blueMultiplier).add(c.alphaMultiplier);
+            h.add(c.redOffset).add(c.greenOffset).add(c.blueOffset).add(c.alphaOffset);
+        }
         return h.add(uint64_t(st.op)).add(st.clipKey).value();
     }
 
@@ -296,13 +301,14 @@ struct RenderWalk {
             // A scaled or turned bitmap is resampled into a picture of its own,
             // unless the picture would be too large to keep (see paintCached).
             const double w = area.x1 - area.x0, h = area.y1 - area.y0;
-            const bool stepped = dynamic_cast<const Bitmap*>(&o) && !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) &&
+            auto* bitmap = dynamic_cast<const Bitmap*>(&o);
+            const bool stepped = bitmap && !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) &&
                                  (w > 4090 || h > 4090 || w * h > 4.0e6);
             SceneItem item;
             item.key = KeyHash().add(stateKey(st)).add(content).value();
             item.area = area;
             item.wholeFrame = stepped;
-            if (auto* bitmap = dynamic_cast<const Bitmap*>(&o); bitmap && !stepped && bitmap->bitmapData()) {
+            if (bitmap && !stepped && bitmap->bitmapData()) {
                 // Drawn anew in place, a bitmap that logs its drawing counts
                 // as changed only where the drawing changed.
                 const BitmapData& data = *bitmap->bitmapData();
@@ -319,7 +325,7 @@ struct RenderWalk {
             }
             out.push_back(std::move(item));
         }
-        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+        if (auto* c = o.asContainer()) {
             st.op = CAIRO_OPERATOR_OVER;
             for (const auto& child : c->children_) collectChild(st, *child, out);
         }
