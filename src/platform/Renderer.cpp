@@ -308,9 +308,10 @@ struct RenderWalk {
             item.key = KeyHash().add(stateKey(st)).add(content).value();
             item.area = area;
             item.wholeFrame = stepped;
-            if (bitmap && !stepped && bitmap->bitmapData()) {
-                // Drawn anew in place, a bitmap that logs its drawing counts
-                // as changed only where the drawing changed.
+            if (bitmap && !stepped && bitmap->bitmapData() && area.area() >= 128 * 128) {
+                // Drawn anew in place, a large bitmap that logs its drawing
+                // counts as changed only where the drawing changed (a small
+                // one costs little to compose whole).
                 const BitmapData& data = *bitmap->bitmapData();
                 if ((item.log = BitmapAccess::log(data))) {
                     item.placeKey = KeyHash()
