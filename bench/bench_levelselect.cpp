@@ -100,6 +100,28 @@ void BM_MapRenderAndComposite(benchmark::State& state) {
 }
 BENCHMARK(BM_MapRenderAndComposite)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The map at rest as the player sees it: the world updated (the cursor's
+// dashes walk round it), drawn and composed. composed_px: pixels composed
+// per frame.
+void BM_MapFrameAtRest(benchmark::State& state) {
+    MapScene scene;
+    if (!scene.build()) {
+        state.SkipWithError("the shipped level pack is not beside the benchmark");
+        return;
+    }
+    scene.render();
+    scene.stage->render();
+    double composed = 0;
+    for (auto _ : state) {
+        scene.menu->update();
+        scene.render();
+        scene.stage->render();
+        for (const auto& r : scene.stage->lastDamage()) composed += r.width * r.height;
+    }
+    state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MapFrameAtRest)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 // Drawing every thumbnail of the campaign afresh (the first visit, or a new
 // window size).
 void BM_ThumbnailsDrawn(benchmark::State& state) {
