@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::detail {
 
 namespace {
@@ -14,7 +18,7 @@ constexpr int kFraction = 32;
 constexpr int64_t kOne = int64_t(1) << kFraction;
 constexpr int64_t kHalf = kOne / 2;
 // Bits of a smoothing weight. Seven, as cairo uses, so a picture drawn
-// either way comes out alike; the weights are then doubled to span 0…256.
+// either way comes out alike (blend() counts on it).
 constexpr int kWeightBits = 7;
 
 int64_t toFixed(double v) { return int64_t(std::llround(std::ldexp(v, kFraction))); }
@@ -47,6 +51,27 @@ void span(int64_t start, int64_t step, int64_t lo, int64_t hi, int n, int& first
     last = std::max(first, last);
 }
 
+// The four neighbours weighted by (128 − wx, wx) × (128 − wy, wy), the
+// weights adding up to 16384: each channel is the sum over 16384, rounded
+// down, so a colour never exceeds its alpha. Wide registers do it where the
+// machine has them; the plain version gives the very same numbers.
+#if defined(__SSE2__)
+inline uint32_t blend(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
+    const __m128i zero = _mm_setzero_si128();
+    // Both rows as eight 16-bit channels, left pixel then right.
+    const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(uint64_t(tr) << 32 | tl)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(uint64_t(br) << 32 | bl)), zero);
+    // Down the columns: 255 × 128 at most, within a signed 16-bit lane.
+    const __m128i column = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - wy))),
+                                         _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy))));
+    // Across: each channel's left and right side by side, weighed and added in 32 bits.
+    const __m128i sides = _mm_unpacklo_epi16(column, _mm_srli_si128(column, 8));
+    __m128i sum = _mm_madd_epi16(sides, _mm_set1_epi32(int(uint32_t(wx) << 16 | uint32_t(128 - wx))));
+    sum = _mm_srli_epi32(sum, 14);
+    sum = _mm_packs_epi32(sum, sum);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+#else
 // A premultiplied pixel's channels in two words, each channel in a 32-bit
 // lane, so four weighted neighbours add up without one lane spilling into
 // the next: alpha and green, red and blue.
@@ -58,21 +83,18 @@ inline uint64_t laneRB(uint32_t p) {
     uint64_t x = p & 0x00FF00FFu;
     return (x | (x << 16)) & 0x000000FF000000FFull;
 }
-
-// The four neighbours weighted by (256 − wx, wx) × (256 − wy, wy); the
-// weights add up to 65536, so the sum of each lane is the channel times
-// 65536 at most, and a colour never exceeds its alpha.
-inline uint32_t blend(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t wx, uint32_t wy) {
-    const uint64_t wbr = wx * wy;
-    const uint64_t wbl = (256 - wx) * wy;
-    const uint64_t wtr = wx * (256 - wy);
-    const uint64_t wtl = 65536 - wbr - wbl - wtr;
+inline uint32_t blend(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
+    const uint64_t wbr = uint64_t(wx * wy);
+    const uint64_t wbl = uint64_t((128 - wx) * wy);
+    const uint64_t wtr = uint64_t(wx * (128 - wy));
+    const uint64_t wtl = 16384 - wbr - wbl - wtr;
     uint64_t ag = laneAG(tl) * wtl + laneAG(tr) * wtr + laneAG(bl) * wbl + laneAG(br) * wbr;
     uint64_t rb = laneRB(tl) * wtl + laneRB(tr) * wtr + laneRB(bl) * wbl + laneRB(br) * wbr;
-    ag = (ag >> 16) & 0x000000FF000000FFull;
-    rb = (rb >> 16) & 0x000000FF000000FFull;
+    ag = (ag >> 14) & 0x000000FF000000FFull;
+    rb = (rb >> 14) & 0x000000FF000000FFull;
     return uint32_t((ag >> 32) << 24 | (rb >> 32) << 16 | (ag & 0xFF) << 8 | (rb & 0xFF));
 }
+#endif
 
 struct Steps {
     int64_t u0, v0;   // the source position of the centre of target pixel (0, 0)
@@ -102,7 +124,8 @@ struct Reach {
 // that, so the t-th is sure while that plus the reach stays below d.
 struct Skips {
     int32_t count[256];
-    Skips(const Steps& s, int reach) {
+    Skips(const Steps& s, int reach, bool needed) {
+        if (!needed) return;
         const int64_t far = std::max(s.ux < 0 ? -s.ux : s.ux, s.vx < 0 ? -s.vx : s.vx);
         constexpr int kAll = 1 << 20; // more than a row holds
         for (int d = 0; d < 256; ++d) {
@@ -127,16 +150,14 @@ inline void smoothSample(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int
     }
     constexpr int shift = kFraction - kWeightBits;
     constexpr int64_t mask = (1 << kWeightBits) - 1;
-    const uint32_t wx = uint32_t((u >> shift) & mask) << (8 - kWeightBits);
-    const uint32_t wy = uint32_t((v >> shift) & mask) << (8 - kWeightBits);
-    out = blend(tl, tr, bl, br, wx, wy);
+    out = blend(tl, tr, bl, br, int((u >> shift) & mask), int((v >> shift) & mask));
 }
 
 // `clear`, when given, is the source's map of empty space (see measure()).
 void resampleSmooth(const PixelView& src, const PixelView& dst, const Steps& s, const uint8_t* clear) {
     const int64_t w = src.width, h = src.height;
     const size_t stride = size_t(src.stride);
-    const Skips skips(s, 1);
+    const Skips skips(s, 1, clear != nullptr);
     const auto at = [&](int64_t x, int64_t y) {
         return uint64_t(x) < uint64_t(w) && uint64_t(y) < uint64_t(h) ? src.pixels[size_t(y) * stride + size_t(x)] : 0u;
     };
@@ -183,7 +204,7 @@ void resampleSmooth(const PixelView& src, const PixelView& dst, const Steps& s, 
 void resampleNearest(const PixelView& src, const PixelView& dst, const Steps& s, const uint8_t* clear) {
     const int64_t w = src.width, h = src.height;
     const size_t stride = size_t(src.stride);
-    const Skips skips(s, 0);
+    const Skips skips(s, 0, clear != nullptr);
     for (int j = 0; j < dst.height; ++j) {
         // A centre that falls on the border between two source pixels takes
         // the one above or to the left: one step back. (Cairo's choice there
@@ -257,14 +278,15 @@ void AffineResampler::resample(const PixelView& source, uint64_t sourceKey, cons
     // A map of a very large picture would cost more memory than it saves time.
     if (int64_t(source.width) * source.height > kMapLimit) {
         clearance_.clear();
+        measured_ = false;
         run(source, target, m, smoothing, nullptr);
         return;
     }
-    if (clearance_.empty() || key_ != sourceKey || width_ != source.width || height_ != source.height) {
+    if (!measured_ || key_ != sourceKey || width_ != source.width || height_ != source.height) {
         measure(source);
         key_ = sourceKey;
     }
-    run(source, target, m, smoothing, clearance_.data());
+    run(source, target, m, smoothing, clearance_.empty() ? nullptr : clearance_.data());
 }
 
 void AffineResampler::resampleEverySample(const PixelView& source, const PixelView& target, const Matrix& m,
@@ -313,6 +335,12 @@ void AffineResampler::measure(const PixelView& source) {
             }
         }
     }
+    measured_ = true;
+    // Over a picture with little empty space, looking at the map costs
+    // more than the steps it saves.
+    size_t open = 0;
+    for (uint8_t v : clearance_) open += v >= 2;
+    if (open * 4 < clearance_.size()) clearance_.clear();
 }
 
 } // namespace platform::detail

@@ -50,10 +50,11 @@ cairo_surface_t* PictureCache::ensure(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
     if (surface && width == w && height == h) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        // Cleared in place: a context made for it would cost more than the
+        // clearing for the small pictures made anew every frame.
+        cairo_surface_flush(surface);
+        std::memset(cairo_image_surface_get_data(surface), 0, size_t(cairo_image_surface_get_stride(surface)) * size_t(h));
+        cairo_surface_mark_dirty(surface);
         return surface;
     }
     release();
@@ -217,6 +218,9 @@ bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Mat
                     bool smoothing, PictureCache* prepared, AffineResampler* resampler) {
     if (!target || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) return false;
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    // Scaled along the axes, cairo's own path (a fast one for pure scales)
+    // is the quicker; ours is for turned pictures.
+    if (m.b == 0 && m.c == 0) return false;
     if (!AffineResampler::handles(m, bitmap.width(), bitmap.height(), width, height)) return false;
     cairo_surface_t* src = nullptr;
     PictureCache local;

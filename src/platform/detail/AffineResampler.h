@@ -53,7 +53,8 @@ public:
 private:
     void measure(const PixelView& source);
 
-    std::vector<uint8_t> clearance_; // per source pixel, 0 where it is not transparent
+    std::vector<uint8_t> clearance_; // per source pixel, 0 where it is not transparent; empty: not worth it
+    bool measured_ = false;
     uint64_t key_ = 0;
     int width_ = 0;
     int height_ = 0;

@@ -19,8 +19,8 @@ Rectangle transformBounds(const Matrix& m, const Rectangle& r);
 // pixels, kept in `prepared` when given.
 void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared);
 
-// Resamples a bitmap through m (to target pixels) with the colours of ct
-// into `target`, a cleared picture of its own, by our own resampler
+// Resamples a turned bitmap through m (to target pixels) with the colours
+// of ct into `target`, a cleared picture of its own, by our own resampler
 // rather than cairo's. A colour transform other than plain alpha goes
 // through a prepared copy, kept in `prepared` when given; `resampler`, when
 // given, keeps what it learns of the bitmap's pixels for the next time.
