@@ -283,6 +283,13 @@ void AffineResampler::resample(const PixelView& source, uint64_t sourceKey, cons
         return;
     }
     if (!measured_ || key_ != sourceKey || width_ != source.width || height_ != source.height) {
+        // Mapped the second time the same pixels come: a picture whose
+        // pixels change every frame never pays for a map.
+        if (seen_ != sourceKey) {
+            seen_ = sourceKey;
+            run(source, target, m, smoothing, nullptr);
+            return;
+        }
         measure(source);
         key_ = sourceKey;
     }

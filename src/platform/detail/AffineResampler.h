@@ -29,8 +29,8 @@ struct PixelView {
 // the target rows, only across the span that can reach the source, and
 // empty space stepped over. For that it keeps, per source pixel, how far
 // the nearest pixel that is not fully transparent lies (a ring, a dashed
-// circle or a disc's corners are mostly such space); the map is made again
-// only when the key given with the source changes.
+// circle or a disc's corners are mostly such space), made once the key
+// given with the source has held for two pictures in a row.
 class AffineResampler {
 public:
     // `m` maps source pixels to target pixels. False when the matrix is
@@ -55,7 +55,8 @@ private:
 
     std::vector<uint8_t> clearance_; // per source pixel, 0 where it is not transparent; empty: not worth it
     bool measured_ = false;
-    uint64_t key_ = 0;
+    uint64_t key_ = 0;  // the pixels mapped
+    uint64_t seen_ = 0; // the pixels last seen
     int width_ = 0;
     int height_ = 0;
 };
