@@ -56,7 +56,11 @@ void Bitmap::renderContent(detail::RenderState& st) const {
         use.matrix.ty = std::floor(use.matrix.ty + 0.5);
         snap = false;
     }
-    if (plain) {
+    // One pixel stretched along the axes without smoothing (the game's
+    // backdrop) covers a rectangle of whole pixels: filled straight into the
+    // frame, not through a picture as large as the window.
+    const bool onePixel = bitmapData_->width() == 1 && bitmapData_->height() == 1;
+    if (plain || (onePixel && !smooth && m.b == 0 && m.c == 0 && !detail::unboundedOperator(st.op))) {
         detail::paintBitmap(use, *bitmapData_, smooth, snap, cache_.get());
         return;
     }
@@ -65,14 +69,19 @@ void Bitmap::renderContent(detail::RenderState& st) const {
     // depending on where in the frame the composition starts.
     if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
     const uint64_t version = bitmapData_->contentKey() ^ (smooth ? 0x5bd1e995ull : 0) ^ (snap ? 0x27d4eb2full : 0);
-    detail::paintCached(use, picture_.get(), this, version, bitmapData_->rect(),
-                        [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
-                            detail::RenderState inner;
-                            inner.cr = cr;
-                            inner.matrix = pm;
-                            inner.colorTransform = ct;
-                            detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
-                        });
+    detail::paintCached(
+        use, picture_.get(), this, version, bitmapData_->rect(),
+        [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
+            detail::RenderState inner;
+            inner.cr = cr;
+            inner.matrix = pm;
+            inner.colorTransform = ct;
+            detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
+        },
+        [&](cairo_surface_t* target, const Matrix& pm, const ColorTransform& ct) {
+            if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
+            return detail::resampleBitmap(target, *bitmapData_, pm, ct, smooth, cache_.get(), resampler_.get());
+        });
 }
 
 } // namespace platform

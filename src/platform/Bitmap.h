@@ -10,6 +10,7 @@ namespace platform {
 
 namespace detail {
 struct PictureCache;
+class AffineResampler;
 }
 
 // Shows a BitmapData on the display list. Several Bitmaps may share one
@@ -41,6 +42,7 @@ private:
     bool smoothing_;
     mutable std::unique_ptr<detail::PictureCache> cache_;   // the pixels in the colour transform
     mutable std::unique_ptr<detail::PictureCache> picture_; // the pixels scaled or turned
+    mutable std::unique_ptr<detail::AffineResampler> resampler_; // makes picture_, knows the empty space
 };
 
 } // namespace platform

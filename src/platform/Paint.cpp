@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/detail/AffineResampler.h"
 #include "platform/detail/Cairo.h"
+#include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
 
 namespace platform::detail {
@@ -48,10 +50,11 @@ cairo_surface_t* PictureCache::ensure(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
     if (surface && width == w && height == h) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        // Cleared in place: a context made for it would cost more than the
+        // clearing for the small pictures made anew every frame.
+        cairo_surface_flush(surface);
+        std::memset(cairo_image_surface_get_data(surface), 0, size_t(cairo_image_surface_get_stride(surface)) * size_t(h));
+        cairo_surface_mark_dirty(surface);
         return surface;
     }
     release();
@@ -103,6 +106,17 @@ Matrix placed(const Matrix& matrix, bool snap) {
     return m;
 }
 
+// The whole pixels [first, last) whose centres lie in the span from `start`
+// over `length` (either way), kept within reach of cairo's fixed point.
+bool coveredPixels(double start, double length, double& first, double& last) {
+    double from = std::min(start, start + length), to = std::max(start, start + length);
+    if (!std::isfinite(from) || !std::isfinite(to)) return false;
+    constexpr double kReach = 1 << 22;
+    first = std::clamp(std::ceil(from - 0.5), -kReach, kReach);
+    last = std::clamp(std::ceil(to - 0.5), -kReach, kReach);
+    return first < last;
+}
+
 // A single pixel blown up without smoothing covers its turned and scaled
 // unit square in one colour, pixel centres deciding, as nearest sampling
 // does: filled as such instead of sampled pixel by pixel through pixman's
@@ -122,10 +136,23 @@ void fillPixel(RenderState& st, const BitmapData& bitmap, const Matrix& m) {
     if (!(alpha > 0)) return;
     cairo_t* cr = st.cr;
     cairo_save(cr);
-    cairo_matrix_t cm = toCairo(m);
-    cairo_set_matrix(cr, &cm);
-    cairo_rectangle(cr, 0, 0, 1, 1);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (m.b == 0 && m.c == 0) {
+        // Along the axes the covered pixels form a rectangle of whole
+        // pixels, filled as such: the same pixels and colours whichever
+        // areas of the frame are being composed.
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        if (!coveredPixels(m.tx, m.a, x0, x1) || !coveredPixels(m.ty, m.d, y0, y1)) {
+            cairo_restore(cr);
+            return;
+        }
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    } else {
+        cairo_matrix_t cm = toCairo(m);
+        cairo_set_matrix(cr, &cm);
+        cairo_rectangle(cr, 0, 0, 1, 1);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    }
     cairo_set_source_rgba(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0,
                           std::min(alpha, 1.0));
     cairo_set_operator(cr, st.op);
@@ -185,6 +212,47 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
     else
         cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+}
+
+bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Matrix& m, const ColorTransform& ct,
+                    bool smoothing, PictureCache* prepared, AffineResampler* resampler) {
+    if (!target || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) return false;
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    // Scaled along the axes, cairo's own path (a fast one for pure scales)
+    // is the quicker; ours is for turned pictures.
+    if (m.b == 0 && m.c == 0) return false;
+    if (!AffineResampler::handles(m, bitmap.width(), bitmap.height(), width, height)) return false;
+    cairo_surface_t* src = nullptr;
+    PictureCache local;
+    if (ct.isAlphaOnly()) {
+        if (ct.alphaMultiplier != 1) return false;
+        src = BitmapAccess::surface(bitmap);
+    } else {
+        if (ct.alphaOffset == 0 && ct.alphaMultiplier != 1) return false;
+        PictureCache* pc = prepared ? prepared : &local;
+        if (!(pc->valid && pc->source == &bitmap && pc->version == bitmap.version() && pc->colorTransform == ct))
+            if (!prepare(*pc, bitmap, ct)) return false;
+        src = pc->surface;
+    }
+    if (!src || src == target) return false;
+    cairo_surface_flush(src);
+    cairo_surface_flush(target);
+    const PixelView from{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(src)), bitmap.width(),
+                         bitmap.height(), cairo_image_surface_get_stride(src) / 4};
+    const PixelView to{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)), width, height,
+                       cairo_image_surface_get_stride(target) / 4};
+    if (resampler) {
+        KeyHash key;
+        key.add(bitmap.contentKey());
+        for (double v : {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier, ct.redOffset,
+                         ct.greenOffset, ct.blueOffset, ct.alphaOffset})
+            key.add(v);
+        resampler->resample(from, key.value(), to, m, smoothing);
+    } else {
+        AffineResampler::resampleEverySample(from, to, m, smoothing);
+    }
+    cairo_surface_mark_dirty(target);
+    return true;
 }
 
 } // namespace platform::detail

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/Graphics.h"
+#include "platform/detail/AffineResampler.h"
 #include "platform/detail/Cairo.h"
 
 namespace platform::detail {
@@ -18,14 +19,32 @@ Rectangle transformBounds(const Matrix& m, const Rectangle& r);
 // pixels, kept in `prepared` when given.
 void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared);
 
+// Resamples a turned bitmap through m (to target pixels) with the colours
+// of ct into `target`, a cleared picture of its own, by our own resampler
+// rather than cairo's. A colour transform other than plain alpha goes
+// through a prepared copy, kept in `prepared` when given; `resampler`, when
+// given, keeps what it learns of the bitmap's pixels for the next time.
+// False, with the target untouched, for what it leaves to cairo.
+bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Matrix& m, const ColorTransform& ct,
+                    bool smoothing, PictureCache* prepared, AffineResampler* resampler);
+
 // Paints a picture that `draw` can rasterise at any matrix, keeping the
 // raster in `cache` while the picture, the scale and the colours hold still.
 // `draw` receives a context, the matrix to paint with and the colour
 // transform to apply to its colours; alpha is laid on afterwards as a whole.
-// localBounds must hold everything `draw` paints.
+// localBounds must hold everything `draw` paints. `raster`, when given, is
+// tried first to make the cached picture: it receives the cleared surface,
+// the matrix and the colour transform, and returns false to leave the
+// picture to `draw`.
+template <class Draw, class Raster>
+void paintCached(RenderState& st, PictureCache* cache, const void* source, uint64_t version,
+                 const Rectangle& localBounds, Draw&& draw, Raster&& raster);
 template <class Draw>
 void paintCached(RenderState& st, PictureCache* cache, const void* source, uint64_t version,
-                 const Rectangle& localBounds, Draw&& draw);
+                 const Rectangle& localBounds, Draw&& draw) {
+    paintCached(st, cache, source, version, localBounds, draw,
+                [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; });
+}
 
 // Paints the directly drawn picture of `draw` with the state's alpha laid
 // on as a whole (a group, kept to the picture's bounds, when alpha is below 1).
@@ -54,9 +73,9 @@ void paintDirect(RenderState& st, const Rectangle& localBounds, Draw&& draw) {
     cairo_restore(st.cr);
 }
 
-template <class Draw>
+template <class Draw, class Raster>
 void paintCached(RenderState& st, PictureCache* cache, const void* source, uint64_t version,
-                 const Rectangle& localBounds, Draw&& draw) {
+                 const Rectangle& localBounds, Draw&& draw, Raster&& raster) {
     if (localBounds.isEmpty()) return;
     const Matrix& m = st.matrix;
     if (!cache || !st.useCaches || !std::isfinite(m.tx) || !std::isfinite(m.ty)) {
@@ -103,9 +122,12 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
             paintDirect(st, localBounds, draw);
             return;
         }
-        cairo_t* cr = cairo_create(s);
-        draw(cr, Matrix(m.a, m.b, m.c, m.d, fx - x0, fy - y0), key);
-        cairo_destroy(cr);
+        const Matrix pm(m.a, m.b, m.c, m.d, fx - x0, fy - y0);
+        if (!raster(s, pm, key)) {
+            cairo_t* cr = cairo_create(s);
+            draw(cr, pm, key);
+            cairo_destroy(cr);
+        }
         cache->originX = int(x0);
         cache->originY = int(y0);
         cache->valid = true;
