@@ -51,7 +51,7 @@ struct AppState {
     bool quit = false;
     int exitCode = 0;
     // Frames fall on a grid of whole frame periods from frameOrigin (see
-    // alignFrames); lastFrameAt is the clock reading of the latest frame.
+    // nextFrameAt); lastFrameAt is the clock reading of the latest frame.
     double frameOrigin = 0;
     double lastFrameAt = -std::numeric_limits<double>::infinity();
     std::optional<int64_t> fastTimerStart; // the fast timer the grid follows
@@ -347,7 +347,8 @@ void serviceTimers(double period, int64_t now) {
             // The steps' edge the last tick reached; a tick that finds more
             // than the carried periods since then restarts its steps here.
             const double phase = period * kFramePhase;
-            const double lastEdge = gridPoint(gridIndex(static_cast<double>(*s.fastServicedAt) + phase, period), period) - phase;
+            const double serviced = static_cast<double>(*s.fastServicedAt);
+            const double lastEdge = gridPoint(gridIndex(serviced + phase, period), period) - phase;
             if (static_cast<double>(now) - lastEdge > kCarriedPeriods * period)
                 s.frameOrigin = static_cast<double>(now) + period * kFramePhase;
         }
