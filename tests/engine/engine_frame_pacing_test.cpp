@@ -148,24 +148,24 @@ TEST(FramePacing, ATimerLongerThanAFrameFiresWithinAFrameOfItsTime) {
 }
 
 TEST(FramePacing, AfterAStallTheFramesFindOneUpdateEachAgain) {
-    // Short stalls the engine catches up on in one frame; long ones it cuts
-    // to six steps and counts its steps afresh from the tick that ended them.
+    // Short stalls the engine catches up on in one frame; at 100 ms it drops
+    // the rest and counts its steps afresh from the tick that ended the stall.
     for (const int64_t stall : {30, 70, 95, 120, 300, 1000}) {
         for (const auto* lateness : {&kPrompt, &kJittery}) {
-            std::vector<int64_t> stalledAt;
+            int stalls = 0;
             const Pacing p = runLoop(*lateness, 3, 240, [&](LateClock& clock, int update) {
                 if (update == 60 || update == 120) { // a level that loads slowly
                     clock.set(clock.nowMs() + stall);
-                    stalledAt.push_back(update);
+                    ++stalls;
                 }
             });
-            ASSERT_EQ(stalledAt.size(), 2u);
+            ASSERT_EQ(stalls, 2);
             // The frame that ends each stall carries the steps the engine
             // catches up on; every other frame carries one.
             const std::vector<std::string> uneven = unevenFrames(p, 2);
             EXPECT_LE(uneven.size(), 2u) << "stall " << stall << " ms: " << ::testing::PrintToString(uneven);
-            for (const std::string& u : uneven)
-                EXPECT_NE(u.back(), '0') << "stall " << stall << " ms: a frame without an update: " << u;
+            for (size_t i = 2; i < p.updatesPerFrame.size(); ++i)
+                EXPECT_GT(p.updatesPerFrame[i], 0) << "stall " << stall << " ms: frame " << i << " without an update";
         }
     }
 }
