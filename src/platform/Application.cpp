@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include <cairo.h>
 
 #include "platform/AudioDevice.h"
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Event.h"
 #include "platform/Keyboard.h"
@@ -48,7 +50,12 @@ struct AppState {
     std::vector<SDL_Rect> presentAreas;  // or only these areas of it
     bool quit = false;
     int exitCode = 0;
-    double nextFrameAt = 0;
+    // Frames fall on a grid of whole frame periods from frameOrigin (see
+    // nextFrameAt); lastFrameAt is the clock reading of the latest frame.
+    double frameOrigin = 0;
+    double lastFrameAt = -std::numeric_limits<double>::infinity();
+    std::optional<int64_t> fastTimerStart; // the fast timer the grid follows
+    std::optional<int64_t> fastServicedAt; // when that timer was last serviced
     std::vector<WindowListener> windowListeners;
     int nextListenerId = 1;
     SDL_Cursor* cursors[3] = {nullptr, nullptr, nullptr};
@@ -142,10 +149,11 @@ void dispatchPointer(const char* type, double sx, double sy, bool down, int delt
                            (mod & KMOD_SHIFT) != 0);
 }
 
-void dispatchMouse(const char* type, int x, int y, int delta = 0) {
+// `down`: the main button at the event's own moment. Events are read once a
+// frame, so SDL's current button state may already be a later one.
+void dispatchMouse(const char* type, int x, int y, bool down, int delta = 0) {
     double sx = 0, sy = 0;
     toStage(x, y, sx, sy);
-    const bool down = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
     dispatchPointer(type, sx, sy, down, delta);
 }
 
@@ -218,23 +226,23 @@ void handleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
         // The mouse that SDL makes up from a finger would be a second copy.
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-            dispatchMouse(MouseEvent::MOUSE_MOVE, e.motion.x, e.motion.y);
+            dispatchMouse(MouseEvent::MOUSE_MOVE, e.motion.x, e.motion.y, (e.motion.state & SDL_BUTTON_LMASK) != 0);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         // The framework's mouse events are those of the main button.
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
             dispatchMouse(e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::MOUSE_DOWN : MouseEvent::MOUSE_UP, e.button.x,
-                          e.button.y);
+                          e.button.y, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        const bool down = (SDL_GetMouseState(&x, &y) & SDL_BUTTON_LMASK) != 0;
         int delta = e.wheel.y;
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
             delta = -delta;
         if (delta != 0)
-            dispatchMouse(MouseEvent::MOUSE_WHEEL, x, y, delta);
+            dispatchMouse(MouseEvent::MOUSE_WHEEL, x, y, down, delta);
         break;
     }
     default:
@@ -258,6 +266,95 @@ void applyCursor(const std::string& name) {
         s.cursors[slot] = SDL_CreateSystemCursor(id);
     if (s.cursors[slot])
         SDL_SetCursor(s.cursors[slot]);
+}
+
+// The loop wakes once a frame. Timers are serviced with the frame: one whose
+// delay is shorter than a frame fires at most once per frame, and a longer one
+// fires at the first frame at or after its due time, so up to one frame late.
+// That is all the game needs of them: its fixed-step loop asks for a tick every
+// 4 ms, but only sets its granularity by it; each tick counts the whole update
+// steps of 1/60 s that have passed since the last one, and what it draws is
+// seen at the next frame anyway.
+//
+// Such a tick counts steps by the clock, so where the frames fall within the
+// step decides how many steps each frame sees. A frame that falls on a step's
+// edge sees none or two as the wake-up jitters by a millisecond, and motion
+// stutters. The frames therefore fall on a grid of whole periods placed a
+// quarter period after the steps' edges, which the fast timer's start tells:
+// a frame up to three quarters of a period late still sees exactly one step.
+constexpr double kFramePhase = 0.25;
+// A frame the loop comes to later than this (in periods) waits for the next
+// grid point instead, so it never takes the step of the frame after it.
+constexpr double kLatestFrame = 0.5;
+// Stalled for longer than this many periods, a fixed-step loop drops the time
+// it cannot catch up on and counts its steps from the tick that ended the
+// stall (the engine carries at most five skipped steps and the one due).
+constexpr double kCarriedPeriods = 6;
+
+double framePeriod() {
+    const double rate = st().stage->frameRate();
+    return 1000.0 / (rate > 0 ? rate : 60.0);
+}
+
+// Follows a fast timer that started (or restarted its wait) since the grid
+// was last placed.
+void followFastTimer(double period) {
+    auto& s = st();
+    const std::optional<int64_t> start = Time::fastTimerStart(period);
+    if (start == s.fastTimerStart)
+        return;
+    s.fastTimerStart = start;
+    s.fastServicedAt.reset();
+    if (start)
+        s.frameOrigin = static_cast<double>(*start) + period * kFramePhase;
+}
+
+double gridPoint(double k, double period) { return st().frameOrigin + k * period; }
+
+// The number of the last grid point at or before t.
+double gridIndex(double t, double period) {
+    double k = std::floor((t - st().frameOrigin) / period);
+    // The division may round across a grid point; settle on the point as
+    // gridPoint computes it, or a frame on it would be due again without end.
+    if (gridPoint(k + 1, period) <= t)
+        k += 1;
+    else if (gridPoint(k, period) > t)
+        k -= 1;
+    return k;
+}
+
+// When the next frame is due, read at `now`.
+double nextFrameAt(double period, double now) {
+    auto& s = st();
+    followFastTimer(period);
+    if (s.lastFrameAt == -std::numeric_limits<double>::infinity())
+        return s.lastFrameAt; // the first frame is due at once
+    const double next = gridPoint(gridIndex(s.lastFrameAt, period) + 1, period);
+    if (now < next)
+        return next;
+    // Behind: the frames missed are skipped rather than run in a burst, and
+    // the latest one is run only while it is not too late.
+    const double k = gridIndex(now, period);
+    return now - gridPoint(k, period) < period * kLatestFrame ? gridPoint(k, period) : gridPoint(k + 1, period);
+}
+
+// Fires the due timers of a frame that runs at `now`.
+void serviceTimers(double period, int64_t now) {
+    auto& s = st();
+    followFastTimer(period);
+    if (s.fastTimerStart) {
+        if (s.fastServicedAt) {
+            // The steps' edge the last tick reached; a tick that finds more
+            // than the carried periods since then restarts its steps here.
+            const double phase = period * kFramePhase;
+            const double serviced = static_cast<double>(*s.fastServicedAt);
+            const double lastEdge = gridPoint(gridIndex(serviced + phase, period), period) - phase;
+            if (static_cast<double>(now) - lastEdge > kCarriedPeriods * period)
+                s.frameOrigin = static_cast<double>(now) + period * kFramePhase;
+        }
+        s.fastServicedAt = now;
+    }
+    Time::runDueTimers();
 }
 
 // The whole frame, or only `areas` of it when the window shows the rest already.
@@ -507,7 +604,10 @@ Stage& Application::open(const ApplicationConfig& requested) {
     }
     s.open = true;
     s.needsPresent = true;
-    s.nextFrameAt = static_cast<double>(Time::getTimer());
+    s.frameOrigin = static_cast<double>(Time::getTimer());
+    s.lastFrameAt = -std::numeric_limits<double>::infinity();
+    s.fastTimerStart.reset();
+    s.fastServicedAt.reset();
     return *s.stage;
 }
 
@@ -520,16 +620,14 @@ void Application::step(bool forceFrame) {
         while (SDL_PollEvent(&e))
             handleEvent(e);
     }
-    Time::runDueTimers();
-    AudioDevice::pump();
     URLLoader::pump();
 
-    const double now = static_cast<double>(Time::getTimer());
-    const double rate = s.stage->frameRate() > 0 ? s.stage->frameRate() : 60.0;
-    if (forceFrame || now >= s.nextFrameAt) {
-        s.nextFrameAt += 1000.0 / rate;
-        if (s.nextFrameAt <= now) // fell behind: no burst of frames
-            s.nextFrameAt = now + 1000.0 / rate;
+    const double period = framePeriod();
+    const int64_t now = Time::getTimer();
+    if (forceFrame || static_cast<double>(now) >= nextFrameAt(period, static_cast<double>(now))) {
+        s.lastFrameAt = static_cast<double>(now);
+        serviceTimers(period, now);
+        AudioDevice::pump();
         s.stage->enterFrame();
         if (s.stage->needsRender() || !s.stage->frameData()) {
             s.stage->render();
@@ -594,20 +692,16 @@ int Application::run(const ApplicationConfig& config, const std::function<void(S
             step();
             if (s.quit)
                 break;
-            // Sleep until the next timer or frame, or until an event arrives.
+            // Sleep until the next frame. Input waits for it too: whatever it
+            // changes is only drawn at that frame, so reading it earlier would
+            // show nothing sooner, and the step reads everything that came in
+            // the meantime in order, before the frame's timers run.
             const double now = static_cast<double>(Time::getTimer());
-            int64_t wait = static_cast<int64_t>(std::ceil(s.nextFrameAt - now));
-            const int64_t timer = Time::msUntilNextTimer();
-            if (timer >= 0)
-                wait = std::min(wait, timer);
+            int64_t wait = static_cast<int64_t>(std::ceil(nextFrameAt(framePeriod(), now) - now));
             if (URLLoader::pending() > 0)
                 wait = std::min<int64_t>(wait, 5);
-            if (wait > 0) {
-                if (s.window)
-                    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(wait, 100)));
-                else
-                    SDL_Delay(static_cast<Uint32>(std::min<int64_t>(wait, 100)));
-            }
+            if (wait > 0)
+                Time::clock().sleep(std::min<int64_t>(wait, 100));
         }
         code = s.exitCode;
     } catch (const std::exception& e) {

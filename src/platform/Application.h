@@ -46,9 +46,10 @@ public:
     // The same in steps, for tests and tools that drive the loop themselves.
     // open() throws platform::Error when the window cannot be made.
     static Stage& open(const ApplicationConfig& config);
-    // One pass of the loop: window events into the stage, due timers, sound
-    // completions, URL completions; then, when a frame is due (or force is
-    // set), "enterFrame", a render of the stage and a present.
+    // One pass of the loop: window events into the stage, URL completions;
+    // then, when a frame is due (or force is set), the due timers, sound
+    // completions, "enterFrame", a render of the stage and a present. The
+    // loop of run() sleeps between frames, so it passes once a frame.
     static void step(bool forceFrame = false);
     static void close();
     static bool isOpen();

@@ -12,6 +12,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual int64_t nowMs() = 0;
+    // Waits this many milliseconds; the application loop sleeps through its
+    // clock so a test can run the loop itself on virtual time.
+    virtual void sleep(int64_t ms) = 0;
 };
 
 // Wall time measured from the clock's construction, so readings start near 0.
@@ -19,6 +22,7 @@ class RealClock : public Clock {
 public:
     RealClock() : start_(std::chrono::steady_clock::now()) {}
     int64_t nowMs() override;
+    void sleep(int64_t ms) override;
 
 private:
     std::chrono::steady_clock::time_point start_;
@@ -38,6 +42,13 @@ public:
     // Jumps without firing anything: the timers then catch up at the next
     // Time::runDueTimers, as they would after a stall.
     void set(int64_t ms) { now_ = ms; }
+
+    // Moves on like set(): a sleeping loop fires nothing until it wakes and
+    // services its timers itself, as it does on real time.
+    void sleep(int64_t ms) override {
+        if (ms > 0)
+            now_ += ms;
+    }
 
 private:
     int64_t now_;

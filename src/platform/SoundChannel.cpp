@@ -94,16 +94,16 @@ bool SoundChannel::service() {
     }
     if (!playing_ || !hasSource_)
         return false;
-    // Finished passes leave the queue so the queue stays short; the offset
-    // then counts from the first pass still queued, which is why position()
-    // takes it modulo one pass.
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    ALint queued = 0;
-    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
     ALint state = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (toQueue_ > 0) {
+        // Finished passes leave the queue so the queue stays short; the
+        // offset then counts from the first pass still queued, which is why
+        // position() takes it modulo one pass.
+        ALint processed = 0;
+        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+        ALint queued = 0;
+        alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
         // Keep at least one buffer queued: unqueueing all of a stopped
         // source would lose its place.
         ALint removable = std::min(processed, queued - (state == AL_STOPPED ? 0 : 1));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -35,6 +36,11 @@ TimeState& state() {
 
 int64_t RealClock::nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void RealClock::sleep(int64_t ms) {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void VirtualClock::advance(int64_t ms) {
@@ -124,6 +130,18 @@ int64_t Time::msUntilNextTimer() {
     if (!(wait < 1e15)) // an infinite delay never comes due
         return int64_t{1} << 50;
     return wait > 0 ? static_cast<int64_t>(wait) : 0;
+}
+
+std::optional<int64_t> Time::fastTimerStart(double periodMs) {
+    const Timer* first = nullptr;
+    for (const Scheduled& e : state().timers) {
+        const Timer* t = e.timer;
+        if (t->running_ && t->step() < periodMs && (!first || t->startOrder_ < first->startOrder_))
+            first = t;
+    }
+    if (!first)
+        return std::nullopt;
+    return first->startedAt_;
 }
 
 void Time::stopAllTimers() {

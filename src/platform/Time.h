@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -24,14 +25,20 @@ public:
 
     // Fires every running timer that is due at the current reading, in due
     // order (timers due at the same moment fire in the order they started).
-    // The application loop calls it; VirtualClock::advance calls it at every
-    // millisecond. Returns the number of "timer" events dispatched.
+    // The application loop calls it once a frame; VirtualClock::advance calls
+    // it at every millisecond. Returns the number of "timer" events
+    // dispatched.
     static int runDueTimers();
 
     // Milliseconds until the earliest running timer is due (0 when one is
-    // already due, -1 when none runs). Lets the loop sleep exactly as long as
-    // it may.
+    // already due, -1 when none runs).
     static int64_t msUntilNextTimer();
+
+    // The clock reading at which the first started of the running timers
+    // with a delay shorter than periodMs started (or restarted its wait);
+    // nothing when none runs. The application loop services such timers
+    // once per frame and places its frames by it.
+    static std::optional<int64_t> fastTimerStart(double periodMs);
 
     // Stops every running timer (each stays usable and can start again).
     // Tests call it so no timer of one test fires into the next.

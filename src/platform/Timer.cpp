@@ -17,7 +17,8 @@ void Timer::start() {
     if (running_)
         return;
     running_ = true;
-    nextDue_ = static_cast<double>(Time::getTimer()) + step();
+    startedAt_ = Time::getTimer();
+    nextDue_ = static_cast<double>(startedAt_) + step();
     Time::schedule(this);
 }
 
@@ -35,8 +36,10 @@ void Timer::reset() {
 
 void Timer::setDelay(double delayMs) {
     delay_ = delayMs;
-    if (running_)
-        nextDue_ = static_cast<double>(Time::getTimer()) + step();
+    if (running_) {
+        startedAt_ = Time::getTimer();
+        nextDue_ = static_cast<double>(startedAt_) + step();
+    }
 }
 
 void Timer::setRepeatCount(int count) {

@@ -50,6 +50,7 @@ private:
     int currentCount_ = 0;
     bool running_ = false;
     double nextDue_ = 0;     // clock reading at which the next "timer" is due
+    int64_t startedAt_ = 0;  // clock reading when the current wait began (start or delay change)
     uint64_t startOrder_ = 0; // ties between timers due at once go by start order
 };
 

@@ -11,12 +11,16 @@
 
 #include <unistd.h>
 
+#include "platform/Application.h"
 #include "platform/AudioDevice.h"
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Event.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 #include "platform/SoundMixer.h"
+#include "platform/Time.h"
+#include "platform/Timer.h"
 #include "platform/detail/AudioInternal.h"
 
 using namespace platform;
@@ -310,3 +314,67 @@ TEST(SoundFiles, StereoAndRatesDecode) {
 }
 
 } // namespace
+
+// The application's own loop, on virtual time, services the sounds once a
+// frame: a loopback device standing in for the sound card renders what the
+// clock has moved on by, and the loop must keep a long looping sound fed
+// through a stall and report ends within a frame.
+TEST_F(Loopback, TheLoopKeepsSoundsFedAndReportsTheirEndsWithinAFrame) {
+    auto clock = std::make_shared<VirtualClock>(1000);
+    Time::setClock(clock);
+    auto shortSound = Sound::fromBytes(sineWav(440, 100));
+    auto loopSound = Sound::fromBytes(sineWav(330, 200));
+    std::shared_ptr<SoundChannel> shortChannel, loopChannel;
+    int64_t shortStart = 0, shortEnd = -1, loopStart = 0, loopEnd = -1;
+    int64_t rendered = 0;
+    std::vector<double> quietChunks; // clock readings of 10 ms with nothing heard while the loop played
+    std::shared_ptr<Timer> device, stall;
+    int frames = 0;
+
+    ApplicationConfig config;
+    config.headless = true;
+    config.width = 32;
+    config.height = 32;
+    Application::run(config, [&](Stage&) {
+        rendered = clock->nowMs();
+        // The sound card: a timer serviced with every frame renders the
+        // samples of the time that passed.
+        device = std::make_shared<Timer>(1);
+        device->addEventListener(Timer::TIMER, [&](Event&) {
+            for (; rendered + 10 <= clock->nowMs(); rendered += 10) {
+                const Levels l = measure(renderMs(10));
+                const bool looping = loopChannel && loopEnd < 0 && rendered >= loopStart + 20 &&
+                                     rendered + 10 <= loopStart + 4000 - 20;
+                if (looping && l.leftRms < 0.05)
+                    quietChunks.push_back(static_cast<double>(rendered));
+            }
+            if (++frames == 330)
+                Application::quit();
+        });
+        device->start();
+        shortChannel = shortSound->play();
+        shortStart = clock->nowMs();
+        shortChannel->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { shortEnd = clock->nowMs(); });
+        loopChannel = loopSound->play(0, 19); // 20 passes: four seconds
+        loopStart = clock->nowMs();
+        loopChannel->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { loopEnd = clock->nowMs(); });
+        // Half way, a frame that takes 300 ms: the card plays on meanwhile.
+        stall = std::make_shared<Timer>(2000, 1);
+        stall->addEventListener(Timer::TIMER, [&](Event&) { clock->set(clock->nowMs() + 300); });
+        stall->start();
+    });
+    Time::stopAllTimers();
+    Time::setClock(nullptr);
+
+    const double frame = 1000.0 / 60;
+    // An end is heard once the samples up to it were rendered, at the latest
+    // 10 ms after it, and reported at the frame after that.
+    ASSERT_GE(shortEnd, 0) << "the short sound reported its end";
+    EXPECT_GE(shortEnd, shortStart + 100);
+    EXPECT_LE(shortEnd, shortStart + 100 + 10 + frame + 1);
+    ASSERT_GE(loopEnd, 0) << "the looping sound reported its end";
+    EXPECT_GE(loopEnd, loopStart + 4000);
+    EXPECT_LE(loopEnd, loopStart + 4000 + 10 + frame + 1);
+    EXPECT_EQ(quietChunks, std::vector<double>{}) << "the loop never ran dry";
+}
+
