@@ -9,6 +9,7 @@
 #include "platform/detail/Cairo.h"
 #include "platform/detail/DrawLog.h"
 #include "platform/detail/KeyHash.h"
+#include "platform/detail/LargeSurface.h"
 #include "platform/detail/Paint.h"
 #include "platform/detail/Renderer.h"
 
@@ -586,7 +587,7 @@ cairo_surface_t* BitmapAccess::surface(const BitmapData& b) {
     if (!b.surface_) b.surface_ = std::make_unique<BitmapData::Surface>();
     auto& sf = *b.surface_;
     if (!sf.s) {
-        sf.s = cairo_image_surface_create(b.transparent_ ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, b.width_, b.height_);
+        sf.s = createImageSurface(b.transparent_ ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, b.width_, b.height_);
         if (cairo_surface_status(sf.s) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(sf.s);
             sf.s = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/detail/AffineResampler.h"
 #include "platform/detail/Cairo.h"
 #include "platform/detail/KeyHash.h"
+#include "platform/detail/LargeSurface.h"
 #include "platform/detail/Paint.h"
 
 namespace platform::detail {
@@ -58,7 +59,7 @@ cairo_surface_t* PictureCache::ensure(int w, int h) {
         return surface;
     }
     release();
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    surface = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         surface = nullptr;
@@ -205,7 +206,11 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
         cairo_clip(cr);
     }
     cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    // On whole pixels, unscaled, smoothing samples every pixel at its centre:
+    // the nearest pixel is the same value, and cairo's path for it is quicker.
+    const bool onPixels = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) &&
+                          m.ty == std::floor(m.ty);
+    cairo_pattern_set_filter(cairo_get_source(cr), smoothing && !onPixels ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, st.op);
     if (alpha >= 1)
         cairo_paint(cr);

@@ -10,6 +10,7 @@
 #include "platform/detail/Cairo.h"
 #include "platform/detail/EnterFrame.h"
 #include "platform/detail/FrameDamage.h"
+#include "platform/detail/LargeSurface.h"
 #include "platform/detail/Renderer.h"
 
 namespace platform {
@@ -41,7 +42,7 @@ struct StageFrame {
         h = std::max(h, 1);
         if (surface && w == width && h == height) return;
         release();
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        surface = detail::createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
         cr = cairo_create(surface);
         width = w;
         height = h;
