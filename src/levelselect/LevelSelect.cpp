@@ -8,7 +8,7 @@
 #include "data/game/Language.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
-#include "engine/graphics/Spritemap.h"
+#include "engine/graphics/Image.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "levelselect/CongratsScreen.h"
@@ -17,7 +17,6 @@
 #include "levelselect/Menu.h"
 #include "menus/Button.h"
 #include "menus/MainMenu.h"
-#include "platform/Assets.h"
 #include "platform/Bitmap.h"
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
@@ -29,7 +28,6 @@
 #include "shell/Audio.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
-#include "shell/InputBinding.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::roundHalfUp;
@@ -107,25 +105,11 @@ std::shared_ptr<LevelButton> LevelSelect::button(int id) const {
 }
 
 void LevelSelect::addBackButton() {
-    std::shared_ptr<platform::BitmapData> sheet;
-    try {
-        sheet = platform::Assets::getBitmapData(History::ButtonsGfx_filename);
-    } catch (const std::exception&) {
-        return; // no picture: "exit" still leaves the map
-    }
-    if (!sheet || sheet->height() <= 0) return;
-    auto picture = std::make_shared<net::reruveruz::graphics::Spritemap>(sheet, sheet->height(), sheet->height());
-    picture->set_frame(0);
-    const double s = roundHalfUp(FP::height / 15.0);
-    picture->scale = s / sheet->height();
-
-    Button::Options options;
-    options.hotkey = InputBinding::getMappedKeyName("exit");
-    options.padding = s * 0.5;
-    options.hint = Language::getString("MENU_HINT_QUIT");
     auto self = this;
-    backButton = std::make_shared<Button>(picture, [self] { self->gotoMainMenu(); }, options);
-
+    backButton = Button::exitButton([self] { self->gotoMainMenu(); });
+    if (!backButton) return;
+    const double s = roundHalfUp(FP::height / 15.0);
+    const auto& picture = backButton->image;
     auto bitmap = picture->_bitmap;
     bitmap->setX(s * 0.5);
     bitmap->setY(s * 0.5);

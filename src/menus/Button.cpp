@@ -8,17 +8,22 @@
 #include "engine/Record.h"
 #include "engine/World.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"
 #include "engine/utils/Input.h"
 #include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
 #include "puzzle/Editor.h"
+#include "puzzle/History.h"
+#include "platform/Assets.h"
 #include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/Error.h"
 #include "platform/MouseEvent.h"
 #include "platform/Stage.h"
 #include "shell/G.h"
+#include "shell/InputBinding.h"
 
 using net::reruveruz::Entity;
 using net::reruveruz::FP;
@@ -38,6 +43,25 @@ bool inEditor() { return dynamic_cast<Editor*>(FP::get_world().get()) != nullptr
 bool onTouchMap() { return dynamic_cast<LevelSelect*>(FP::get_world().get()) != nullptr; }
 
 } // namespace
+
+std::shared_ptr<Button> Button::exitButton(Callback callback) {
+    std::shared_ptr<platform::BitmapData> sheet;
+    try {
+        sheet = platform::Assets::getBitmapData(History::ButtonsGfx_filename);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (!sheet || sheet->height() <= 0) return nullptr;
+    auto picture = std::make_shared<net::reruveruz::graphics::Spritemap>(sheet, sheet->height(), sheet->height());
+    picture->set_frame(0);
+    const double s = net::reruveruz::roundHalfUp(FP::height / 15.0);
+    picture->scale = s / sheet->height();
+    Options options;
+    options.hotkey = InputBinding::getMappedKeyName("exit");
+    options.padding = s * 0.5;
+    options.hint = Language::getString("MENU_HINT_QUIT");
+    return std::make_shared<Button>(picture, std::move(callback), options);
+}
 
 Button::Button(std::shared_ptr<Image> graphic, Callback onClick, const Options& options)
     : image(std::move(graphic)), callback(std::move(onClick)) {

@@ -64,6 +64,11 @@ public:
     // callbacks of the buttons that need it and are under the pointer.
     static void mouseListener(platform::Event& event);
 
+    // The way back in a map's top-left corner: the first picture of the
+    // buttons sheet, a fifteenth of the screen high, answering the "exit"
+    // key. Null when the sheet cannot be read ("exit" still works then).
+    static std::shared_ptr<Button> exitButton(Callback callback);
+
     std::shared_ptr<net::reruveruz::graphics::Image> image;
     uint32_t normalColor = 0xA0A0A0;
     uint32_t hoverColor = 0x202020;
