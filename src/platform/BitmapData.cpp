@@ -252,33 +252,34 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     Span s = clipSpan(toSpan(rect), width_, height_);
     if (s.empty()) return;
     uint32_t v = transparent_ ? argb : (argb | 0xFF000000u);
+    const uint32_t pv = transparent_ ? premultiply(v) : v;
+    uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
+    const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
+    auto fill = [&](const Box& b) {
+        for (int y = b.y0; y < b.y1; ++y) {
+            uint32_t* row = &pixels_[size_t(y) * width_];
+            std::fill(row + b.x0, row + b.x1, v);
+            if (dst) std::fill(dst + size_t(y) * stride + b.x0, dst + size_t(y) * stride + b.x1, pv);
+        }
+    };
     const bool whole = s.x0 == 0 && s.y0 == 0 && s.x1 == width_ && s.y1 == height_;
-    std::vector<Box> boxes{{s.x0, s.y0, s.x1, s.y1}};
     if (whole && filled_ && fillValue_ == v) {
         // Only what was drawn since the last fill of this colour differs
         // from it (a screen buffer cleared every frame pays for its drawing
         // only); nothing at all when nothing was drawn.
         if (drawn_.empty()) return;
-        boxes = std::move(drawn_);
+        for (const Box& b : drawn_) fill(b);
+    } else {
+        fill({s.x0, s.y0, s.x1, s.y1});
     }
+    changed();
+    if (dst) surface_->touched = true;
     if (whole) {
         filledWith(v);
     } else {
         drawnOver(s.x0, s.y0, s.x1, s.y1);
         logStep(detail::KeyHash().add(uint64_t(1)).add(uint64_t(v)).value(), s.x0, s.y0, s.x1, s.y1);
     }
-    changed();
-    const uint32_t pv = transparent_ ? premultiply(v) : v;
-    uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
-    const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
-    for (const Box& b : boxes) {
-        for (int y = b.y0; y < b.y1; ++y) {
-            uint32_t* row = &pixels_[size_t(y) * width_];
-            std::fill(row + b.x0, row + b.x1, v);
-            if (dst) std::fill(dst + size_t(y) * stride + b.x0, dst + size_t(y) * stride + b.x1, pv);
-        }
-    }
-    if (dst) surface_->touched = true;
 }
 
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
