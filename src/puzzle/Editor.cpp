@@ -18,6 +18,7 @@
 #include "platform/SharedObject.h"
 #include "puzzle/Level.h"
 #include "puzzle/ValueTween.h"
+#include "puzzle/rules/Board.h"
 #include "platform/BitmapData.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"
@@ -33,7 +34,7 @@ using net::reruveruz::utils::Ease;
 
 namespace {
 
-constexpr int SIZE = 10;
+constexpr int SIZE = rules::Board::SIZE; // the grid the editor paints
 constexpr const char* EDIT_STATE = "editState";
 
 void updateDataFromTiles() {

@@ -16,6 +16,7 @@
 #include "platform/Stage.h"
 #include "puzzle/Editor.h"
 #include "puzzle/MyInput.h"
+#include "puzzle/rules/Board.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"
 
@@ -27,7 +28,7 @@ using net::reruveruz::utils::Key;
 
 namespace {
 
-constexpr int SIZE = 10;
+constexpr int SIZE = rules::Board::SIZE; // the grid the editor paints
 // Holding undo or redo repeats once the count passes REPEAT_AT (after 36
 // updates), then every REPEAT_AT - REPEAT_FROM + 1 (11) updates.
 constexpr int REPEAT_AT = 35;
