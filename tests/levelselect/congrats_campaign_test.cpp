@@ -52,18 +52,7 @@ protected:
     }
 
     void startShipped(int width, int height) {
-        platform::ApplicationConfig config;
-        config.title = "credits test";
-        config.width = width;
-        config.height = height;
-        config.vsync = false;
-        config.resizable = false;
-        config.headless = !std::getenv("DISPLAY");
-        platform::Stage& s = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&s, [](platform::Stage*) {});
-        writeStore({{"windowed", true}});
-        main = &startGame({}, width, height);
-        advance(20);
+        MapTest::startShipped(width, height);
         if (!G::focused) main->focusGained();
     }
 
@@ -87,19 +76,6 @@ protected:
     template <class W>
     static W* current() {
         return dynamic_cast<W*>(FP::get_world().get());
-    }
-
-    void waitFor(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit && !done(); ++i) update();
-        ASSERT_TRUE(done());
-    }
-
-    void shoot(const std::string& name) {
-        const char* folder = std::getenv("QUORVANE_SCREENSHOT_DIR");
-        if (!folder || !*folder) return;
-        fs::create_directories(folder);
-        platform::Application::step(true);
-        EXPECT_TRUE(platform::Application::saveScreenshot((fs::path(folder) / (name + ".png")).string()));
     }
 
     static std::string label(const MoleculeData& m) {

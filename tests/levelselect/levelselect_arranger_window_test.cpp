@@ -49,13 +49,6 @@ protected:
         MapTest::TearDown();
     }
 
-    void shoot(const std::string& name) {
-        const char* out = std::getenv("QUORVANE_SCREENSHOT_DIR");
-        if (!out) return;
-        platform::Application::step(true);
-        EXPECT_TRUE(platform::Application::saveScreenshot(std::string(out) + "/" + name + ".png"));
-    }
-
     void pointAt(double x, double y) {
         stage->dispatchMouse(platform::MouseEvent::MOUSE_MOVE, x, y, false);
         update();

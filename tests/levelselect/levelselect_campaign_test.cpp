@@ -50,36 +50,6 @@ protected:
         Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
     }
 
-    // The game in a window of that size (off screen without a display).
-    void startShipped(int width, int height) {
-        platform::ApplicationConfig config;
-        config.title = "campaign map test";
-        config.width = width;
-        config.height = height;
-        config.vsync = false;
-        config.resizable = false;
-        config.headless = !std::getenv("DISPLAY");
-        platform::Stage& s = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&s, [](platform::Stage*) {});
-        writeStore({{"windowed", true}}); // the window keeps the size asked for
-        main = &startGame({}, width, height);
-        advance(20);
-    }
-
-    void waitFor(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit && !done(); ++i) update();
-        ASSERT_TRUE(done());
-    }
-
-    // Saves the stage as shown into the screenshot folder, when one is set.
-    void shoot(const std::string& name) {
-        const char* folder = std::getenv("QUORVANE_SCREENSHOT_DIR");
-        if (!folder || !*folder) return;
-        fs::create_directories(folder);
-        platform::Application::step(true);
-        EXPECT_TRUE(platform::Application::saveScreenshot((fs::path(folder) / (name + ".png")).string()));
-    }
-
     // Plays the current level to its end with the moves the solver finds,
     // one key press a step, and waits for its results.
     void photograph(int width, int height);

@@ -3,6 +3,7 @@
 // A running game whose level pack has a campaign layout of the test's own,
 // with the campaign map (Menu and its room) one call away.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
+#include "platform/Application.h"
 #include "platform/BitmapData.h"
 
 namespace maptest {
@@ -129,6 +131,28 @@ protected:
 
     // Pixel (ARGB) of a button's shown picture.
     static uint32_t shownPixel(LevelButton& b, int x, int y) { return b.image->_buffer->getPixel32(x, y); }
+
+    // The game with the assets in place, in a window of that size (off
+    // screen without a display).
+    void startShipped(int width, int height) {
+        platform::ApplicationConfig config;
+        config.title = "campaign map test";
+        config.width = width;
+        config.height = height;
+        config.vsync = false;
+        config.resizable = false;
+        config.headless = !std::getenv("DISPLAY");
+        platform::Stage& s = platform::Application::open(config);
+        stage = std::shared_ptr<platform::Stage>(&s, [](platform::Stage*) {});
+        writeStore({{"windowed", true}}); // the window keeps the size asked for
+        main = &startGame({}, width, height);
+        advance(20);
+    }
+
+    void waitFor(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit && !done(); ++i) update();
+        ASSERT_TRUE(done());
+    }
 };
 
 } // namespace maptest

@@ -47,14 +47,6 @@ protected:
         startEditor(width, height, {{"windowed", true}}, arguments);
     }
 
-    void shoot(const std::string& name) {
-        const char* folder = std::getenv("QUORVANE_SCREENSHOT_DIR");
-        if (!folder || !*folder) return;
-        fs::create_directories(folder);
-        platform::Application::step(true);
-        EXPECT_TRUE(platform::Application::saveScreenshot((fs::path(folder) / (name + ".png")).string()));
-    }
-
     // Drags the brush across a row of cells.
     void drag(int fromColumn, int toColumn, int row) {
         mouseDown(cellPoint(fromColumn, row));

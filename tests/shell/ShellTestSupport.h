@@ -215,6 +215,15 @@ protected:
     // Runs the game's clock; the first world switch needs one update.
     void advance(int64_t ms) { engine.clock->advance(ms); }
 
+    // Saves the window as shown into the screenshot folder, when one is set.
+    void shoot(const std::string& name) {
+        const char* folder = std::getenv("QUORVANE_SCREENSHOT_DIR");
+        if (!folder || !*folder) return;
+        fs::create_directories(folder);
+        platform::Application::step(true);
+        EXPECT_TRUE(platform::Application::saveScreenshot((fs::path(folder) / (name + ".png")).string()));
+    }
+
     // The level editor when it is the current world.
     Editor* world() {
         return dynamic_cast<Editor*>(net::reruveruz::FP::get_world().get());
