@@ -3,7 +3,8 @@
 // on one core (run it under taskset): a frame drawn and composed within
 // 2 ms, an update within 0.5 ms. A frame composes only what changed: a
 // still frame within 2 % of a whole one, a frame in which one atom moves
-// within 15 %.
+// within 15 %. A level at rest, updated and drawn as in the game, is
+// measured too.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -160,6 +161,25 @@ void BM_FrameOneAtomMoves(benchmark::State& state) {
     state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameOneAtomMoves)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A frame of the level at rest as the game makes it: updated (the
+// player's ring turns, electrons orbit), rendered and composed.
+// composed_px: pixels composed per frame.
+void BM_FrameAtRest(benchmark::State& state) {
+    Scene& s = scene();
+    MyInput::pressedDirection = MyInput::heldDirection = 0;
+    double composed = 0;
+    for (auto _ : state) {
+        FP::tweener->updateTweens();
+        s.level->updateTweens();
+        s.level->update();
+        s.level->render();
+        s.stage->render();
+        for (const auto& r : s.stage->lastDamage()) composed += r.width * r.height;
+    }
+    state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameAtRest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One update while the player walks left and right: steps start, animate
 // over 12 updates and end, with the global and level tweens advanced as the

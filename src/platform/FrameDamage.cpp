@@ -31,7 +31,7 @@ PixelRect reach(const PixelRect& r, const Matrix& toFrame, const PixelRect& with
 } // namespace
 
 std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
-                                            int width, int height) {
+                                            int width, int height, std::vector<size_t>* same) {
     std::vector<PixelRect> damage;
     auto redrawn = [&](const SceneItem& item, size_t from, size_t to, const std::vector<bool>& matched) {
         if (!item.log) return to;
@@ -46,7 +46,7 @@ std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before
         }
         return to;
     };
-    match(before, after, damage, redrawn);
+    match(before, after, damage, redrawn, same);
     return withWholeItems(simplify(std::move(damage), width, height), after, width, height);
 }
 

@@ -37,12 +37,16 @@ struct RenderWalk {
             cairo_identity_matrix(st.cr);
             cairo_clip(st.cr);
         }
-        o.renderContent(st);
+        if (picked(st, o)) o.renderContent(st);
         if (auto* c = o.asContainer()) {
             st.op = CAIRO_OPERATOR_OVER;
             for (const auto& child : c->children_) Renderer::renderChild(st, *child);
         }
         if (o.scrollRect_) cairo_restore(st.cr);
+    }
+
+    static bool picked(const RenderState& st, const DisplayObject& o) {
+        return !st.only || std::binary_search(st.only->begin(), st.only->end(), static_cast<const void*>(&o));
     }
 
     // o with st as its own state, laid down with `blend`.
@@ -55,6 +59,9 @@ struct RenderWalk {
             contents(st, o);
             return;
         }
+        // A layer is one scene item: painted whole or not at all.
+        if (!picked(st, o)) return;
+        st.only = nullptr;
         cairo_t* cr = st.cr;
         cairo_save(cr);
         // Keep the layer as small as the object.
@@ -279,6 +286,7 @@ struct RenderWalk {
         item.key = h.value();
         item.area = area;
         item.wholeFrame = stepped;
+        item.source = &o;
         out.push_back(std::move(item));
     }
 
@@ -308,6 +316,7 @@ struct RenderWalk {
             item.key = KeyHash().add(stateKey(st)).add(content).value();
             item.area = area;
             item.wholeFrame = stepped;
+            item.source = &o;
             if (bitmap && !stepped && bitmap->bitmapData() && area.area() >= 128 * 128) {
                 // Drawn anew in place, a large bitmap that logs its drawing
                 // counts as changed only where the drawing changed (a small

@@ -12,6 +12,7 @@
 #include "platform/detail/FrameDamage.h"
 #include "platform/detail/LargeSurface.h"
 #include "platform/detail/Renderer.h"
+#include "platform/detail/StillLayers.h"
 
 namespace platform {
 
@@ -28,6 +29,8 @@ struct StageFrame {
     uint32_t color = 0;             // the background it was composed on
     std::vector<SceneItem> items;   // what it shows
     std::vector<PixelRect> damage;  // what the last render composed
+    StillLayers still;              // the items that keep still, composed alone
+    std::vector<PixelRect> stillAreas; // the part of `damage` composed over them
 
     ~StageFrame() { release(); }
     void release() {
@@ -97,6 +100,7 @@ void Stage::compose(bool all) {
     detail::StageFrame& f = *frame_;
     if (!all && !f.whole && f.color == color_ && f.renderedAt == detail::g_changeCounter) {
         f.damage.clear(); // nothing was touched since the last frame
+        f.stillAreas.clear();
         return;
     }
     Matrix toPixels;
@@ -106,40 +110,65 @@ void Stage::compose(bool all) {
     items.reserve(f.items.size() + 16);
     detail::SceneCollector::collect(*this, toPixels, f.width, f.height, items);
     const detail::PixelRect frame{0, 0, f.width, f.height};
-    if (all || f.whole || f.color != color_) f.damage.assign(1, frame);
-    else f.damage = detail::FrameDamage::between(f.items, items, f.width, f.height);
+    if (f.whole || f.color != color_) {
+        f.damage.assign(1, frame);
+        f.still.reset();
+    } else {
+        std::vector<size_t> same;
+        f.damage = detail::FrameDamage::between(f.items, items, f.width, f.height, &same);
+        f.still.age(items, same);
+        if (all) f.damage.assign(1, frame);
+    }
     f.items = std::move(items);
     f.renderedAt = detail::g_changeCounter;
     f.whole = false;
     f.color = color_;
+    f.stillAreas.clear();
     if (f.damage.empty()) return;
     long long area = 0;
     for (const auto& r : f.damage) area += r.area();
     // Past most of the frame, one rectangle clips for less.
     if (area * 4 > frame.area() * 3) f.damage.assign(1, frame);
 
-    cairo_save(f.cr);
-    cairo_identity_matrix(f.cr);
-    cairo_reset_clip(f.cr);
-    for (const auto& r : f.damage) cairo_rectangle(f.cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    cairo_clip(f.cr);
-    // The background through cairo: its fill uses wide stores, several times
-    // quicker on a full-HD frame than a plain loop over the pixels.
-    cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(f.cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0, (color_ & 0xFF) / 255.0);
-    cairo_paint(f.cr);
-    cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
-
-    detail::RenderState st;
-    st.cr = f.cr;
-    st.matrix = toPixels;
-    for (const auto& child : children()) detail::Renderer::renderChild(st, *child);
-    cairo_restore(f.cr);
+    auto paint = [&](cairo_t* cr, const std::vector<const void*>* only) {
+        detail::RenderState st;
+        st.cr = cr;
+        st.matrix = toPixels;
+        st.only = only;
+        for (const auto& child : children()) detail::Renderer::renderChild(st, *child);
+    };
+    // A whole composition is the reference the still layers are held to:
+    // it never goes through them.
+    std::vector<detail::PixelRect> full = f.damage;
+    f.stillAreas.clear();
+    if (!all) f.stillAreas = f.still.take(full, f.items);
+    if (!f.still.compose(f.cr, f.stillAreas, f.items, f.width, f.height, color_,
+                         [&](cairo_t* cr, const std::vector<const void*>& only) { paint(cr, &only); })) {
+        full.insert(full.end(), f.stillAreas.begin(), f.stillAreas.end());
+        f.stillAreas.clear();
+    }
+    if (!full.empty()) {
+        cairo_save(f.cr);
+        cairo_identity_matrix(f.cr);
+        cairo_reset_clip(f.cr);
+        for (const auto& r : full) cairo_rectangle(f.cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        cairo_clip(f.cr);
+        // The background through cairo: its fill uses wide stores, several times
+        // quicker on a full-HD frame than a plain loop over the pixels.
+        cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(f.cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0,
+                             (color_ & 0xFF) / 255.0);
+        cairo_paint(f.cr);
+        cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+        paint(f.cr, nullptr);
+        cairo_restore(f.cr);
+    }
     // Whatever went wrong in this frame must not spoil the next ones.
     if (cairo_status(f.cr) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(f.cr);
         f.cr = cairo_create(f.surface);
         f.whole = true;
+        f.still.reset();
     }
     cairo_surface_flush(f.surface);
 }
@@ -147,6 +176,13 @@ void Stage::compose(bool all) {
 std::vector<Rectangle> Stage::lastDamage() const {
     std::vector<Rectangle> out;
     for (const auto& r : frame_->damage)
+        out.emplace_back(double(r.x0), double(r.y0), double(r.x1 - r.x0), double(r.y1 - r.y0));
+    return out;
+}
+
+std::vector<Rectangle> Stage::lastStillAreas() const {
+    std::vector<Rectangle> out;
+    for (const auto& r : frame_->stillAreas)
         out.emplace_back(double(r.x0), double(r.y0), double(r.x1 - r.x0), double(r.y1 - r.y0));
     return out;
 }

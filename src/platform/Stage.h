@@ -63,6 +63,9 @@ public:
     // The frame's areas the last render() composed again, in frame pixels
     // (empty: the frame stayed as it was).
     std::vector<Rectangle> lastDamage() const;
+    // The part of lastDamage() laid down from the kept composition of the
+    // objects that stood still, with only the moving ones painted over it.
+    std::vector<Rectangle> lastStillAreas() const;
     const uint32_t* frameData() const;
     int frameStride() const;  // in bytes
     int frameWidth() const;

@@ -16,6 +16,7 @@ struct FrameCompare {
     int frames = 0;
     int still = 0;   // frames that composed nothing
     int partial = 0; // frames that composed less than the whole
+    int overStill = 0; // frames that laid part down from the kept still layers
     int mismatches = 0;
     double lastShare = 0; // the share of the frame the last render composed
 
@@ -30,6 +31,7 @@ struct FrameCompare {
         for (const auto& r : stage.lastDamage()) area += r.width * r.height;
         lastShare = area / (double(w) * h);
         ++frames;
+        if (!stage.lastStillAreas().empty()) ++overStill;
         if (area == 0) ++still;
         else if (lastShare < 1) ++partial;
         stage.renderAll();

@@ -179,3 +179,47 @@ TEST(GfxDamage, ALargeBufferRedrawnEveryFrameComesToRest) {
     EXPECT_EQ(cmp.mismatches, 0);
     EXPECT_EQ(cmp.lastShare, 0) << "a buffer drawn alike frame after frame composes nothing";
 }
+
+// Things moving every frame over layers that keep still, as a level at rest
+// (a turning ring, orbiting electrons over the board): the still layers are
+// kept composed and the movers painted over them, and every frame is still
+// the whole composition, through the still layers' own changes: a layer
+// that starts and stops moving, one put above a mover or taken away, a
+// layer's blend, the frame's colour and size.
+TEST(GfxDamage, MoversOverStillLayersComposeToTheWholePicture) {
+    auto stage = std::make_shared<Stage>(320, 240);
+    stage->setSize(320, 240, 320, 240);
+    stage->setColor(0xE0E8F0);
+    frametest::FrameCompare cmp;
+    auto back = std::make_shared<Bitmap>(pattern(320, 240, 3));
+    stage->addChild(back);
+    auto board = disc(0xFFD060, 160, 120, 70);
+    stage->addChild(board);
+    auto atom = disc(0xFF8080, 100, 100, 30);
+    stage->addChild(atom);
+    auto ring = std::make_shared<Bitmap>(pattern(50, 50, 41), "auto", true);
+    ring->setX(150);
+    ring->setY(110);
+    stage->addChild(ring);
+    auto electron = disc(0x202020, 40, 40, 6);
+    stage->addChild(electron);
+    auto cover = std::make_shared<Bitmap>(pattern(60, 240, 90)); // still, above the movers
+    cover->setX(250);
+    stage->addChild(cover);
+
+    for (int frame = 0; frame < 120; ++frame) {
+        ring->setRotation(frame * 0.25);
+        electron->setX(40 + 2.5 * frame); // passes under the cover from frame 84 on
+        if (frame == 30) atom->setY(104);  // moves for a few frames, then keeps still again
+        if (frame == 32) atom->setY(108);
+        if (frame == 50) stage->setChildIndex(atom, stage->numChildren() - 1); // now above the ring
+        if (frame == 60) board->setBlendMode("multiply");
+        if (frame == 70) stage->removeChild(cover);
+        if (frame == 78) stage->addChild(cover);
+        if (frame == 95) stage->setColor(0x303030);
+        if (frame == 105) stage->setSize(320, 240, 480, 360);
+        if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(cmp.overStill, 60) << "most frames paint the movers over the kept still layers";
+}

@@ -69,6 +69,7 @@ TEST_F(LevelDamage, EveryFrameOfTheGameComposedByAreasIsTheWholePicture) {
     EXPECT_EQ(cmp.mismatches, 0);
     EXPECT_GT(cmp.partial, partialBefore) << "later frames again compose only what changed";
     EXPECT_GT(cmp.still, 40);
+    EXPECT_GT(cmp.overStill, 60) << "moving things are painted over the kept still layers";
     std::cout << cmp.frames << " frames: " << cmp.still << " composed nothing, " << cmp.partial
-              << " composed part of the frame" << std::endl;
+              << " composed part of the frame, " << cmp.overStill << " over the still layers" << std::endl;
 }

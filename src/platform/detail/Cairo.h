@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/BitmapData.h"
 #include "platform/ColorTransform.h"
@@ -95,6 +96,9 @@ struct RenderState {
     bool smoothing = false;     // draw(): filter bitmaps even when their own smoothing is off
     bool useCaches = true;      // keep rasterised vectors and text between passes
     const BitmapData* target = nullptr; // the bitmap being drawn into, if any
+    // When set, only the scene items of these objects (sorted) are painted;
+    // the walk still passes through the rest to reach their children.
+    const std::vector<const void*>* only = nullptr;
 };
 
 // Bitmap pixels as cairo sees them.

@@ -39,6 +39,9 @@ struct SceneItem {
     uint64_t placeKey = 0;
     std::shared_ptr<const DrawLog> log;
     Matrix toFrame;
+    // The object that paints it, to pick it out when painting (only for
+    // the frame it was collected in).
+    const void* source = nullptr;
 };
 
 // Compares the items of two frames. A pixel can only differ when an item
@@ -47,9 +50,12 @@ struct SceneItem {
 class FrameDamage {
 public:
     // The areas to compose again, merged into a few rectangles inside
-    // width × height; empty when the pictures are the same.
+    // width × height; empty when the pictures are the same. `same`, when
+    // given, receives for each item of `after` the index of the item of
+    // `before` it is unchanged from, or `npos`.
     static std::vector<PixelRect> between(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
-                                          int width, int height);
+                                          int width, int height, std::vector<size_t>* same = nullptr);
+    static constexpr size_t npos = static_cast<size_t>(-1);
     // Merges overlapping or nearby rectangles until few are left.
     static std::vector<PixelRect> simplify(std::vector<PixelRect> rects, int width, int height);
     // The whole frame when the areas touch an item that asks for it.
@@ -62,10 +68,11 @@ public:
     // unmatched on either side add their areas to `damage`. `pair` may take
     // an unmatched item of `after` as drawn anew from one of `before` that
     // keeps the order: it returns that index (having added the damage of
-    // the difference) or `before.size()`.
+    // the difference) or `before.size()`. `unchanged`, when given,
+    // receives what `between` says of `same`.
     template <class Item, class Pair>
     static void match(const std::vector<Item>& before, const std::vector<Item>& after, std::vector<PixelRect>& damage,
-                      Pair&& pair);
+                      Pair&& pair, std::vector<size_t>* unchanged = nullptr);
     template <class Item>
     static void unmatched(const std::vector<Item>& before, const std::vector<Item>& after,
                           std::vector<PixelRect>& damage) {
@@ -91,7 +98,7 @@ private:
 
 template <class Item, class Pair>
 void FrameDamage::match(const std::vector<Item>& before, const std::vector<Item>& after, std::vector<PixelRect>& damage,
-                        Pair&& pair) {
+                        Pair&& pair, std::vector<size_t>* unchanged) {
     // Most of a frame is what the last one painted, in the same order: the
     // items alike at both ends match one for one, and only those between
     // need looking up.
@@ -103,6 +110,11 @@ void FrameDamage::match(const std::vector<Item>& before, const std::vector<Item>
            same(before.size() - 1 - tail, after.size() - 1 - tail))
         ++tail;
     const size_t beforeEnd = before.size() - tail, afterEnd = after.size() - tail;
+    if (unchanged) {
+        unchanged->assign(after.size(), npos);
+        for (size_t i = 0; i < head; ++i) (*unchanged)[i] = i;
+        for (size_t i = 0; i < tail; ++i) (*unchanged)[afterEnd + i] = beforeEnd + i;
+    }
     if (head == beforeEnd && head == afterEnd) return;
     // Each earlier item, by what it is, in order; matched at most once.
     std::unordered_map<Keyed, std::vector<size_t>, KeyedHash> earlier;
@@ -124,6 +136,7 @@ void FrameDamage::match(const std::vector<Item>& before, const std::vector<Item>
                 matched[index] = true;
                 lastMatch = index;
                 anyMatch = true;
+                if (unchanged) (*unchanged)[j] = index;
                 continue;
             }
             // The same item, but now above something it was under.

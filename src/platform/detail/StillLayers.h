@@ -1,0 +1,70 @@
+#pragma once
+
+// Platform-internal: the frame's still layers, composed once and kept.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/detail/Cairo.h"
+#include "platform/detail/FrameDamage.h"
+
+namespace platform::detail {
+
+// Most frames change a few small things (a turning ring, orbiting
+// electrons) above layers that keep still (the backdrop, the board, the
+// atoms). Composing such an area again lays down every layer beneath.
+// Instead the items that kept still for a while are composed alone into a
+// picture of their own; where every still item covering an area lies
+// beneath every moving one, that area of the frame is that picture with
+// the moving items painted over it, which is exactly the full composition.
+class StillLayers {
+public:
+    // Paints onto `cr` (clipped to the areas to compose, background laid
+    // down) the scene items whose sources are in `only` (sorted).
+    using Painter = std::function<void(cairo_t* cr, const std::vector<const void*>& only)>;
+
+    StillLayers() = default;
+    ~StillLayers();
+    StillLayers(const StillLayers&) = delete;
+    StillLayers& operator=(const StillLayers&) = delete;
+
+    // The items of a new frame: `same` says, per item, which item of the
+    // last frame it is unchanged from (FrameDamage::npos for none).
+    void age(const std::vector<SceneItem>& items, const std::vector<size_t>& same);
+    // Everything changed (new size, colour, a failed frame): nothing is still.
+    void reset();
+
+    // Takes out of `damage` the areas the still layers can serve, and
+    // returns them. Empty when the frame has nothing still to offer.
+    std::vector<PixelRect> take(std::vector<PixelRect>& damage, const std::vector<SceneItem>& items) const;
+
+    // Composes `areas` of the frame `cr` (of width × height, background
+    // `color`): the still layers brought up to date and copied, then the
+    // moving items painted over them. False when the still picture could
+    // not be made: those areas are then still to compose.
+    bool compose(cairo_t* cr, const std::vector<PixelRect>& areas, const std::vector<SceneItem>& items, int width,
+                 int height, uint32_t color, const Painter& paint);
+
+    // Frames an item must keep unchanged to count as still.
+    static constexpr uint32_t kStillAfter = 8;
+
+    // For tests: the number of pixels the still picture was composed over.
+    long long composedPixels() const { return composedPixels_; }
+
+private:
+    bool still(size_t i) const { return i < ages_.size() && ages_[i] >= kStillAfter; }
+    void release();
+    bool ensure(int width, int height, uint32_t color);
+
+    std::vector<uint32_t> ages_;   // per item of the frame: frames unchanged
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    int width_ = 0, height_ = 0;
+    uint32_t color_ = 0;
+    bool valid_ = false;            // the picture is the composition of `shown_`
+    std::vector<SceneItem> shown_;  // the still items it holds, in order
+    long long composedPixels_ = 0;
+};
+
+} // namespace platform::detail
