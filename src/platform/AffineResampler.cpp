@@ -36,17 +36,18 @@ int settle(double guess, int n, Holds&& holds) {
 }
 
 // The indices i of [0, n) for which lo <= start + i·step < hi, as [first, last).
-void span(int64_t start, int64_t step, int64_t lo, int64_t hi, int n, int& first, int& last) {
+// `inverse` is 1 / step (any value when step is 0): a guess needs no division.
+void span(int64_t start, int64_t step, double inverse, int64_t lo, int64_t hi, int n, int& first, int& last) {
     const auto at = [&](int i) { return start + int64_t(i) * step; };
     if (step == 0) {
         first = 0;
         last = lo <= start && start < hi ? n : 0;
     } else if (step > 0) {
-        first = settle(double(lo - start) / double(step), n, [&](int i) { return at(i) >= lo; });
-        last = settle(double(hi - start) / double(step), n, [&](int i) { return at(i) >= hi; });
+        first = settle(double(lo - start) * inverse, n, [&](int i) { return at(i) >= lo; });
+        last = settle(double(hi - start) * inverse, n, [&](int i) { return at(i) >= hi; });
     } else {
-        first = settle(double(hi - start) / double(step), n, [&](int i) { return at(i) < hi; });
-        last = settle(double(lo - start) / double(step), n, [&](int i) { return at(i) < lo; });
+        first = settle(double(hi - start) * inverse, n, [&](int i) { return at(i) < hi; });
+        last = settle(double(lo - start) * inverse, n, [&](int i) { return at(i) < lo; });
     }
     last = std::max(first, last);
 }
@@ -100,16 +101,17 @@ struct Steps {
     int64_t u0, v0;   // the source position of the centre of target pixel (0, 0)
     int64_t ux, vx;   // one target pixel to the right
     int64_t uy, vy;   // one target pixel down
+    double inverseUx = 0, inverseVx = 0; // 1 / ux, 1 / vx (0 for a step of 0)
 };
 
 // The target pixels of a row whose sample positions
 // (u, v) = (u0, v0) + i·(ux, vx) lie in [ulo, uhi) × [vlo, vhi).
 struct Reach {
     int first = 0, last = 0;
-    Reach(int64_t u0, int64_t ux, int64_t ulo, int64_t uhi, int64_t v0, int64_t vx, int64_t vlo, int64_t vhi, int n) {
+    Reach(int64_t u0, int64_t v0, const Steps& s, int64_t ulo, int64_t uhi, int64_t vlo, int64_t vhi, int n) {
         int a0, a1, b0, b1;
-        span(u0, ux, ulo, uhi, n, a0, a1);
-        span(v0, vx, vlo, vhi, n, b0, b1);
+        span(u0, s.ux, s.inverseUx, ulo, uhi, n, a0, a1);
+        span(v0, s.vx, s.inverseVx, vlo, vhi, n, b0, b1);
         first = std::max(a0, b0);
         last = std::max(first, std::min(a1, b1));
     }
@@ -124,6 +126,7 @@ struct Reach {
 // that, so the t-th is sure while that plus the reach stays below d.
 struct Skips {
     int32_t count[256];
+    int64_t du[256], dv[256]; // how far `count` target pixels move the position
     Skips(const Steps& s, int reach, bool needed) {
         if (!needed) return;
         const int64_t far = std::max(s.ux < 0 ? -s.ux : s.ux, s.vx < 0 ? -s.vx : s.vx);
@@ -136,46 +139,103 @@ struct Skips {
                 n = 1 + (far == 0 ? kAll : settle(double(room) / double(far), kAll, [&](int t) { return int64_t(t + 1) * far > room; }));
             }
             count[d] = n;
+            du[d] = n * s.ux;
+            dv[d] = n * s.vx;
         }
     }
 };
 
+// A premultiplied pixel laid over another: each channel of `d` scaled by
+// what `s` leaves through, rounded to nearest as cairo's compositing does
+// (x·y + 128, then + its high byte, high byte of that), plus `s`.
+#if defined(__SSE2__)
+inline uint32_t over(uint32_t s, uint32_t d) {
+    const uint32_t through = 255 - (s >> 24);
+    if (through == 0) return s;
+    const __m128i channels = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), _mm_setzero_si128());
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, _mm_set1_epi16(short(through))), _mm_set1_epi16(0x80));
+    t = _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101)); // (t + (t >> 8)) >> 8 for every t up to 65535
+    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(t, t), _mm_cvtsi32_si128(int(s)))));
+}
+#else
+inline uint32_t over(uint32_t s, uint32_t d) {
+    const uint32_t through = 255 - (s >> 24);
+    if (through == 0) return s;
+    uint32_t rb = (d & 0x00FF00FFu) * through + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((d >> 8) & 0x00FF00FFu) * through + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    const uint32_t kept = ag | rb;
+    // Channel by channel, saturating (a colour never exceeds its alpha, so
+    // only a pixel that is not premultiplied could reach past 255).
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t c = ((s >> shift) & 0xFF) + ((kept >> shift) & 0xFF);
+        out |= (c > 255 ? 255 : c) << shift;
+    }
+    return out;
+}
+#endif
+
+// How a sample lands: written as it is into a picture of its own, or laid
+// over what the target holds.
+template <bool Over>
+inline void store(uint32_t value, uint32_t& out) {
+    if constexpr (Over) out = over(value, out);
+    else out = value;
+}
+
 // One smoothed sample from four neighbours; transparent ones leave the
 // target as it is.
+template <bool Over>
 inline void smoothSample(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int64_t u, int64_t v, uint32_t& out) {
     if ((tl | tr | bl | br) == 0) return;
     if (tl == tr && tl == bl && tl == br) {
-        out = tl;
+        store<Over>(tl, out);
         return;
     }
     constexpr int shift = kFraction - kWeightBits;
     constexpr int64_t mask = (1 << kWeightBits) - 1;
-    out = blend(tl, tr, bl, br, int((u >> shift) & mask), int((v >> shift) & mask));
+    store<Over>(blend(tl, tr, bl, br, int((u >> shift) & mask), int((v >> shift) & mask)), out);
 }
 
+// The picture's pixels to make, [x0, x1) × [y0, y1), and where they go:
+// picture pixel (i, j) is `rows[(j + dy) · stride + i + dx]`.
+struct Output {
+    uint32_t* rows = nullptr;
+    int64_t stride = 0;
+    int dx = 0, dy = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // Picture row j, indexed by picture column plus dx.
+    uint32_t* row(int j) const { return rows + (int64_t(j) + dy) * stride; }
+};
+
 // `clear`, when given, is the source's map of empty space (see measure()).
-void resampleSmooth(const PixelView& src, const PixelView& dst, const Steps& s, const uint8_t* clear) {
+template <bool Over>
+void resampleSmooth(const PixelView& src, const Output& dst, const Steps& s, const uint8_t* clear) {
     const int64_t w = src.width, h = src.height;
     const size_t stride = size_t(src.stride);
     const Skips skips(s, 1, clear != nullptr);
     const auto at = [&](int64_t x, int64_t y) {
         return uint64_t(x) < uint64_t(w) && uint64_t(y) < uint64_t(h) ? src.pixels[size_t(y) * stride + size_t(x)] : 0u;
     };
-    for (int j = 0; j < dst.height; ++j) {
+    for (int j = dst.y0; j < dst.y1; ++j) {
         // The top left neighbour's position: half a pixel up and to the left.
         const int64_t ur = s.u0 + s.uy * j - kHalf, vr = s.v0 + s.vy * j - kHalf;
         // Neighbourhoods from (−1, −1) to (w − 1, h − 1) reach the source;
         // those from (0, 0) to (w − 2, h − 2) lie wholly inside it.
-        const Reach reach(ur, s.ux, -kOne, w * kOne, vr, s.vx, -kOne, h * kOne, dst.width);
-        Reach inside(ur, s.ux, 0, (w - 1) * kOne, vr, s.vx, 0, (h - 1) * kOne, dst.width);
+        Reach reach(ur, vr, s, -kOne, w * kOne, -kOne, h * kOne, dst.x1);
+        reach.first = std::max(reach.first, dst.x0);
+        reach.last = std::max(reach.last, reach.first);
+        Reach inside(ur, vr, s, 0, (w - 1) * kOne, 0, (h - 1) * kOne, dst.x1);
         inside.first = std::clamp(inside.first, reach.first, reach.last);
         inside.last = std::clamp(inside.last, inside.first, reach.last);
-        uint32_t* out = dst.pixels + size_t(j) * size_t(dst.stride);
+        uint32_t* out = dst.row(j) + dst.dx;
         const auto edge = [&](int from, int to) {
             int64_t u = ur + s.ux * from, v = vr + s.vx * from;
             for (int i = from; i < to; ++i, u += s.ux, v += s.vx) {
                 const int64_t x = u >> kFraction, y = v >> kFraction;
-                smoothSample(at(x, y), at(x + 1, y), at(x, y + 1), at(x + 1, y + 1), u, v, out[i]);
+                smoothSample<Over>(at(x, y), at(x + 1, y), at(x, y + 1), at(x + 1, y + 1), u, v, out[i]);
             }
         };
         edge(reach.first, inside.first);
@@ -183,16 +243,19 @@ void resampleSmooth(const PixelView& src, const PixelView& dst, const Steps& s, 
         for (int i = inside.first; i < inside.last;) {
             const size_t x = size_t(u >> kFraction), y = size_t(v >> kFraction);
             if (clear) {
-                const int n = std::min(skips.count[clear[y * size_t(w) + x]], inside.last - i);
-                if (n > 0) {
+                // The step comes from tables, not a product: this chain of
+                // loads is what the empty space costs.
+                const uint8_t d = clear[y * size_t(w) + x];
+                if (const int n = skips.count[d]; n > 0) {
+                    if (n >= inside.last - i) break; // empty to the end of the span
                     i += n;
-                    u += s.ux * n;
-                    v += s.vx * n;
+                    u += skips.du[d];
+                    v += skips.dv[d];
                     continue;
                 }
             }
             const uint32_t* p = src.pixels + y * stride + x;
-            smoothSample(p[0], p[1], p[stride], p[stride + 1], u, v, out[i]);
+            smoothSample<Over>(p[0], p[1], p[stride], p[stride + 1], u, v, out[i]);
             ++i;
             u += s.ux;
             v += s.vx;
@@ -201,31 +264,35 @@ void resampleSmooth(const PixelView& src, const PixelView& dst, const Steps& s, 
     }
 }
 
-void resampleNearest(const PixelView& src, const PixelView& dst, const Steps& s, const uint8_t* clear) {
+template <bool Over>
+void resampleNearest(const PixelView& src, const Output& dst, const Steps& s, const uint8_t* clear) {
     const int64_t w = src.width, h = src.height;
     const size_t stride = size_t(src.stride);
     const Skips skips(s, 0, clear != nullptr);
-    for (int j = 0; j < dst.height; ++j) {
+    for (int j = dst.y0; j < dst.y1; ++j) {
         // A centre that falls on the border between two source pixels takes
         // the one above or to the left: one step back. (Cairo's choice there
         // turns on how its coarser positions happen to round.)
         const int64_t ur = s.u0 + s.uy * j - 1, vr = s.v0 + s.vy * j - 1;
-        const Reach reach(ur, s.ux, 0, w * kOne, vr, s.vx, 0, h * kOne, dst.width);
-        uint32_t* out = dst.pixels + size_t(j) * size_t(dst.stride);
+        Reach reach(ur, vr, s, 0, w * kOne, 0, h * kOne, dst.x1);
+        reach.first = std::max(reach.first, dst.x0);
+        reach.last = std::max(reach.last, reach.first);
+        uint32_t* out = dst.row(j) + dst.dx;
         int64_t u = ur + s.ux * reach.first, v = vr + s.vx * reach.first;
         for (int i = reach.first; i < reach.last;) {
             const size_t x = size_t(u >> kFraction), y = size_t(v >> kFraction);
             if (clear) {
-                const int n = std::min(skips.count[clear[y * size_t(w) + x]], reach.last - i);
-                if (n > 0) {
+                const uint8_t d = clear[y * size_t(w) + x];
+                if (const int n = skips.count[d]; n > 0) {
+                    if (n >= reach.last - i) break; // empty to the end of the span
                     i += n;
-                    u += s.ux * n;
-                    v += s.vx * n;
+                    u += skips.du[d];
+                    v += skips.dv[d];
                     continue;
                 }
             }
             const uint32_t p = src.pixels[y * stride + x];
-            if (p) out[i] = p;
+            if (p) store<Over>(p, out[i]);
             ++i;
             u += s.ux;
             v += s.vx;
@@ -250,17 +317,40 @@ bool inverse(const Matrix& m, Steps& s) {
         if (!(std::fabs(step) <= kMaxStep)) return false;
     if (!(std::fabs(u0) <= kMaxStart && std::fabs(v0) <= kMaxStart)) return false;
     s = {toFixed(u0), toFixed(v0), toFixed(ia), toFixed(ib), toFixed(ic), toFixed(id)};
+    s.inverseUx = s.ux ? 1.0 / double(s.ux) : 0;
+    s.inverseVx = s.vx ? 1.0 / double(s.vx) : 0;
     return true;
 }
 
-void run(const PixelView& source, const PixelView& target, const Matrix& m, bool smoothing, const uint8_t* clear) {
+// `picture` is the size of the picture the matrix maps into; `out` says
+// which of its pixels to make and where they go.
+void run(const PixelView& source, int pictureWidth, int pictureHeight, const Output& out, bool over, const Matrix& m,
+         bool smoothing, const uint8_t* clear) {
     Steps s;
-    if (!AffineResampler::handles(m, source.width, source.height, target.width, target.height) || !inverse(m, s))
+    if (!AffineResampler::handles(m, source.width, source.height, pictureWidth, pictureHeight) || !inverse(m, s))
         return;
-    if (smoothing)
-        resampleSmooth(source, target, s, clear);
-    else
-        resampleNearest(source, target, s, clear);
+    if (out.x1 <= out.x0 || out.y1 <= out.y0) return;
+    if (smoothing) {
+        if (over) resampleSmooth<true>(source, out, s, clear);
+        else resampleSmooth<false>(source, out, s, clear);
+    } else {
+        if (over) resampleNearest<true>(source, out, s, clear);
+        else resampleNearest<false>(source, out, s, clear);
+    }
+}
+
+// All of a picture of its own.
+Output whole(const PixelView& target) {
+    Output out;
+    out.rows = target.pixels;
+    out.stride = target.stride;
+    out.x1 = target.width;
+    out.y1 = target.height;
+    return out;
+}
+
+void run(const PixelView& source, const PixelView& target, const Matrix& m, bool smoothing, const uint8_t* clear) {
+    run(source, target.width, target.height, whole(target), false, m, smoothing, clear);
 }
 
 } // namespace
@@ -273,27 +363,52 @@ bool AffineResampler::handles(const Matrix& m, int sourceWidth, int sourceHeight
     return inverse(m, s);
 }
 
-void AffineResampler::resample(const PixelView& source, uint64_t sourceKey, const PixelView& target, const Matrix& m,
-                               bool smoothing) {
+const uint8_t* AffineResampler::mapFor(const PixelView& source, uint64_t sourceKey) {
     // A map of a very large picture would cost more memory than it saves time.
     if (int64_t(source.width) * source.height > kMapLimit) {
         clearance_.clear();
         measured_ = false;
-        run(source, target, m, smoothing, nullptr);
-        return;
+        return nullptr;
     }
     if (!measured_ || key_ != sourceKey || width_ != source.width || height_ != source.height) {
         // Mapped the second time the same pixels come: a picture whose
         // pixels change every frame never pays for a map.
         if (seen_ != sourceKey) {
             seen_ = sourceKey;
-            run(source, target, m, smoothing, nullptr);
-            return;
+            return nullptr;
         }
         measure(source);
         key_ = sourceKey;
     }
-    run(source, target, m, smoothing, clearance_.empty() ? nullptr : clearance_.data());
+    return clearance_.empty() ? nullptr : clearance_.data();
+}
+
+void AffineResampler::resample(const PixelView& source, uint64_t sourceKey, const PixelView& target, const Matrix& m,
+                               bool smoothing) {
+    const uint8_t* clear = mapFor(source, sourceKey);
+    run(source, target, m, smoothing, clear);
+}
+
+void AffineResampler::resampleOver(const PixelView& source, uint64_t sourceKey, const PixelView& target,
+                                   int pictureWidth, int pictureHeight, int pictureX, int pictureY, const Matrix& m,
+                                   bool smoothing, int x0, int y0, int x1, int y1) {
+    // The window in the target: inside the target, the picture and the clip.
+    x0 = std::max({x0, 0, pictureX});
+    y0 = std::max({y0, 0, pictureY});
+    x1 = std::min({x1, target.width, pictureX + pictureWidth});
+    y1 = std::min({y1, target.height, pictureY + pictureHeight});
+    if (x1 <= x0 || y1 <= y0) return;
+    Output out;
+    out.rows = target.pixels;
+    out.stride = target.stride;
+    out.dx = pictureX;
+    out.dy = pictureY;
+    out.x0 = x0 - pictureX;
+    out.y0 = y0 - pictureY;
+    out.x1 = x1 - pictureX;
+    out.y1 = y1 - pictureY;
+    const uint8_t* clear = mapFor(source, sourceKey);
+    run(source, pictureWidth, pictureHeight, out, true, m, smoothing, clear);
 }
 
 void AffineResampler::resampleEverySample(const PixelView& source, const PixelView& target, const Matrix& m,

@@ -64,9 +64,16 @@ void Bitmap::renderContent(detail::RenderState& st) const {
         detail::paintBitmap(use, *bitmapData_, smooth, snap, cache_.get());
         return;
     }
+    // A turned bitmap turning every frame would need its picture made anew
+    // each time: it is laid straight over the frame instead.
+    if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
+    if (detail::resampleOver(use, *bitmapData_, smooth, *resampler_)) {
+        picture_.reset();
+        return;
+    }
     // Scaled or turned pixels are resampled once into a picture of their own:
-    // resampled straight into the frame, they could come out a shade apart
-    // depending on where in the frame the composition starts.
+    // resampled straight into the frame by cairo, they could come out a
+    // shade apart depending on where in the frame the composition starts.
     if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
     const uint64_t version = bitmapData_->contentKey() ^ (smooth ? 0x5bd1e995ull : 0) ^ (snap ? 0x27d4eb2full : 0);
     detail::paintCached(

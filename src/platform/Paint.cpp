@@ -260,4 +260,70 @@ bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Mat
     return true;
 }
 
+bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, AffineResampler& resampler) {
+    const Matrix& m = st.matrix;
+    if (!st.useCaches || st.target || st.op != CAIRO_OPERATOR_OVER || !st.colorTransform.isIdentity()) return false;
+    if (m.b == 0 && m.c == 0) return false; // scaled along the axes: cairo's own path
+    if (!std::isfinite(m.tx) || !std::isfinite(m.ty) || bitmap.width() < 1 || bitmap.height() < 1) return false;
+    // The picture paintCached would make and where it would put it.
+    const double ftx = std::floor(m.tx), fty = std::floor(m.ty);
+    const double fx = m.tx - ftx, fy = m.ty - fty;
+    const Rectangle area = transformBounds(Matrix(m.a, m.b, m.c, m.d, fx, fy), bitmap.rect());
+    const double x0 = std::floor(area.x) - 1, y0 = std::floor(area.y) - 1;
+    const double x1 = std::ceil(area.right()) + 1, y1 = std::ceil(area.bottom()) + 1;
+    if (!(x1 - x0 <= 4096 && y1 - y0 <= 4096 && (x1 - x0) * (y1 - y0) <= 4.2e6)) return false;
+    const double px = ftx + x0, py = fty + y0;
+    if (!(std::fabs(px) < 1e8 && std::fabs(py) < 1e8)) return false;
+    const int width = int(x1 - x0), height = int(y1 - y0);
+    const Matrix pm(m.a, m.b, m.c, m.d, fx - x0, fy - y0);
+    if (!AffineResampler::handles(pm, bitmap.width(), bitmap.height(), width, height)) return false;
+
+    // Straight into a plain picture of our own, outside any group.
+    cairo_t* cr = st.cr;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (target != cairo_get_group_target(cr) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (offsetX != 0 || offsetY != 0) return false;
+    cairo_surface_t* src = BitmapAccess::surface(bitmap);
+    if (!src || src == target) return false;
+    // Clipped to whole-pixel rectangles only; a softer clip is cairo's.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    bool whole = clip && clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height) && std::fabs(r.x) < 1e8 && std::fabs(r.y) < 1e8 &&
+                r.width < 1e8 && r.height < 1e8;
+    }
+    if (!whole) {
+        if (clip) cairo_rectangle_list_destroy(clip);
+        return false;
+    }
+    cairo_surface_flush(src);
+    cairo_surface_flush(target);
+    const PixelView from{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(src)), bitmap.width(),
+                         bitmap.height(), cairo_image_surface_get_stride(src) / 4};
+    const PixelView to{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)),
+                       cairo_image_surface_get_width(target), cairo_image_surface_get_height(target),
+                       cairo_image_surface_get_stride(target) / 4};
+    // Keyed as resampleBitmap keys the same pixels, so both share one map.
+    KeyHash key;
+    key.add(bitmap.contentKey());
+    for (double v : {1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0}) key.add(v);
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        resampler.resampleOver(from, key.value(), to, width, height, int(px), int(py), pm, smoothing, int(r.x),
+                               int(r.y), int(r.x + r.width), int(r.y + r.height));
+    }
+    cairo_rectangle_list_destroy(clip);
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
 } // namespace platform::detail

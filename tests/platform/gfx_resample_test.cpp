@@ -13,6 +13,7 @@
 #include "platform/BitmapData.h"
 #include "platform/FrameCompare.h"
 #include "platform/Shape.h"
+#include "platform/Sprite.h"
 #include "platform/Stage.h"
 #include "platform/detail/AffineResampler.h"
 
@@ -297,4 +298,61 @@ TEST(GfxResample, StretchedPixelsAndResampledPicturesComposeByAreasToTheWholePic
     }
     EXPECT_EQ(cmp.mismatches, 0);
     EXPECT_GE(cmp.partial, 25) << "the frames compose only the areas that changed";
+}
+
+// A turned bitmap is laid straight over the frame, not through a picture
+// of its own; inside a layer it still goes through the picture, which cairo
+// then composites. Both must give the very same pixels, over a background
+// of every shade, smoothed or not, wherever the frame's clip cuts it.
+TEST(GfxResample, ATurnedBitmapLaidStraightOverTheFrameIsItsPicturePainted) {
+    auto frameOf = [](bool layered, bool smoothing, double turn, double x, double y) {
+        auto stage = std::make_shared<Stage>(160, 120);
+        stage->setColor(0x102030);
+        auto back = std::make_shared<BitmapData>(160, 120, true, 0);
+        for (int py = 0; py < 120; ++py)
+            for (int px = 0; px < 160; ++px)
+                back->setPixel32(px, py, uint32_t((px * 7 + py * 3) % 256) << 24 | uint32_t(px * 11 % 256) << 16 |
+                                             uint32_t(py * 13 % 256) << 8 | uint32_t((px ^ py) % 256));
+        stage->addChild(std::make_shared<Bitmap>(back));
+        cairo_surface_t* ring = picture(64, true);
+        auto data = std::make_shared<BitmapData>(64, 64, true, 0);
+        const auto* p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ring));
+        for (int py = 0; py < 64; ++py)
+            for (int px = 0; px < 64; ++px) {
+                const uint32_t v = p[py * cairo_image_surface_get_stride(ring) / 4 + px], a = v >> 24;
+                auto straight = [&](int shift) { return a ? ((v >> shift) & 0xFF) * 255 / a : 0; };
+                data->setPixel32(px, py, a << 24 | straight(16) << 16 | straight(8) << 8 | straight(0));
+            }
+        cairo_surface_destroy(ring);
+        auto bitmap = std::make_shared<Bitmap>(data, "auto", smoothing);
+        bitmap->setScaleX(0.94);
+        bitmap->setScaleY(1.1);
+        bitmap->setRotation(turn);
+        auto holder = std::make_shared<Sprite>();
+        holder->addChild(bitmap);
+        holder->setX(x);
+        holder->setY(y);
+        if (layered) holder->setBlendMode("layer");
+        stage->addChild(holder);
+        stage->renderAll();
+        // And once more by areas, the frame's clip cutting through the bitmap.
+        bitmap->setRotation(turn + 0.25);
+        stage->render();
+        bitmap->setRotation(turn);
+        stage->render();
+        const int stride = stage->frameStride() / 4;
+        std::vector<uint32_t> out;
+        for (int py = 0; py < 120; ++py)
+            out.insert(out.end(), stage->frameData() + py * stride, stage->frameData() + py * stride + 160);
+        return out;
+    };
+    for (bool smoothing : {true, false})
+        for (double turn : {-0.25, 17.0, 90.0, 211.5})
+            for (double x : {40.0, 80.37, 130.6}) {
+                const auto straight = frameOf(false, smoothing, turn, x, 50.81);
+                const auto painted = frameOf(true, smoothing, turn, x, 50.81);
+                size_t differ = 0;
+                for (size_t i = 0; i < straight.size(); ++i) differ += straight[i] != painted[i];
+                EXPECT_EQ(differ, 0u) << "smoothing " << smoothing << ", turned " << turn << ", at " << x;
+            }
 }

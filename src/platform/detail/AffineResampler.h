@@ -45,6 +45,15 @@ public:
     void resample(const PixelView& source, uint64_t sourceKey, const PixelView& target, const Matrix& m,
                   bool smoothing);
 
+    // The same picture, of pictureWidth × pictureHeight with its top left
+    // at (pictureX, pictureY) of `target`, laid over what the target holds
+    // (premultiplied, rounded as cairo composites a picture), but only
+    // inside [x0, x1) × [y0, y1) of the target: what painting the picture
+    // made by resample() there would give, without making it.
+    void resampleOver(const PixelView& source, uint64_t sourceKey, const PixelView& target, int pictureWidth,
+                      int pictureHeight, int pictureX, int pictureY, const Matrix& m, bool smoothing, int x0, int y0,
+                      int x1, int y1);
+
     // The same without the map of empty space: every sample taken. For
     // pictures drawn once, and to check the map against.
     static void resampleEverySample(const PixelView& source, const PixelView& target, const Matrix& m,
@@ -52,6 +61,8 @@ public:
 
 private:
     void measure(const PixelView& source);
+    // The map of empty space for these pixels, when there is one.
+    const uint8_t* mapFor(const PixelView& source, uint64_t sourceKey);
 
     std::vector<uint8_t> clearance_; // per source pixel, 0 where it is not transparent; empty: not worth it
     bool measured_ = false;

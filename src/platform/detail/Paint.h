@@ -28,6 +28,14 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
 bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Matrix& m, const ColorTransform& ct,
                     bool smoothing, PictureCache* prepared, AffineResampler* resampler);
 
+// Lays a turned bitmap, with no colour transform and normal blending,
+// straight over the plain picture being composed (the frame): the very
+// pixels that resampling it into a picture of its own and painting that
+// would give there, without making the picture. False, with nothing
+// painted, for the cases that need the picture: groups, bitmaps being
+// drawn into, soft clips, colours, other blends, extreme matrices.
+bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, AffineResampler& resampler);
+
 // Paints a picture that `draw` can rasterise at any matrix, keeping the
 // raster in `cache` while the picture, the scale and the colours hold still.
 // `draw` receives a context, the matrix to paint with and the colour
