@@ -192,6 +192,9 @@ void handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // SDL makes the window's pixels anew after a change of size.
+            if (s.stage)
+                s.stage->composeIn(nullptr, 0);
             syncStageSize();
             notifyWindow(WindowListener::Resize, e.window.data1, e.window.data2);
             break;
@@ -629,6 +632,12 @@ void Application::step(bool forceFrame) {
         serviceTimers(period, now);
         AudioDevice::pump();
         s.stage->enterFrame();
+        if (s.window) {
+            // Straight into the window's pixels where it keeps them for us.
+            int stride = 0;
+            uint32_t* pixels = s.presenter.framePixels(s.stage->frameWidth(), s.stage->frameHeight(), stride);
+            s.stage->composeIn(pixels, stride);
+        }
         if (s.stage->needsRender() || !s.stage->frameData()) {
             s.stage->render();
             if (!s.needsPresent) {
@@ -657,6 +666,8 @@ void Application::close() {
             SDL_FreeCursor(c);
         c = nullptr;
     }
+    if (s.stage)
+        s.stage->composeIn(nullptr, 0); // the window's pixels go with it
     s.presenter.close();
     if (s.window) {
         detail::closeGamepads();

@@ -24,6 +24,8 @@ struct StageFrame {
     cairo_t* cr = nullptr;
     int width = 0;
     int height = 0;
+    uint32_t* outside = nullptr;    // pixels it is composed in, when not its own
+    int outsideStride = 0;
     uint64_t renderedAt = 0;
     bool whole = true;              // the next render composes everything
     uint32_t color = 0;             // the background it was composed on
@@ -39,6 +41,8 @@ struct StageFrame {
         cr = nullptr;
         surface = nullptr;
         width = height = 0;
+        outside = nullptr;
+        outsideStride = 0;
     }
     void ensure(int w, int h) {
         w = std::max(w, 1);
@@ -49,6 +53,33 @@ struct StageFrame {
         cr = cairo_create(surface);
         width = w;
         height = h;
+        renderedAt = 0;
+        whole = true;
+    }
+    // Composes into `pixels` from now on (its own pixels again for null);
+    // what they hold is not known, so the next frame is composed whole.
+    void attach(uint32_t* pixels, int stride) {
+        if (pixels == outside && (!pixels || stride == outsideStride)) return;
+        const int w = width, h = height;
+        if (!pixels) {
+            release();
+            ensure(w, h);
+            return;
+        }
+        cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                 CAIRO_FORMAT_ARGB32, w, h, stride);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            attach(nullptr, 0);
+            return;
+        }
+        release();
+        surface = s;
+        cr = cairo_create(s);
+        width = w;
+        height = h;
+        outside = pixels;
+        outsideStride = stride;
         renderedAt = 0;
         whole = true;
     }
@@ -70,6 +101,8 @@ void Stage::setSize(int stageWidth, int stageHeight, int pixelWidth, int pixelHe
     frame_->ensure(pixelWidth > 0 ? pixelWidth : stageWidth_, pixelHeight > 0 ? pixelHeight : stageHeight_);
     detail::markChanged();
 }
+
+void Stage::composeIn(uint32_t* pixels, int stride) { frame_->attach(pixels, stride); }
 
 void Stage::setDisplayState(const std::string& value) {
     if (displayStateHook_) displayStateHook_(value);

@@ -63,6 +63,11 @@ public:
     // The frame's areas the last render() composed again, in frame pixels
     // (empty: the frame stayed as it was).
     std::vector<Rectangle> lastDamage() const;
+    // Composes the frame straight into `pixels` (frameWidth() × frameHeight()
+    // words, `stride` bytes a row, left alone by everyone else until the
+    // next call) instead of its own, sparing a copy to the window; null
+    // goes back to its own. A change of size goes back to its own too.
+    void composeIn(uint32_t* pixels, int stride);
     // The part of lastDamage() laid down from the kept composition of the
     // objects that stood still, with only the moving ones painted over it.
     std::vector<Rectangle> lastStillAreas() const;

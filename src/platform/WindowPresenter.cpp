@@ -90,6 +90,18 @@ void WindowPresenter::pixelSize(int& width, int& height) const {
         SDL_GetWindowSizeInPixels(window_, &width, &height);
 }
 
+uint32_t* WindowPresenter::framePixels(int width, int height, int& stride) {
+    stride = 0;
+    if (!window_ || renderer_)
+        return nullptr;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || SDL_MUSTLOCK(surface) || !surface->pixels || !sameLayout(*surface->format) ||
+        surface->w != width || surface->h != height || surface->pitch % 4 != 0)
+        return nullptr;
+    stride = surface->pitch;
+    return static_cast<uint32_t*>(surface->pixels);
+}
+
 bool WindowPresenter::present(const uint32_t* pixels, int width, int height, int stride, uint32_t background,
                               const std::vector<SDL_Rect>* areas) {
     if (!window_ || !pixels || width <= 0 || height <= 0)
@@ -164,7 +176,9 @@ bool WindowPresenter::presentWithSurface(const uint32_t* pixels, int width, int 
                               static_cast<size_t>(x0) * 4;
         uint8_t* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y0) * surface->pitch +
                       static_cast<size_t>(x0) * surface->format->BytesPerPixel;
-        if (sameLayout(*surface->format)) {
+        if (from == to && stride == surface->pitch) {
+            // Composed in place.
+        } else if (sameLayout(*surface->format)) {
             for (int y = y0; y < y1; ++y)
                 std::memcpy(to + static_cast<size_t>(y - y0) * surface->pitch,
                             from + static_cast<size_t>(y - y0) * stride, static_cast<size_t>(x1 - x0) * 4);

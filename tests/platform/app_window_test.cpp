@@ -367,19 +367,43 @@ TEST_P(RealWindow, ChangedAreasReachTheWindowAndTheRestStays) {
     }
     settle(50);
     Application::removeWindowListener(listener);
-    const fs::path shot = scratch("areas.png");
-    ASSERT_TRUE(Application::saveScreenshot(shot.string()));
-    const Picture p = readPng(shot);
-    fs::remove(shot);
-    ASSERT_EQ(p.width, stage->frameWidth());
-    ASSERT_EQ(p.height, stage->frameHeight());
-    stage->renderAll();
-    const int stride = stage->frameStride() / 4;
-    int wrong = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (p.at(x, y) != (stage->frameData()[static_cast<size_t>(y) * stride + x] & 0xFFFFFF)) ++wrong;
-    EXPECT_EQ(wrong, 0) << "pixels of the window that differ from the whole frame";
+    auto windowShowsTheWholeFrame = [&](const std::string& when) {
+        const fs::path shot = scratch("areas.png");
+        ASSERT_TRUE(Application::saveScreenshot(shot.string()));
+        const Picture p = readPng(shot);
+        fs::remove(shot);
+        ASSERT_EQ(p.width, stage->frameWidth());
+        ASSERT_EQ(p.height, stage->frameHeight());
+        stage->renderAll();
+        const int stride = stage->frameStride() / 4;
+        int wrong = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.at(x, y) != (stage->frameData()[static_cast<size_t>(y) * stride + x] & 0xFFFFFF)) ++wrong;
+        EXPECT_EQ(wrong, 0) << when << ": pixels of the window that differ from the whole frame";
+    };
+    windowShowsTheWholeFrame("after the moves");
+
+    // Without a renderer the frame is composed in the window's own pixels,
+    // which SDL makes anew when the window changes size: there and back
+    // again (the same size, perhaps the same place), then more moves.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    if (!SDL_GetRenderer(window)) {
+        EXPECT_EQ(static_cast<const void*>(SDL_GetWindowSurface(window)->pixels),
+                  static_cast<const void*>(stage->frameData()));
+    }
+    Application::resizeWindow(360, 260);
+    settleUntil([&] { return stage->frameWidth() == 360; });
+    Application::resizeWindow(320, 240);
+    settleUntil([&] { return stage->frameWidth() == 320; });
+    for (int step = 0; step < 4; ++step) {
+        dot->setX(40 + step * 30.5);
+        settle(20);
+    }
+    settle(50);
+    windowShowsTheWholeFrame("after a change of size and back");
 }
 
 TEST_P(RealWindow, ClipboardAndPointer) {

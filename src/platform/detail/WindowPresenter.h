@@ -42,6 +42,10 @@ public:
     // `areas`, only those parts of the frame changed since the last present.
     bool present(const uint32_t* pixels, int width, int height, int stride, uint32_t background,
                  const std::vector<SDL_Rect>* areas = nullptr);
+    // The window's own pixels, when a frame of width × height can be
+    // composed straight in them (the window surface, in the frame's layout,
+    // of that size); null otherwise. Valid until the window's size changes.
+    uint32_t* framePixels(int width, int height, int& stride);
     // What the window shows after the last present, as 0xAARRGGBB words.
     bool readBack(std::vector<uint32_t>& pixels, int& width, int& height);
 
