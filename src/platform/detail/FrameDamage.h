@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "platform/Matrix.h"
@@ -84,14 +84,17 @@ private:
     struct Keyed {
         uint64_t key;
         PixelRect area;
-        bool operator==(const Keyed&) const = default;
-    };
-    struct KeyedHash {
-        size_t operator()(const Keyed& k) const {
-            uint64_t h = k.key;
-            for (int v : {k.area.x0, k.area.y0, k.area.x1, k.area.y1})
-                h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
-            return static_cast<size_t>(h);
+        size_t index;
+        bool same(const Keyed& o) const { return key == o.key && area == o.area; }
+        // By what it is, then by its place in the painting order.
+        static bool less(const Keyed& a, const Keyed& b) {
+            if (a.key != b.key) return a.key < b.key;
+            const PixelRect &p = a.area, &q = b.area;
+            if (p.x0 != q.x0) return p.x0 < q.x0;
+            if (p.y0 != q.y0) return p.y0 < q.y0;
+            if (p.x1 != q.x1) return p.x1 < q.x1;
+            if (p.y1 != q.y1) return p.y1 < q.y1;
+            return a.index < b.index;
         }
     };
 };
@@ -116,11 +119,12 @@ void FrameDamage::match(const std::vector<Item>& before, const std::vector<Item>
         for (size_t i = 0; i < tail; ++i) (*unchanged)[afterEnd + i] = beforeEnd + i;
     }
     if (head == beforeEnd && head == afterEnd) return;
-    // Each earlier item, by what it is, in order; matched at most once.
-    std::unordered_map<Keyed, std::vector<size_t>, KeyedHash> earlier;
-    earlier.reserve((beforeEnd - head) * 2);
-    for (size_t i = beforeEnd; i-- > head;)
-        earlier[{before[i].key, before[i].area}].push_back(i); // reversed: back() is the first
+    // Each earlier item by what it is, then by its place: one sorted list,
+    // looked up by halving (no allocation per item, as a hash of lists had).
+    std::vector<Keyed> earlier;
+    earlier.reserve(beforeEnd - head);
+    for (size_t i = head; i < beforeEnd; ++i) earlier.push_back({before[i].key, before[i].area, i});
+    std::sort(earlier.begin(), earlier.end(), Keyed::less);
     std::vector<bool> matched(before.size(), false);
     for (size_t i = 0; i < head; ++i) matched[i] = true;
     for (size_t i = beforeEnd; i < before.size(); ++i) matched[i] = true;
@@ -128,11 +132,13 @@ void FrameDamage::match(const std::vector<Item>& before, const std::vector<Item>
     bool anyMatch = head > 0;
     for (size_t j = head; j < afterEnd; ++j) {
         const Item& item = after[j];
-        auto it = earlier.find({item.key, item.area});
-        if (it != earlier.end() && !it->second.empty()) {
-            const size_t index = it->second.back();
+        const Keyed wanted{item.key, item.area, 0};
+        auto it = std::lower_bound(earlier.begin(), earlier.end(), wanted, Keyed::less);
+        // The first equal item not matched yet.
+        while (it != earlier.end() && it->same(wanted) && matched[it->index]) ++it;
+        if (it != earlier.end() && it->same(wanted)) {
+            const size_t index = it->index;
             if (!anyMatch || index > lastMatch) {
-                it->second.pop_back();
                 matched[index] = true;
                 lastMatch = index;
                 anyMatch = true;
