@@ -91,11 +91,14 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
                           int width, int height, uint32_t color, const Painter& paint) {
     if (areas.empty()) return true;
     if (!ensure(width, height, color)) return false;
-    std::vector<SceneItem> stillItems;
+    std::vector<Shown> stillItems;
     std::vector<const void*> stillSources, movingSources;
+    stillItems.reserve(items.size());
+    stillSources.reserve(items.size());
+    movingSources.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         if (still(i)) {
-            stillItems.push_back(items[i]);
+            stillItems.push_back({items[i].key, items[i].area});
             stillSources.push_back(items[i].source);
         } else {
             movingSources.push_back(items[i].source);

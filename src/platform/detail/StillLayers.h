@@ -63,7 +63,11 @@ private:
     int width_ = 0, height_ = 0;
     uint32_t color_ = 0;
     bool valid_ = false;            // the picture is the composition of `shown_`
-    std::vector<SceneItem> shown_;  // the still items it holds, in order
+    struct Shown {
+        uint64_t key;
+        PixelRect area;
+    };
+    std::vector<Shown> shown_;      // the still items it holds, in order
     long long composedPixels_ = 0;
 };
 
