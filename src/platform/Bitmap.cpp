@@ -8,7 +8,8 @@
 namespace platform {
 
 Bitmap::Bitmap(std::shared_ptr<BitmapData> bitmapData, const std::string& pixelSnapping, bool smoothing)
-    : bitmapData_(std::move(bitmapData)), pixelSnapping_(pixelSnapping), smoothing_(smoothing) {}
+    : bitmapData_(std::move(bitmapData)), pixelSnapping_(pixelSnapping), smoothing_(smoothing),
+      snapKey_(detail::KeyHash().add(pixelSnapping_).value()) {}
 
 Bitmap::~Bitmap() = default;
 
@@ -20,6 +21,7 @@ void Bitmap::setBitmapData(std::shared_ptr<BitmapData> data) {
 
 void Bitmap::setPixelSnapping(const std::string& value) {
     pixelSnapping_ = value;
+    snapKey_ = detail::KeyHash().add(pixelSnapping_).value();
     invalidate();
 }
 
@@ -31,7 +33,7 @@ void Bitmap::setSmoothing(bool value) {
 
 uint64_t Bitmap::contentKey() const {
     if (!bitmapData_ || bitmapData_->width() == 0) return 0;
-    return detail::KeyHash().add(bitmapData_->contentKey()).add(uint64_t(smoothing_)).add(pixelSnapping_).value();
+    return detail::KeyHash().add(bitmapData_->contentKey()).add(uint64_t(smoothing_)).add(snapKey_).value();
 }
 
 Rectangle Bitmap::contentBounds(bool) const {

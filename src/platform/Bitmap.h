@@ -29,6 +29,7 @@ public:
     void setPixelSnapping(const std::string& value);
     bool smoothing() const { return smoothing_; }
     void setSmoothing(bool value);
+    const Bitmap* asBitmap() const override { return this; }
 
 protected:
     Rectangle contentBounds(bool withStrokes) const override;
@@ -40,6 +41,7 @@ private:
     std::shared_ptr<BitmapData> bitmapData_;
     std::string pixelSnapping_;
     bool smoothing_;
+    uint64_t snapKey_ = 0; // pixelSnapping_ hashed
     mutable std::unique_ptr<detail::PictureCache> cache_;   // the pixels in the colour transform
     mutable std::unique_ptr<detail::PictureCache> picture_; // the pixels scaled or turned
     mutable std::unique_ptr<detail::AffineResampler> resampler_; // makes picture_, knows the empty space

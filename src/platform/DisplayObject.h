@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class Bitmap;
+
 class DisplayObjectContainer;
 class Stage;
 
@@ -32,6 +34,8 @@ public:
     // The object as a container of others, or null (quicker than a cast on
     // paths walked every frame).
     virtual const DisplayObjectContainer* asContainer() const { return nullptr; }
+    // This object as a Bitmap, without the cost of a cast (null: not one).
+    virtual const Bitmap* asBitmap() const { return nullptr; }
 
     double x() const { return matrix_.tx; }
     void setX(double value);

@@ -243,7 +243,8 @@ struct RenderWalk {
         collectBlend(st, o, o.blendMode_, out);
     }
 
-    static void collectBlend(Collect st, const DisplayObject& o, const std::string& blend, std::vector<SceneItem>& out) {
+    // `st` is the object's own state, changed on the way.
+    static void collectBlend(Collect& st, const DisplayObject& o, const std::string& blend, std::vector<SceneItem>& out) {
         if (invisibleByAlpha(st.colorTransform)) return;
         cairo_operator_t op = blendOperator(blend);
         bool layered = hasChildren(o) && (blend == "layer" || !isNormalBlend(blend) || st.op != CAIRO_OPERATOR_OVER);
@@ -290,7 +291,7 @@ struct RenderWalk {
         out.push_back(std::move(item));
     }
 
-    static void collectContents(Collect st, const DisplayObject& o, std::vector<SceneItem>& out) {
+    static void collectContents(Collect& st, const DisplayObject& o, std::vector<SceneItem>& out) {
         if (o.scrollRect_) {
             const Rectangle& sr = *o.scrollRect_;
             st.matrix = multiply(Matrix(1, 0, 0, 1, -sr.x, -sr.y), st.matrix);
@@ -309,7 +310,7 @@ struct RenderWalk {
             // A scaled or turned bitmap is resampled into a picture of its own,
             // unless the picture would be too large to keep (see paintCached).
             const double w = area.x1 - area.x0, h = area.y1 - area.y0;
-            auto* bitmap = dynamic_cast<const Bitmap*>(&o);
+            const Bitmap* bitmap = o.asBitmap();
             const bool stepped = bitmap && !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) &&
                                  (w > 4090 || h > 4090 || w * h > 4.0e6);
             SceneItem item;
