@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/BitmapData.h"
@@ -41,6 +43,10 @@ struct GraphicsCompiler {
     using G = Graphics;
     using Cmd = Graphics::Command;
     using Op = Graphics::Op;
+
+    // The drawing's items, compiled once for each version of its commands:
+    // bounds, paint bounds and painting each walk them, often in one frame.
+    static const std::vector<Item>& items(const Graphics& g);
 
     static std::vector<Item> compile(const Graphics& g) {
         std::vector<Item> items;
@@ -114,6 +120,29 @@ struct GraphicsCompiler {
         return items;
     }
 };
+
+// What a Graphics keeps of its last compilation. The items point into the
+// owner's commands, so they serve only the object that made them (a copied
+// Graphics holds its original's) and only while its version holds.
+struct CompiledGraphics {
+    const Graphics* owner = nullptr;
+    uint64_t version = 0;
+    std::vector<Item> items;
+    // Bounds without and with strokes, once asked for.
+    std::optional<Rectangle> bounds[2];
+};
+
+const std::vector<Item>& GraphicsCompiler::items(const Graphics& g) {
+    const std::shared_ptr<CompiledGraphics>& c = g.compiled_;
+    if (!c || c->owner != &g || c->version != g.version_) {
+        auto made = std::make_shared<CompiledGraphics>();
+        made->owner = &g;
+        made->version = g.version_;
+        made->items = compile(g);
+        g.compiled_ = std::move(made);
+    }
+    return g.compiled_->items;
+}
 
 namespace {
 
@@ -379,7 +408,7 @@ struct Box {
 } // namespace
 
 void GraphicsPainter::paint(cairo_t* cr, const Graphics& g, const Matrix& m, const ColorTransform& ct) {
-    std::vector<Item> items = GraphicsCompiler::compile(g);
+    const std::vector<Item>& items = GraphicsCompiler::items(g);
     if (items.empty()) return;
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(m);
@@ -431,7 +460,7 @@ void GraphicsPainter::paint(cairo_t* cr, const Graphics& g, const Matrix& m, con
 }
 
 bool GraphicsPainter::hit(const Graphics& g, double x, double y, bool strokes) {
-    std::vector<Item> items = GraphicsCompiler::compile(g);
+    const std::vector<Item>& items = GraphicsCompiler::items(g);
     cairo_t* cr = queryContext();
     for (const Item& item : items) {
         if (item.fill && hasDrawing(item.path)) {
@@ -455,7 +484,7 @@ bool GraphicsPainter::hit(const Graphics& g, double x, double y, bool strokes) {
 
 namespace {
 Rectangle boundsWith(const Graphics& g, bool withStrokes, const Matrix* m) {
-    std::vector<Item> items = GraphicsCompiler::compile(g);
+    const std::vector<Item>& items = GraphicsCompiler::items(g);
     Box box;
     for (const Item& item : items) {
         if (item.fill) box.addSegs(item.path, 0);
@@ -484,7 +513,10 @@ Rectangle boundsWith(const Graphics& g, bool withStrokes, const Matrix* m) {
 } // namespace
 
 Rectangle GraphicsPainter::bounds(const Graphics& g, bool withStrokes) {
-    return boundsWith(g, withStrokes, nullptr);
+    GraphicsCompiler::items(g);
+    std::optional<Rectangle>& kept = g.compiled_->bounds[withStrokes ? 1 : 0];
+    if (!kept) kept = boundsWith(g, withStrokes, nullptr);
+    return *kept;
 }
 
 Rectangle GraphicsPainter::paintBounds(const Graphics& g, const Matrix& m) {

@@ -385,6 +385,49 @@ TEST(GfxDisplay, VectorFillsStrokesAndBounds) {
     EXPECT_NEAR(double(grad.getPixel(128, 0) & 0xFF), 128, 2);
 }
 
+// A drawing is compiled once for each change of its commands, and its
+// bounds kept with it: every change must reach the bounds, the hits and the
+// picture, and a copy must draw its own commands, not its original's.
+TEST(GfxDisplay, AKeptCompiledDrawingFollowsEveryChangeAndEveryCopyDrawsItsOwn) {
+    auto picture = [](const Graphics& g) {
+        auto s = std::make_shared<Shape>();
+        s->graphics() = g;
+        BitmapData target(40, 40, true, 0);
+        target.draw(*s, nullptr, nullptr, "", nullptr, true);
+        return target.pixels();
+    };
+    auto drawn = std::make_shared<Shape>();
+    Graphics& g = drawn->graphics();
+    g.lineStyle(2, 0x204080);
+    g.beginFill(0xC03020, 0.5);
+    g.drawCircle(10, 10, 6);
+    g.endFill();
+    BitmapData before(40, 40, true, 0);
+    before.draw(*drawn);
+    EXPECT_EQ(drawn->getBounds(drawn.get()), Rectangle(3, 3, 14, 14));
+    EXPECT_TRUE(drawn->hitTestPoint(10, 10, true));
+    EXPECT_FALSE(drawn->hitTestPoint(30, 30, true));
+
+    g.beginFill(0x30C020);
+    g.drawRect(26, 26, 8, 8);
+    g.endFill();
+    EXPECT_EQ(drawn->getBounds(drawn.get()), Rectangle(3, 3, 32, 32)) << "the square is stroked too";
+    EXPECT_TRUE(drawn->hitTestPoint(30, 30, true));
+    BitmapData after(40, 40, true, 0);
+    after.draw(*drawn);
+    EXPECT_FALSE(after.pixels() == before.pixels());
+    EXPECT_TRUE(after.pixels() == picture(g)) << "the kept drawing paints what a new one does";
+
+    Graphics copy = g; // shares nothing it could outlive
+    const auto copied = picture(g);
+    g.clear();
+    g.beginFill(0x000000);
+    g.drawRect(0, 0, 4, 4);
+    EXPECT_TRUE(picture(copy) == copied);
+    EXPECT_EQ(drawn->getBounds(drawn.get()), Rectangle(0, 0, 4, 4));
+    EXPECT_FALSE(drawn->hitTestPoint(30, 30, true));
+}
+
 TEST(GfxDisplay, ScrollRectAndMaskLimitWhatShows) {
     auto stage = std::make_shared<Stage>(10, 10);
     stage->setColor(0xFFFFFF);
