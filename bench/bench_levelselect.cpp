@@ -40,12 +40,14 @@ std::string shippedCampaign() {
     return text.str();
 }
 
-// The map of a finished campaign, its screen and a stage showing it.
+// The map of a finished campaign (or, with `fresh`, of a new player's
+// campaign: the first level open, every other one hidden), its screen and a
+// stage showing it.
 struct MapScene {
     std::shared_ptr<platform::Stage> stage;
     std::shared_ptr<Menu> menu;
 
-    bool build() {
+    bool build(bool fresh = false) {
         const std::string campaign = shippedCampaign();
         if (campaign.empty() || !LevelData::readLevelPack(campaign)) return false;
         FP::width = 1920;
@@ -53,7 +55,7 @@ struct MapScene {
         FP::bounds = platform::Rectangle(0, 0, FP::width, FP::height);
         G::resizeConstants(FP::width, FP::height);
         G::saveData = std::make_shared<SaveData>();
-        for (size_t i = 1; i < LevelData::levels.size(); ++i)
+        for (size_t i = 1; i < LevelData::levels.size() && !fresh; ++i)
             if (LevelData::levels[i]) G::saveData->completed[LevelData::levels[i]->md5] = 1;
         FP::screen = std::make_shared<Screen>();
         stage = std::make_shared<platform::Stage>(FP::width, FP::height);
@@ -105,7 +107,7 @@ BENCHMARK(BM_MapRenderAndComposite)->Unit(benchmark::kMillisecond)->Repetitions(
 // per frame.
 void BM_MapFrameAtRest(benchmark::State& state) {
     MapScene scene;
-    if (!scene.build()) {
+    if (!scene.build(state.range(0) != 0)) {
         state.SkipWithError("the shipped level pack is not beside the benchmark");
         return;
     }
@@ -120,7 +122,15 @@ void BM_MapFrameAtRest(benchmark::State& state) {
     }
     state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_MapFrameAtRest)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+// Argument 1: a new player's map (one level open, the door arrows out of it
+// and the hidden rest), as the game first shows it.
+BENCHMARK(BM_MapFrameAtRest)
+    ->ArgName("fresh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // Drawing every thumbnail of the campaign afresh (the first visit, or a new
 // window size).

@@ -11,6 +11,7 @@
 namespace platform {
 class Bitmap;
 class BitmapData;
+class Graphics;
 } // namespace platform
 
 namespace net::reruveruz::graphics {
@@ -85,6 +86,9 @@ public:
     // the dashes by up to one period.
     static void dottedSquare(double x, double y, double size, int segments, double thickness, uint32_t color,
                              double phase = 0);
+    // The dashes of that outline, drawn into g (cleared first).
+    static void dottedOutline(platform::Graphics& g, double x, double y, double size, int segments, double thickness,
+                              uint32_t color, double phase);
     // The background colour of a level's thumbnail, with the alpha byte.
     static uint32_t thumbnailBackground(int id);
 

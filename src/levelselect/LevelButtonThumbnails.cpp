@@ -237,6 +237,33 @@ void LevelButton::clearSnapshot(int id) {
 void LevelButton::dottedSquare(double x, double y, double size, int segments, double thickness, uint32_t color,
                                double phase) {
     if (segments <= 0 || !FP::buffer) return;
+    platform::Graphics& g = FP::sprite->graphics();
+    dottedOutline(g, x, y, size, segments, thickness, color, phase);
+    // Drawn as four bands round the outline that do not overlap: the inside
+    // of the square, which the pen never reaches, is left out, and with it
+    // most of what drawing into the buffer converts and the frame composes.
+    // Every band shows the one picture of the whole outline.
+    const double h = thickness / 2, reach = h + 8;
+    const double outX0 = std::floor(x - reach), outY0 = std::floor(y - reach);
+    const double outX1 = std::ceil(x + size + reach), outY1 = std::ceil(y + size + reach);
+    const double inX0 = std::floor(x + h) + 2, inY0 = std::floor(y + h) + 2;
+    const double inX1 = std::ceil(x + size - h) - 2, inY1 = std::ceil(y + size - h) - 2;
+    if (!(inX1 > inX0 && inY1 > inY0 && std::isfinite(outX0 + outY0 + outX1 + outY1))) {
+        FP::buffer->draw(*FP::sprite);
+    } else {
+        const platform::Rectangle bands[4] = {{outX0, outY0, outX1 - outX0, inY0 - outY0},
+                                              {outX0, inY1, outX1 - outX0, outY1 - inY1},
+                                              {outX0, inY0, inX0 - outX0, inY1 - inY0},
+                                              {inX1, inY0, outX1 - inX1, inY1 - inY0}};
+        for (const platform::Rectangle& band : bands) FP::buffer->draw(*FP::sprite, nullptr, nullptr, "", &band);
+    }
+    g.clear();
+}
+
+void LevelButton::dottedOutline(platform::Graphics& g, double x, double y, double size, int segments, double thickness,
+                                uint32_t color, double phase) {
+    g.clear();
+    if (segments <= 0) return;
     // Perimeter positions in side lengths: down the left side (0 to 1),
     // along the bottom, up the right side, back along the top.
     auto point = [x, y, size](double o) {
@@ -249,8 +276,6 @@ void LevelButton::dottedSquare(double x, double y, double size, int segments, do
     auto corner = [x, y, size](int k) {
         return platform::Point(x + (k == 1 || k == 4 ? 0 : size), y + (k == 3 || k == 4 ? 0 : size));
     };
-    platform::Graphics& g = FP::sprite->graphics();
-    g.clear();
     g.lineStyle(thickness, color & 0xFFFFFF, 1, false, "normal", "none", "miter");
     const double l = 2.0 / segments;
     double o = std::fmod(phase, 1.0) * 2 * l;
@@ -268,6 +293,4 @@ void LevelButton::dottedSquare(double x, double y, double size, int segments, do
         }
         o += l;
     }
-    FP::buffer->draw(*FP::sprite);
-    g.clear();
 }

@@ -1,6 +1,7 @@
 #include "levelselect/LevelPack.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "data/LevelData.h"
@@ -15,6 +16,7 @@
 #include "levelselect/LevelPackButton.h"
 #include "levelselect/Menu.h"
 #include "platform/Bitmap.h"
+#include "platform/Shape.h"
 #include "platform/Sprite.h"
 #include "puzzle/ValueTween.h"
 #include "shell/G.h"
@@ -234,10 +236,26 @@ std::shared_ptr<LevelButton> LevelPack::buttonAt(int x, int y) const {
     return buttons[static_cast<size_t>(level)];
 }
 
+LevelButton* LevelPack::buttonIn(int x, int y) const {
+    const int level = levelAt(x, y);
+    if (level <= 0 || static_cast<size_t>(level) >= buttons.size()) return nullptr;
+    return buttons[static_cast<size_t>(level)].get();
+}
+
 bool LevelPack::hasDoor(int ax, int ay, int bx, int by) const {
     const LevelDataLevelPack* record = pack();
-    return record && record->doors.contains(std::to_string(ax) + "," + std::to_string(ay) + ":" + std::to_string(bx) +
-                                            "," + std::to_string(by));
+    if (!record) return false;
+    // The key "ax,ay:bx,by", written in place: the map asks for it several
+    // times per hidden cell every frame.
+    char key[64];
+    char* at = key;
+    char* const end = key + sizeof key;
+    const int parts[4] = {ax, ay, bx, by};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) *at++ = i == 2 ? ':' : ',';
+        at = std::to_chars(at, end, parts[i]).ptr;
+    }
+    return record->doors.contains(std::string(key, at));
 }
 
 MapContext LevelPack::mapContext() {

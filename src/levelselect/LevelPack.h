@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,9 @@
 
 class Button;
 class LevelButton;
+namespace platform {
+class Shape;
+}
 struct LevelDataLevelPack;
 
 namespace net::reruveruz {
@@ -127,6 +132,8 @@ public:
     int levelAt(int x, int y) const { return levelGrid.get(x, y); }
     // The room's button of the level at a layout cell, or null.
     std::shared_ptr<LevelButton> buttonAt(int x, int y) const;
+    // The same button, borrowed (for the lookups of every frame).
+    LevelButton* buttonIn(int x, int y) const;
     // The pack record shown, or null.
     const LevelDataLevelPack* pack() const;
     // Whether the pack has a door from cell a into cell b.
@@ -197,6 +204,15 @@ public:
     bool autoStart = false;
     int autoStartCounter = 60;
     bool preventStart = false;
+    // The door arrows of the last frame by their cells (x, y, nx, ny): a
+    // shape each and what its drawing was made from.
+    struct DoorArrow {
+        std::unique_ptr<platform::Shape> shape;
+        std::array<double, 5> look{}; // colour, alpha, base x and y, half width
+        uint64_t frame = 0;
+    };
+    std::map<std::array<int, 4>, DoorArrow> doorArrows;
+    uint64_t arrowFrame = 0;
     std::shared_ptr<Image> gradientLeft;
     std::shared_ptr<Image> gradientRight;
     std::shared_ptr<Image> gradientTop;

@@ -17,16 +17,13 @@
 #include "levelselect/Menu.h"
 #include "platform/BitmapData.h"
 #include "platform/Graphics.h"
+#include "platform/Shape.h"
 #include "platform/Sprite.h"
 #include "shell/G.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Draw;
 using net::reruveruz::roundHalfUp;
-
-namespace {
-
-} // namespace
 
 void LevelPack::render() {
     Draw::setTarget(FP::buffer, camera);
@@ -68,25 +65,31 @@ void LevelPack::renderFade2() {
 }
 
 void LevelPack::renderArrows() {
-    if (id < 0 || Menu::editing || (G::isMobile && unlockedCount < 2)) return;
-    for (int x = 0; x < levelGrid.width(); ++x) {
-        for (int y = 0; y < levelGrid.height(); ++y) {
-            const auto b = buttonAt(x, y);
-            if (!b || b->image->scale != 0 || b->appearing) continue;
-            if (skipArrows(x, y, x - 1, y) || skipArrows(x, y, x + 1, y) || skipArrows(x, y, x, y - 1) ||
-                skipArrows(x, y, x, y + 1))
-                continue;
-            renderArrows2(x, y, x - 1, y);
-            renderArrows2(x, y, x + 1, y);
-            renderArrows2(x, y, x, y - 1);
-            renderArrows2(x, y, x, y + 1);
+    ++arrowFrame;
+    if (id >= 0 && !Menu::editing && !(G::isMobile && unlockedCount < 2)) {
+        for (int x = 0; x < levelGrid.width(); ++x) {
+            for (int y = 0; y < levelGrid.height(); ++y) {
+                const LevelButton* b = buttonIn(x, y);
+                if (!b || b->image->scale != 0 || b->appearing) continue;
+                if (skipArrows(x, y, x - 1, y) || skipArrows(x, y, x + 1, y) || skipArrows(x, y, x, y - 1) ||
+                    skipArrows(x, y, x, y + 1))
+                    continue;
+                renderArrows2(x, y, x - 1, y);
+                renderArrows2(x, y, x + 1, y);
+                renderArrows2(x, y, x, y - 1);
+                renderArrows2(x, y, x, y + 1);
+            }
         }
     }
+    // Arrows not drawn this frame are gone (their group opened, or the
+    // room is being edited).
+    std::erase_if(doorArrows, [this](const auto& entry) { return entry.second.frame != arrowFrame; });
 }
 
 bool LevelPack::skipArrows(int x, int y, int nx, int ny) const {
     if (levelAt(x, y) == 0) return true;
-    const auto hidden = buttonAt(x, y), neighbour = buttonAt(nx, ny);
+    const LevelButton* hidden = buttonIn(x, y);
+    const LevelButton* neighbour = buttonIn(nx, ny);
     if (!hidden || !neighbour || hidden->group == neighbour->group) return false;
     const LevelDataLevelPack* record = pack();
     if (record && record->hasDoors && !hasDoor(nx, ny, x, y)) return false;
@@ -97,10 +100,11 @@ bool LevelPack::skipArrows(int x, int y, int nx, int ny) const {
 }
 
 void LevelPack::renderArrows2(int x, int y, int nx, int ny) {
+    const LevelButton* hidden = buttonIn(x, y);
+    const LevelButton* neighbour = buttonIn(nx, ny);
+    if (!hidden || !neighbour || hidden->image->scale != 0 || neighbour->image->scale == 0) return;
     const LevelDataLevelPack* record = pack();
     if (record && record->hasDoors && !hasDoor(nx, ny, x, y)) return;
-    const auto hidden = buttonAt(x, y), neighbour = buttonAt(nx, ny);
-    if (!hidden || !neighbour || hidden->image->scale != 0 || neighbour->image->scale == 0) return;
     if (!FP::buffer) return;
 
     const uint32_t color = LevelData::getGroupColor1(hidden->group) & 0xFFFFFF;
@@ -114,13 +118,21 @@ void LevelPack::renderArrows2(int x, int y, int nx, int ny) {
     const double w = roundHalfUp(B / 60 * 10), o = roundHalfUp(B / 60 * -3);
     const double bx = cx + dx * o, by = cy + dy * o;
 
-    platform::Graphics& g = FP::sprite->graphics();
-    g.clear();
-    g.beginFill(color, alpha);
-    g.moveTo(bx - dy * w, by - dx * w);
-    g.lineTo(bx + dy * w, by + dx * w);
-    g.lineTo(bx - dx * w, by - dy * w);
-    g.endFill();
-    FP::buffer->draw(*FP::sprite);
-    g.clear();
+    // Each arrow keeps its own shape: one drawn as it was the frame before
+    // keeps its drawing, so its picture is painted again rather than made anew.
+    DoorArrow& arrow = doorArrows[{x, y, nx, ny}];
+    arrow.frame = arrowFrame;
+    const std::array<double, 5> look = {double(color), alpha, bx, by, w};
+    if (!arrow.shape || arrow.look != look) {
+        if (!arrow.shape) arrow.shape = std::make_unique<platform::Shape>();
+        arrow.look = look;
+        platform::Graphics& g = arrow.shape->graphics();
+        g.clear();
+        g.beginFill(color, alpha);
+        g.moveTo(bx - dy * w, by - dx * w);
+        g.lineTo(bx + dy * w, by + dx * w);
+        g.lineTo(bx - dx * w, by - dy * w);
+        g.endFill();
+    }
+    FP::buffer->draw(*arrow.shape);
 }

@@ -18,18 +18,35 @@ constexpr double kKappa = 0.5522847498307936;
 
 uint64_t Graphics::contentKey() const {
     if (keyVersion_ == version_) return key_;
+    // Each command adds what its kind sets; the rest of it keeps its defaults.
     detail::KeyHash h;
     for (const Command& c : commands_) {
         h.add(uint64_t(c.op));
-        for (double v : c.v) h.add(v);
-        h.add(uint64_t(c.color)).add(c.alpha).add(uint64_t(c.flag1) * 2 + uint64_t(c.flag2));
-        h.add(c.s1).add(c.s2).add(c.s3);
-        h.add(c.matrix.a).add(c.matrix.b).add(c.matrix.c).add(c.matrix.d).add(c.matrix.tx).add(c.matrix.ty);
-        h.add(c.bitmap ? c.bitmap->contentKey() : 0);
-        h.add(uint64_t(c.colors.size()));
-        for (uint32_t v : c.colors) h.add(uint64_t(v));
-        for (double v : c.alphas) h.add(v);
-        for (double v : c.ratios) h.add(v);
+        switch (c.op) {
+        case Op::Move:
+        case Op::Line: h.add(c.v[0]).add(c.v[1]); break;
+        case Op::Curve: h.add(c.v[0]).add(c.v[1]).add(c.v[2]).add(c.v[3]); break;
+        case Op::Cubic:
+            for (double v : c.v) h.add(v);
+            break;
+        case Op::Close:
+        case Op::EndFill: break;
+        case Op::Fill: h.add(uint64_t(c.color)).add(c.alpha); break;
+        case Op::LineStyle:
+            h.add(c.v[0]).add(c.v[1]).add(uint64_t(c.color)).add(c.alpha).add(uint64_t(c.flag1));
+            h.add(c.s1).add(c.s2).add(c.s3);
+            break;
+        case Op::BitmapFill:
+        case Op::GradientFill:
+            h.add(c.v[0]).add(uint64_t(c.flag1) * 2 + uint64_t(c.flag2)).add(c.s1);
+            h.add(c.matrix.a).add(c.matrix.b).add(c.matrix.c).add(c.matrix.d).add(c.matrix.tx).add(c.matrix.ty);
+            h.add(c.bitmap ? c.bitmap->contentKey() : 0);
+            h.add(uint64_t(c.colors.size()));
+            for (uint32_t v : c.colors) h.add(uint64_t(v));
+            for (double v : c.alphas) h.add(v);
+            for (double v : c.ratios) h.add(v);
+            break;
+        }
     }
     key_ = h.value();
     keyVersion_ = version_;

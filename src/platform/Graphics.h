@@ -14,6 +14,7 @@ namespace platform {
 class BitmapData;
 
 namespace detail {
+struct CompiledGraphics;
 struct GraphicsCompiler;
 class GraphicsPainter;
 }
@@ -112,6 +113,8 @@ private:
     mutable uint64_t paintBoundsVersion_ = ~uint64_t(0);
     mutable Matrix paintBoundsMatrix_;
     mutable Rectangle paintBounds_;
+    // The commands compiled for painting, bounds and hits (see GraphicsPainter).
+    mutable std::shared_ptr<detail::CompiledGraphics> compiled_;
 };
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/BitmapData.h"
@@ -18,15 +21,17 @@ struct Seg {
 };
 
 // The drawing split into what is painted together: a fill with the lines
-// drawn while it was open, or lines drawn with no fill.
+// drawn while it was open, or lines drawn with no fill. Their segments lie
+// in two lists shared by the whole drawing (fills' and lines'), each item
+// and line run holding its stretch of one of them.
 struct Run {
     const void* style; // the LineStyle command
-    std::vector<Seg> segs;
+    size_t begin, end; // of the lines' segments
 };
 struct Item {
     const void* fill = nullptr; // a Fill, BitmapFill or GradientFill command
-    std::vector<Seg> path;
-    std::vector<Run> strokes;
+    size_t pathBegin = 0, pathEnd = 0; // of the fills' segments
+    size_t runBegin = 0, runEnd = 0;
 };
 
 template <class Cmd>
@@ -36,29 +41,75 @@ bool hasLine(const Cmd* style) {
 
 } // namespace
 
+// What a Graphics keeps of its last compilation. The items point into the
+// owner's commands, so they serve only the object that made them (a copied
+// Graphics holds its original's) and only while its version holds. A
+// drawing made anew every frame compiles into the lists of the last one.
+struct CompiledGraphics {
+    const Graphics* owner = nullptr;
+    uint64_t version = 0;
+    std::vector<Item> items;
+    std::vector<Run> runs;
+    std::vector<Seg> fills;
+    std::vector<Seg> lines;
+    // Bounds without and with strokes, once asked for.
+    mutable std::optional<Rectangle> bounds[2];
+
+    std::span<const Seg> path(const Item& i) const { return {fills.data() + i.pathBegin, i.pathEnd - i.pathBegin}; }
+    std::span<const Run> strokes(const Item& i) const { return {runs.data() + i.runBegin, i.runEnd - i.runBegin}; }
+    std::span<const Seg> segs(const Run& r) const { return {lines.data() + r.begin, r.end - r.begin}; }
+};
+
 // Friend access to the command list lives in this one struct.
 struct GraphicsCompiler {
     using G = Graphics;
     using Cmd = Graphics::Command;
     using Op = Graphics::Op;
 
-    static std::vector<Item> compile(const Graphics& g) {
-        std::vector<Item> items;
+    // The drawing compiled once for each version of its commands: bounds,
+    // paint bounds and painting each walk it, often in one frame.
+    static const CompiledGraphics& compiled(const Graphics& g) {
+        std::shared_ptr<CompiledGraphics>& c = g.compiled_;
+        if (c && c->owner == &g && c->version == g.version_) return *c;
+        if (!c || c->owner != &g) c = std::make_shared<CompiledGraphics>();
+        c->owner = &g;
+        c->version = g.version_;
+        c->bounds[0] = c->bounds[1] = std::nullopt;
+        compile(g, *c);
+        return *c;
+    }
+
+    static void compile(const Graphics& g, CompiledGraphics& out) {
+        out.items.clear();
+        out.runs.clear();
+        out.fills.clear();
+        out.lines.clear();
         Item cur;
         const Cmd* line = nullptr;
         double px = 0, py = 0; // pen
         double sx = 0, sy = 0; // start of the current sub-path
+        auto hasRuns = [&] { return cur.runEnd > cur.runBegin; };
         auto startRun = [&] {
-            if (hasLine(line)) cur.strokes.push_back(Run{line, {Seg{PathOp::Move, {px, py}}}});
+            if (!hasLine(line)) return;
+            out.lines.push_back(Seg{PathOp::Move, {px, py}});
+            out.runs.push_back(Run{line, out.lines.size() - 1, out.lines.size()});
+            cur.runEnd = out.runs.size();
         };
         auto flush = [&] {
-            if (cur.fill || !cur.strokes.empty()) items.push_back(std::move(cur));
-            cur = Item{};
+            if (cur.fill || hasRuns()) out.items.push_back(cur);
+            cur = Item{nullptr, out.fills.size(), out.fills.size(), out.runs.size(), out.runs.size()};
             startRun();
         };
         auto add = [&](const Seg& s) {
-            if (cur.fill) cur.path.push_back(s);
-            if (!cur.strokes.empty() && hasLine(line)) cur.strokes.back().segs.push_back(s);
+            if (cur.fill) {
+                out.fills.push_back(s);
+                cur.pathEnd = out.fills.size();
+            }
+            // The item's last run is the last of all, its segments the last ones.
+            if (hasRuns() && hasLine(line)) {
+                out.lines.push_back(s);
+                out.runs.back().end = out.lines.size();
+            }
         };
         for (const Cmd& c : g.commands_) {
             switch (c.op) {
@@ -67,7 +118,8 @@ struct GraphicsCompiler {
             case G::Op::GradientFill:
                 flush();
                 cur.fill = &c;
-                cur.path.push_back(Seg{PathOp::Move, {px, py}});
+                out.fills.push_back(Seg{PathOp::Move, {px, py}});
+                cur.pathEnd = out.fills.size();
                 sx = px;
                 sy = py;
                 break;
@@ -76,7 +128,7 @@ struct GraphicsCompiler {
                 break;
             case G::Op::LineStyle:
                 line = &c;
-                if (hasLine(line)) cur.strokes.push_back(Run{line, {Seg{PathOp::Move, {px, py}}}});
+                startRun();
                 break;
             case G::Op::Move:
                 px = sx = c.v[0];
@@ -110,8 +162,7 @@ struct GraphicsCompiler {
                 break;
             }
         }
-        if (cur.fill || !cur.strokes.empty()) items.push_back(std::move(cur));
-        return items;
+        if (cur.fill || hasRuns()) out.items.push_back(cur);
     }
 };
 
@@ -137,7 +188,7 @@ void colorOf(uint32_t rgb, double alpha, const ColorTransform& ct, double out[4]
 // Lays the segments into cairo's path. With `snap`, end points go to the
 // device pixel grid (pixel centres for odd line widths) and the path is
 // built in device space.
-void buildPath(cairo_t* cr, const std::vector<Seg>& segs, const Matrix& m, bool snap, double deviceWidth) {
+void buildPath(cairo_t* cr, std::span<const Seg> segs, const Matrix& m, bool snap, double deviceWidth) {
     cairo_new_path(cr);
     for (const Seg& s : segs)
         for (double v : s.v)
@@ -182,7 +233,7 @@ void buildPath(cairo_t* cr, const std::vector<Seg>& segs, const Matrix& m, bool 
     }
 }
 
-bool hasDrawing(const std::vector<Seg>& segs) {
+bool hasDrawing(std::span<const Seg> segs) {
     for (const Seg& s : segs)
         if (s.op != PathOp::Move) return true;
     return false;
@@ -341,7 +392,7 @@ struct Box {
         x1 = std::max(x1, x);
         y1 = std::max(y1, y);
     }
-    void addSegs(const std::vector<Seg>& segs, double pad) {
+    void addSegs(std::span<const Seg> segs, double pad) {
         Box b;
         double px = 0, py = 0;
         bool any = false;
@@ -379,18 +430,18 @@ struct Box {
 } // namespace
 
 void GraphicsPainter::paint(cairo_t* cr, const Graphics& g, const Matrix& m, const ColorTransform& ct) {
-    std::vector<Item> items = GraphicsCompiler::compile(g);
-    if (items.empty()) return;
+    const CompiledGraphics& d = GraphicsCompiler::compiled(g);
+    if (d.items.empty()) return;
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(m);
     PictureCache scratch;
-    for (const Item& item : items) {
-        if (item.fill && hasDrawing(item.path)) {
+    for (const Item& item : d.items) {
+        if (item.fill && hasDrawing(d.path(item))) {
             double alpha = 1;
             cairo_pattern_t* p = fillPattern(cmd(item.fill), ct, scratch, alpha);
             if (p) {
                 cairo_set_matrix(cr, &cm);
-                buildPath(cr, item.path, m, false, 0);
+                buildPath(cr, d.path(item), m, false, 0);
                 cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
                 cairo_set_source(cr, p);
                 if (alpha >= 1) {
@@ -404,8 +455,8 @@ void GraphicsPainter::paint(cairo_t* cr, const Graphics& g, const Matrix& m, con
                 cairo_pattern_destroy(p);
             }
         }
-        for (const Run& run : item.strokes) {
-            if (!hasDrawing(run.segs)) continue;
+        for (const Run& run : d.strokes(item)) {
+            if (!hasDrawing(d.segs(run))) continue;
             const Cmd& style = cmd(run.style);
             bool deviceSpace = false;
             double w = strokeWidth(style, m, deviceSpace);
@@ -418,7 +469,7 @@ void GraphicsPainter::paint(cairo_t* cr, const Graphics& g, const Matrix& m, con
             } else {
                 cairo_set_matrix(cr, &cm);
             }
-            buildPath(cr, run.segs, m, snap, w);
+            buildPath(cr, d.segs(run), m, snap, w);
             // Widths are set in device space so non-uniform scales keep round pens.
             cairo_identity_matrix(cr);
             cairo_set_line_width(cr, w);
@@ -431,19 +482,19 @@ void GraphicsPainter::paint(cairo_t* cr, const Graphics& g, const Matrix& m, con
 }
 
 bool GraphicsPainter::hit(const Graphics& g, double x, double y, bool strokes) {
-    std::vector<Item> items = GraphicsCompiler::compile(g);
+    const CompiledGraphics& d = GraphicsCompiler::compiled(g);
     cairo_t* cr = queryContext();
-    for (const Item& item : items) {
-        if (item.fill && hasDrawing(item.path)) {
-            buildPath(cr, item.path, Matrix(), false, 0);
+    for (const Item& item : d.items) {
+        if (item.fill && hasDrawing(d.path(item))) {
+            buildPath(cr, d.path(item), Matrix(), false, 0);
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             if (cairo_in_fill(cr, x, y)) return true;
         }
         if (!strokes) continue;
-        for (const Run& run : item.strokes) {
-            if (!hasDrawing(run.segs)) continue;
+        for (const Run& run : d.strokes(item)) {
+            if (!hasDrawing(d.segs(run))) continue;
             const Cmd& style = cmd(run.style);
-            buildPath(cr, run.segs, Matrix(), false, 0);
+            buildPath(cr, d.segs(run), Matrix(), false, 0);
             cairo_set_line_width(cr, std::max(1.0, style.v[0]));
             setStrokeStyle(cr, style);
             if (cairo_in_stroke(cr, x, y)) return true;
@@ -455,11 +506,11 @@ bool GraphicsPainter::hit(const Graphics& g, double x, double y, bool strokes) {
 
 namespace {
 Rectangle boundsWith(const Graphics& g, bool withStrokes, const Matrix* m) {
-    std::vector<Item> items = GraphicsCompiler::compile(g);
+    const CompiledGraphics& d = GraphicsCompiler::compiled(g);
     Box box;
-    for (const Item& item : items) {
-        if (item.fill) box.addSegs(item.path, 0);
-        for (const Run& run : item.strokes) {
+    for (const Item& item : d.items) {
+        if (item.fill) box.addSegs(d.path(item), 0);
+        for (const Run& run : d.strokes(item)) {
             const Cmd& style = cmd(run.style);
             double pad = 0;
             if (withStrokes) {
@@ -475,7 +526,7 @@ Rectangle boundsWith(const Graphics& g, bool withStrokes, const Matrix* m) {
                     pad = pad * reach + (s > 0 ? 1 / s : 0);
                 }
             }
-            box.addSegs(run.segs, pad);
+            box.addSegs(d.segs(run), pad);
         }
     }
     if (!(box.x1 >= box.x0)) return {};
@@ -484,7 +535,9 @@ Rectangle boundsWith(const Graphics& g, bool withStrokes, const Matrix* m) {
 } // namespace
 
 Rectangle GraphicsPainter::bounds(const Graphics& g, bool withStrokes) {
-    return boundsWith(g, withStrokes, nullptr);
+    std::optional<Rectangle>& kept = GraphicsCompiler::compiled(g).bounds[withStrokes ? 1 : 0];
+    if (!kept) kept = boundsWith(g, withStrokes, nullptr);
+    return *kept;
 }
 
 Rectangle GraphicsPainter::paintBounds(const Graphics& g, const Matrix& m) {

@@ -7,6 +7,7 @@
 #include "engine/graphics/Text.h"
 #include "menus/Button.h"
 #include "menus/MainMenu.h"
+#include "platform/Shape.h"
 #include "platform/Sprite.h"
 
 using namespace maptest;
@@ -326,6 +327,42 @@ TEST_F(Room, NoArrowWhereTheLayoutHasNoDoor) {
     complete(1), complete(2);
     openMapQuietly();
     EXPECT_FALSE(arrowDrawn(*this, room()));
+}
+
+// An arrow keeps its drawing from frame to frame. What it paints from the
+// kept drawing is what a newly made arrow paints, and a camera moved by a
+// fraction of a pixel or a neighbour still growing makes it anew.
+TEST_F(Room, AKeptArrowPaintsAsANewOneAndFollowsTheCameraAndTheFadeIn) {
+    startCampaign(smallCampaign(true));
+    complete(1), complete(2);
+    openMapQuietly();
+    LevelPack& r = room();
+    auto paint = [&r](bool afresh) {
+        if (afresh) r.doorArrows.clear();
+        auto target = std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0);
+        FP::buffer = target;
+        r.renderArrows2(2, 1, 2, 0);
+        return target->pixels();
+    };
+    const auto first = paint(true);
+    ASSERT_EQ(r.doorArrows.size(), 1u);
+    EXPECT_TRUE(paint(false) == first) << "drawn again from the kept drawing";
+
+    r.camera->x += 0.25;
+    const auto moved = paint(false);
+    EXPECT_FALSE(moved == first);
+    EXPECT_TRUE(moved == paint(true));
+
+    button(3).image->scale = 0.7; // the arrow is at 40 %
+    const auto fading = paint(false);
+    EXPECT_FALSE(fading == moved);
+    EXPECT_TRUE(fading == paint(true));
+
+    // A whole frame's pass forgets the arrows it no longer draws.
+    r.doorArrows[{0, 0, 1, 0}];
+    r.renderArrows();
+    EXPECT_EQ(r.doorArrows.size(), 1u);
+    EXPECT_FALSE(r.doorArrows.contains({0, 0, 1, 0}));
 }
 
 } // namespace

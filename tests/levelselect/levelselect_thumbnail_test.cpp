@@ -1,6 +1,7 @@
 #include "levelselect/levelselect_fixture.h"
 
 #include "engine/Screen.h"
+#include "platform/Shape.h"
 
 using namespace maptest;
 using leveltest::levelString;
@@ -125,6 +126,43 @@ TEST_F(Thumbnails, ADottedSquareHasOneDashPerSegmentAndThePhaseMovesThem) {
     LevelButton::dottedSquare(10, 10, 40, 4, 2, 0x000000, 0.5);
     EXPECT_FALSE(dark(10, 15)) << "half a period on, the gaps stand where the dashes were";
     EXPECT_TRUE(dark(10, 45));
+}
+
+// The outline goes into the buffer as four bands round the square, leaving
+// out its inside: the buffer must come out exactly as if the whole outline
+// had been drawn in one piece, over a buffer that already holds a picture.
+TEST_F(Thumbnails, ADottedSquareInBandsLeavesTheBufferAsOneWholeDrawingDoes) {
+    struct Case {
+        double x, y, size;
+        int segments;
+        double thickness, phase;
+        uint32_t color;
+    };
+    const Case cases[] = {
+        {10, 10, 40, 4, 2, 0, 0x000000},        // whole pixels
+        {12.5, 9.25, 71.5, 15, 3, 0.37, 0x000000}, // a thumbnail cursor between pixels
+        {7.8, 11.1, 30.3, 7, 5, 0.91, 0xA0A0A0},  // a thick pen, a grey one
+        {20, 20, 6, 2, 3, 0.5, 0x000000},        // too small to have an inside
+    };
+    for (const Case& c : cases) {
+        auto backdrop = [] {
+            auto b = std::make_shared<platform::BitmapData>(100, 100, true, 0);
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x)
+                    b->setPixel32(x, y, (x + y) % 3 == 0 ? 0 : (uint32_t(40 + x + y) << 24) | uint32_t(x * 2557 + y * 97));
+            return b;
+        };
+        auto inBands = backdrop();
+        FP::buffer = inBands;
+        LevelButton::dottedSquare(c.x, c.y, c.size, c.segments, c.thickness, c.color, c.phase);
+
+        auto whole = backdrop();
+        platform::Shape outline;
+        LevelButton::dottedOutline(outline.graphics(), c.x, c.y, c.size, c.segments, c.thickness, c.color, c.phase);
+        whole->draw(outline);
+        EXPECT_TRUE(inBands->pixels() == whole->pixels()) << "square at " << c.x << ", " << c.y << " of " << c.size;
+        EXPECT_FALSE(whole->pixels() == backdrop()->pixels());
+    }
 }
 
 } // namespace

@@ -385,6 +385,115 @@ TEST(GfxDisplay, VectorFillsStrokesAndBounds) {
     EXPECT_NEAR(double(grad.getPixel(128, 0) & 0xFF), 128, 2);
 }
 
+// A drawing is compiled once for each change of its commands, and its
+// bounds kept with it: every change must reach the bounds, the hits and the
+// picture, and a copy must draw its own commands, not its original's.
+TEST(GfxDisplay, AKeptCompiledDrawingFollowsEveryChangeAndEveryCopyDrawsItsOwn) {
+    auto picture = [](const Graphics& g) {
+        auto s = std::make_shared<Shape>();
+        s->graphics() = g;
+        BitmapData target(40, 40, true, 0);
+        target.draw(*s, nullptr, nullptr, "", nullptr, true);
+        return target.pixels();
+    };
+    auto drawn = std::make_shared<Shape>();
+    Graphics& g = drawn->graphics();
+    g.lineStyle(2, 0x204080);
+    g.beginFill(0xC03020, 0.5);
+    g.drawCircle(10, 10, 6);
+    g.endFill();
+    BitmapData before(40, 40, true, 0);
+    before.draw(*drawn);
+    EXPECT_EQ(drawn->getBounds(drawn.get()), Rectangle(3, 3, 14, 14));
+    EXPECT_TRUE(drawn->hitTestPoint(10, 10, true));
+    EXPECT_FALSE(drawn->hitTestPoint(30, 30, true));
+
+    g.beginFill(0x30C020);
+    g.drawRect(26, 26, 8, 8);
+    g.endFill();
+    EXPECT_EQ(drawn->getBounds(drawn.get()), Rectangle(3, 3, 32, 32)) << "the square is stroked too";
+    EXPECT_TRUE(drawn->hitTestPoint(30, 30, true));
+    BitmapData after(40, 40, true, 0);
+    after.draw(*drawn);
+    EXPECT_FALSE(after.pixels() == before.pixels());
+    EXPECT_TRUE(after.pixels() == picture(g)) << "the kept drawing paints what a new one does";
+
+    Graphics copy = g; // shares nothing it could outlive
+    const auto copied = picture(g);
+    g.clear();
+    g.beginFill(0x000000);
+    g.drawRect(0, 0, 4, 4);
+    EXPECT_TRUE(picture(copy) == copied);
+    EXPECT_EQ(drawn->getBounds(drawn.get()), Rectangle(0, 0, 4, 4));
+    EXPECT_FALSE(drawn->hitTestPoint(30, 30, true));
+}
+
+// A drawing's key tells drawings apart by every argument that changes what
+// they show, and gives drawings made alike one key.
+TEST(GfxDisplay, ADrawingsKeyFollowsEveryArgumentOfEveryKindOfCommand) {
+    static auto pattern = std::make_shared<BitmapData>(2, 2, true, 0xFF102030);
+    static auto otherPattern = [] { return std::make_shared<BitmapData>(2, 2, true, 0xFF102031); };
+    struct Args {
+        double a = 1, b = 2, c = 3, d = 4, e = 5, f = 6;
+        uint32_t color = 0x123456;
+        double alpha = 0.5;
+        bool flag = false, smooth = false;
+        std::string mode = "normal", caps = "none", joints = "miter", spread = "pad";
+        std::vector<uint32_t> colors = {0x000000, 0xFFFFFF};
+        std::vector<double> alphas = {1, 1}, ratios = {0, 255};
+        std::shared_ptr<BitmapData> bitmap = pattern;
+        Matrix matrix;
+    };
+    using Change = void (*)(Args&);
+    const Change changes[] = {
+        [](Args& x) { x.a = 1.5; },              [](Args& x) { x.b = -2; },
+        [](Args& x) { x.c = 3.25; },             [](Args& x) { x.d = 0; },
+        [](Args& x) { x.e = 50; },               [](Args& x) { x.f = 6.01; },
+        [](Args& x) { x.color = 0x123457; },     [](Args& x) { x.alpha = 0.25; },
+        [](Args& x) { x.flag = true; },          [](Args& x) { x.smooth = true; },
+        [](Args& x) { x.mode = "none"; },        [](Args& x) { x.caps = "round"; },
+        [](Args& x) { x.joints = "bevel"; },     [](Args& x) { x.spread = "reflect"; },
+        [](Args& x) { x.colors[1] = 0xFFFFFE; }, [](Args& x) { x.alphas[0] = 0.5; },
+        [](Args& x) { x.ratios[1] = 128; },      [](Args& x) { x.matrix.tx = 1; },
+        [](Args& x) { x.matrix.a = 2; },         [](Args& x) { x.bitmap = otherPattern(); },
+    };
+    // Each kind of command with the changes (above) of the arguments it takes.
+    struct Kind {
+        void (*draw)(Graphics&, const Args&);
+        std::vector<int> takes;
+    };
+    const Kind kinds[] = {
+        {[](Graphics& g, const Args& x) { g.moveTo(x.a, x.b); }, {0, 1}},
+        {[](Graphics& g, const Args& x) { g.lineTo(x.a, x.b); }, {0, 1}},
+        {[](Graphics& g, const Args& x) { g.curveTo(x.a, x.b, x.c, x.d); }, {0, 1, 2, 3}},
+        {[](Graphics& g, const Args& x) { g.cubicCurveTo(x.a, x.b, x.c, x.d, x.e, x.f); }, {0, 1, 2, 3, 4, 5}},
+        {[](Graphics& g, const Args& x) { g.beginFill(x.color, x.alpha); }, {6, 7}},
+        {[](Graphics& g, const Args& x) { g.lineStyle(x.a, x.color, x.alpha, x.flag, x.mode, x.caps, x.joints, x.b); },
+         {0, 1, 6, 7, 8, 10, 11, 12}},
+        {[](Graphics& g, const Args& x) { g.beginBitmapFill(x.bitmap, &x.matrix, x.flag, x.smooth); },
+         {8, 9, 17, 18, 19}},
+        {[](Graphics& g, const Args& x) {
+             g.beginGradientFill(x.smooth ? "radial" : "linear", x.colors, x.alphas, x.ratios, &x.matrix, x.spread,
+                                 "rgb", x.a / 10);
+         },
+         {0, 9, 13, 14, 15, 16, 17, 18}},
+    };
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        const Args base;
+        Graphics one, alike;
+        kinds[k].draw(one, base);
+        kinds[k].draw(alike, base);
+        EXPECT_EQ(one.contentKey(), alike.contentKey()) << "kind " << k;
+        for (int c : kinds[k].takes) {
+            Args changed = base;
+            changes[c](changed);
+            Graphics other;
+            kinds[k].draw(other, changed);
+            EXPECT_NE(other.contentKey(), one.contentKey()) << "kind " << k << ", change " << c;
+        }
+    }
+}
+
 TEST(GfxDisplay, ScrollRectAndMaskLimitWhatShows) {
     auto stage = std::make_shared<Stage>(10, 10);
     stage->setColor(0xFFFFFF);
