@@ -7,6 +7,7 @@
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"
+#include "platform/Stage.h"
 
 namespace net::reruveruz {
 
@@ -236,6 +237,13 @@ bool Screen::set_smoothing(bool value) {
 
 int32_t Screen::get_mouseX() const { return detail::round(_sprite->mouseX()); }
 int32_t Screen::get_mouseY() const { return detail::round(_sprite->mouseY()); }
+
+std::array<int32_t, 2> Screen::get_mouse() const {
+    const platform::Stage* stage = _sprite->stage();
+    if (!stage) return {0, 0};
+    const platform::Point p = _sprite->globalToLocal({stage->stageMouseX(), stage->stageMouseY()});
+    return {detail::round(p.x), detail::round(p.y)};
+}
 
 const PropertyTable& Screen::properties() const { return classProperties(); }
 

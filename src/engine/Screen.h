@@ -79,6 +79,8 @@ public:
     // The mouse in the screen's own (untransformed) pixels.
     int32_t get_mouseX() const;
     int32_t get_mouseY() const;
+    // Both at once, for one reading of the pointer.
+    std::array<int32_t, 2> get_mouse() const;
 
     const PropertyTable& properties() const override;
     static const PropertyTable& classProperties();

@@ -165,6 +165,9 @@ TEST_F(ScreenTest, MouseInScreenPixels) {
     EXPECT_EQ(screen->get_mouseY(), 30);
     stage->dispatchMouse("mouseMove", 101, 61, false);
     EXPECT_EQ(screen->get_mouseX(), 51) << "50.5 rounds up";
+    EXPECT_EQ(screen->get_mouse(), (std::array<int32_t, 2>{51, 31})) << "both at once, alike";
+    stage->removeChild(screen->_sprite);
+    EXPECT_EQ(screen->get_mouse(), (std::array<int32_t, 2>{0, 0})) << "off the stage";
 }
 
 TEST_F(ScreenTest, CaptureCopiesTheFrameBeingDrawn) {
