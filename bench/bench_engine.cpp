@@ -11,7 +11,10 @@
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "engine/utils/Ease.h"
+#include "engine/Screen.h"
+#include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
+#include "platform/Stage.h"
 
 using namespace net::reruveruz;
 
@@ -68,5 +71,39 @@ void BM_EngineRenderEmptyWorld(benchmark::State& state) {
     for (auto _ : state) engine->render();
 }
 BENCHMARK(BM_EngineRenderEmptyWorld)->Unit(benchmark::kMicrosecond);
+
+// A frame that shows what the last one showed, as on a still screen: an
+// empty buffer, one picture shown again beneath it, and the stage asked to
+// compose. composed_px: pixels composed per frame (none at rest).
+struct StillWorld : World {
+    std::shared_ptr<platform::Bitmap> picture =
+        std::make_shared<platform::Bitmap>(std::make_shared<platform::BitmapData>(64, 64, false, 0xFF3070C0));
+    void render() override {
+        World::render();
+        FP::screen->addGraphic(picture);
+    }
+};
+
+void BM_EngineFrameAtRest(benchmark::State& state) {
+    auto engine = makeEngine(0);
+    FP::set_world(std::make_shared<StillWorld>());
+    engine->checkWorld();
+    auto stage = std::make_shared<platform::Stage>(970, 600);
+    stage->addChild(FP::screen->_sprite);
+    auto frame = [&] {
+        engine->update();
+        engine->render();
+        stage->render();
+    };
+    frame();
+    frame();
+    double composed = 0;
+    for (auto _ : state) {
+        frame();
+        for (const auto& r : stage->lastDamage()) composed += r.width * r.height;
+    }
+    state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EngineFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"
+#include "platform/Stage.h"
 
 namespace net::reruveruz {
 
@@ -31,6 +32,7 @@ void Screen::addAdvancePair() {
         b->setVisible(false);
     }
     _bitmapAdvance.push_back(pair);
+    _layerClearedAt.push_back({pair[0]->bitmapData()->version(), pair[1]->bitmapData()->version()});
 }
 
 void Screen::resize() {
@@ -53,13 +55,18 @@ void Screen::resize() {
     _bitmap[0]->setVisible(true);
     _sprite->addChild(_bitmap[1]);
     _bitmap[1]->setVisible(false);
+    _clearedAt = {_bitmap[0]->bitmapData()->version(), _bitmap[1]->bitmapData()->version()};
     _bitmapAdvance.clear();
+    _layerClearedAt.clear();
     addAdvancePair();
     FP::buffer = _bitmap[0]->bitmapData();
     _width = FP::width;
     _height = FP::height;
     _advanced = 0;
     _current = 0;
+    _shown = 0;
+    _shownLayers = 0;
+    _graphicsAdded = 0;
 }
 
 void Screen::swap() {
@@ -69,20 +76,27 @@ void Screen::swap() {
     _bitmap[c]->setAlpha(1);
     for (auto& pair : _bitmapAdvance) pair[c]->setAlpha(1);
     _graphicContainer->setAlpha(1);
-    // The application adds its display objects again during each render.
-    _graphicContainer->removeChildren();
+    // The application shows its display objects again during each render
+    // (addGraphic); those it does not go at the redraw.
+    _graphicsAdded = 0;
     _advanced = 0;
 }
 
 void Screen::refresh() {
-    if (FP::buffer) FP::buffer->fillRect(FP::bounds, 0x00000000);
+    if (!FP::buffer) return;
+    FP::buffer->fillRect(FP::bounds, 0x00000000);
+    const auto c = static_cast<size_t>(_current);
+    if (FP::buffer == _bitmap[c]->bitmapData()) _clearedAt[c] = FP::buffer->version();
 }
 
 void Screen::advance() {
     if (static_cast<size_t>(_advanced) >= _bitmapAdvance.size()) addAdvancePair();
-    FP::buffer = _bitmapAdvance[static_cast<size_t>(_advanced)][static_cast<size_t>(_current)]->bitmapData();
+    const auto layer = static_cast<size_t>(_advanced);
+    const auto c = static_cast<size_t>(_current);
+    FP::buffer = _bitmapAdvance[layer][c]->bitmapData();
     ++_advanced;
     FP::buffer->fillRect(FP::bounds, 0x00000000);
+    _layerClearedAt[layer][c] = FP::buffer->version();
 }
 
 void Screen::setLayerAlpha(double alpha) {
@@ -95,13 +109,41 @@ void Screen::setLayerAlpha(double alpha) {
     }
 }
 
+bool Screen::clear(size_t b, int32_t layers) const {
+    if (_bitmap[b]->bitmapData()->version() != _clearedAt[b]) return false;
+    for (size_t i = 0; i < static_cast<size_t>(layers); ++i)
+        if (_bitmapAdvance[i][b]->bitmapData()->version() != _layerClearedAt[i][b]) return false;
+    return true;
+}
+
 void Screen::redraw() {
+    _graphicContainer->removeChildren(_graphicsAdded);
     auto c = static_cast<size_t>(_current);
+    // Transparent buffers look alike whatever their opacity: the display
+    // keeps the one it has.
+    if (clear(c, _advanced) && clear(_shown, _shownLayers)) return;
     _bitmap[c]->setVisible(true);
     for (size_t i = 0; i < static_cast<size_t>(_advanced); ++i) _bitmapAdvance[i][c]->setVisible(true);
     // Layers of this buffer that went unused stay hidden from the previous redraw.
     _bitmap[1 - c]->setVisible(false);
     for (auto& pair : _bitmapAdvance) pair[1 - c]->setVisible(false);
+    for (size_t i = static_cast<size_t>(_advanced); i < _bitmapAdvance.size(); ++i) _bitmapAdvance[i][c]->setVisible(false);
+    _shown = c;
+    _shownLayers = _advanced;
+}
+
+void Screen::addGraphic(const std::shared_ptr<platform::DisplayObject>& object) {
+    if (!object) return;
+    platform::DisplayObjectContainer& container = *_graphicContainer;
+    const int at = container.getChildIndex(object.get());
+    if (at >= 0 && at < _graphicsAdded) {
+        // Shown twice in one frame: it lies where it was shown last.
+        container.setChildIndex(object, _graphicsAdded - 1);
+        return;
+    }
+    if (at >= 0) container.setChildIndex(object, _graphicsAdded); // unchanged when already in its place
+    else container.addChildAt(object, _graphicsAdded);
+    ++_graphicsAdded;
 }
 
 void Screen::update() {
@@ -195,6 +237,13 @@ bool Screen::set_smoothing(bool value) {
 
 int32_t Screen::get_mouseX() const { return detail::round(_sprite->mouseX()); }
 int32_t Screen::get_mouseY() const { return detail::round(_sprite->mouseY()); }
+
+std::array<int32_t, 2> Screen::get_mouse() const {
+    const platform::Stage* stage = _sprite->stage();
+    if (!stage) return {0, 0};
+    const platform::Point p = _sprite->globalToLocal({stage->stageMouseX(), stage->stageMouseY()});
+    return {detail::round(p.x), detail::round(p.y)};
+}
 
 const PropertyTable& Screen::properties() const { return classProperties(); }
 

@@ -10,6 +10,7 @@
 
 namespace platform {
 class Bitmap;
+class DisplayObject;
 class Sprite;
 } // namespace platform
 
@@ -38,8 +39,15 @@ public:
     void advance();
     // Opacity of the layer now being drawn, until the next swap.
     void setLayerAlpha(double alpha);
-    // Ends a frame: shows the drawn buffer and its used layers.
+    // Ends a frame: shows the drawn buffer and its used layers. A frame with
+    // nothing drawn in it, after one with nothing drawn either, leaves the
+    // display as it is: both show the same.
     void redraw();
+    // Shows a platform display object beneath the buffers in the frame being
+    // drawn, above those shown before it in this frame. Called anew in every
+    // render for what that frame shows: the frame's redraw takes away what
+    // was not shown again, and what was stays in place untouched.
+    void addGraphic(const std::shared_ptr<platform::DisplayObject>& object);
     // Rebuilds the sprite's transform from position, origin, scale and angle.
     void update();
     // A new image over a copy of the buffer of the frame being drawn.
@@ -71,6 +79,8 @@ public:
     // The mouse in the screen's own (untransformed) pixels.
     int32_t get_mouseX() const;
     int32_t get_mouseY() const;
+    // Both at once, for one reading of the pointer.
+    std::array<int32_t, 2> get_mouse() const;
 
     const PropertyTable& properties() const override;
     static const PropertyTable& classProperties();
@@ -99,6 +109,19 @@ public:
 private:
     std::shared_ptr<platform::Bitmap> makeBuffer() const;
     void addAdvancePair();
+    // Whether buffer `b` and its first `layers` layers hold nothing drawn
+    // since they were last cleared.
+    bool clear(size_t b, int32_t layers) const;
+
+    // The version of each buffer's bitmap data when it was last cleared, and
+    // the same for each layer pair.
+    std::array<uint64_t, 2> _clearedAt{};
+    std::vector<std::array<uint64_t, 2>> _layerClearedAt;
+    // The buffer on show and how many of its layers.
+    size_t _shown = 0;
+    int32_t _shownLayers = 0;
+    // Objects passed to addGraphic in the frame being drawn.
+    int _graphicsAdded = 0;
 };
 
 } // namespace net::reruveruz

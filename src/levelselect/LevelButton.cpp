@@ -292,7 +292,7 @@ void LevelButton::render() {
         // copy of its pixels into the buffer every frame.
         const std::shared_ptr<platform::Bitmap>& shown = image->_bitmap;
         if (image->visible) {
-            FP::screen->_graphicContainer->addChild(shown);
+            FP::screen->addGraphic(shown);
             const double sx = image->scaleX * image->scale, sy = image->scaleY * image->scale;
             shown->setX(x + image->originX - camera.x - image->originX * sx);
             shown->setY(y + image->originY - camera.y - image->originY * sy);

@@ -152,6 +152,10 @@ void MainMenu::initMenus(const std::optional<std::string>& mode) {
 }
 
 void MainMenu::scaleContent() {
+    // Placed once per screen size: nothing else moves these.
+    if (scaledFor_ == std::pair{FP::width, FP::height})
+        return;
+    scaledFor_ = std::pair{FP::width, FP::height};
     const double scale = std::min(FP::width, FP::height) / MenuOptions::SIZE;
     content->setScaleX(scale);
     content->setScaleY(scale);

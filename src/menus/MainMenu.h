@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/World.h"
@@ -107,6 +109,8 @@ public:
 private:
     void leave(std::function<void()> callback, bool fadeTitle);
     void scaleContent();
+    // The screen size the content was last placed for.
+    std::optional<std::pair<int32_t, int32_t>> scaledFor_;
     // Leaving by "exit" (or the pad's undo and reset): cancels or redirects
     // a pending switch, else closes a list or quits.
     void exitPressed(bool exitInput);

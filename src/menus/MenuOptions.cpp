@@ -63,6 +63,7 @@ std::shared_ptr<SettingsSlider> MenuOptions::addSlider(const std::string& label,
     auto slider = std::make_shared<SettingsSlider>(field, value);
     items.push_back(slider);
     buttons.push_back(slider);
+    hasSliders_ = true;
     callbacks.emplace_back();
     return slider;
 }
@@ -274,7 +275,7 @@ void MenuOptions::update() {
     if (G::touchInput && Input::mousePressed)
         checkClick();
 
-    for (size_t i = 0; i < buttons.size(); ++i)
+    for (size_t i = 0; hasSliders_ && i < buttons.size(); ++i)
         if (auto* slider = dynamic_cast<SettingsSlider*>(buttons[i].get()))
             slider->update(static_cast<int>(i) == selected);
 }
@@ -289,8 +290,7 @@ void MenuOptions::moveHighlight() {
 }
 
 void MenuOptions::render() {
-    auto& graphics = content->graphics();
-    graphics.clear();
+    std::optional<HighlightBar> bar;
     if (highlight >= 0 && !buttons.empty()) {
         const int count = static_cast<int>(buttons.size());
         auto at = [&](int i) { return buttons[static_cast<size_t>(std::clamp(i, 0, count - 1))]; };
@@ -302,16 +302,27 @@ void MenuOptions::render() {
             b = at(highlightTo);
             t = (highlight - highlightFrom) / (highlightTo - highlightFrom);
         }
-        const double width = FP::lerp(a->width(), b->width(), t) + 10;
-        const double height = FP::lerp(barHeight(a), barHeight(b), t) + 10;
-        const double x = FP::lerp(a->x(), b->x(), t) - 5;
-        double y = FP::lerp(a->y(), b->y(), t);
+        HighlightBar h;
+        h.width = FP::lerp(a->width(), b->width(), t) + 10;
+        h.height = FP::lerp(barHeight(a), barHeight(b), t) + 10;
+        h.x = FP::lerp(a->x(), b->x(), t) - 5;
+        h.y = FP::lerp(a->y(), b->y(), t);
         if (!isText(b))
-            y -= 5;
-        const double alpha = FP::lerp(a->alpha(), b->alpha(), t);
-        graphics.beginFill(HIGHLIGHT_COLOR, alpha);
-        graphics.drawRect(x, y, width, height);
-        graphics.endFill();
+            h.y -= 5;
+        h.alpha = FP::lerp(a->alpha(), b->alpha(), t);
+        bar = h;
+    }
+    // The bar is drawn again only when it moved, faded or changed size: a
+    // still list leaves its picture untouched.
+    if (!drawnBar_ || *drawnBar_ != bar) {
+        auto& graphics = content->graphics();
+        graphics.clear();
+        if (bar) {
+            graphics.beginFill(HIGHLIGHT_COLOR, bar->alpha);
+            graphics.drawRect(bar->x, bar->y, bar->width, bar->height);
+            graphics.endFill();
+        }
+        drawnBar_ = bar;
     }
     World::render();
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -105,6 +106,21 @@ public:
     static constexpr int REPEAT_EVERY = 7;
 
 private:
+    struct HighlightBar {
+        double x = 0;
+        double y = 0;
+        double width = 0;
+        double height = 0;
+        double alpha = 0;
+        bool operator==(const HighlightBar&) const = default;
+    };
+    // What the list's graphics show: the bar drawn last, or nothing
+    // (engaged with no bar); disengaged before the first render.
+    std::optional<std::optional<HighlightBar>> drawnBar_;
+    // Whether a slider row was ever added: only then are rows asked
+    // whether they are sliders each update.
+    bool hasSliders_ = false;
+
     // The same main menu, for the end of a fade-out: its alarm runs on the
     // global tweener and can outlive the world that started it.
     std::weak_ptr<MainMenu> shownBy_;

@@ -47,6 +47,7 @@ struct AppState {
     bool open = false;
     bool focused = false;
     bool needsPresent = true;            // the window needs the whole frame
+    bool composed = false;               // the stage has a frame to show
     std::vector<SDL_Rect> presentAreas;  // or only these areas of it
     bool quit = false;
     int exitCode = 0;
@@ -607,6 +608,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
     }
     s.open = true;
     s.needsPresent = true;
+    s.composed = false;
     s.frameOrigin = static_cast<double>(Time::getTimer());
     s.lastFrameAt = -std::numeric_limits<double>::infinity();
     s.fastTimerStart.reset();
@@ -638,8 +640,9 @@ void Application::step(bool forceFrame) {
             uint32_t* pixels = s.presenter.framePixels(s.stage->frameWidth(), s.stage->frameHeight(), stride);
             s.stage->composeIn(pixels, stride);
         }
-        if (s.stage->needsRender() || !s.stage->frameData()) {
+        if (s.stage->needsRender() || !s.composed) {
             s.stage->render();
+            s.composed = s.stage->frameData() != nullptr;
             if (!s.needsPresent) {
                 // Only the areas composed again need to reach the window.
                 for (const Rectangle& r : s.stage->lastDamage())

@@ -198,14 +198,20 @@ void AudioDevice::pump() {
     auto& s = st();
     if (s.active.empty())
         return;
-    // Listeners may stop or start channels: work on a copy.
-    std::vector<std::shared_ptr<SoundChannel>> snapshot = s.active;
-    for (auto& channel : snapshot) {
-        if (channel->service()) {
-            audio::removeActive(channel.get());
-            Event complete(SoundChannel::SOUND_COMPLETE);
-            channel->dispatchEvent(complete);
-        }
+    // Every channel first, then the reports: their listeners may stop or
+    // start channels. Most pumps find nothing ended and copy nothing.
+    std::vector<std::shared_ptr<SoundChannel>> ended;
+    for (const auto& channel : s.active)
+        if (channel->service())
+            ended.push_back(channel);
+    for (auto& channel : ended) {
+        // Stopped by an earlier report: a stopped channel reports nothing.
+        const bool active = std::any_of(s.active.begin(), s.active.end(), [&](const auto& c) { return c == channel; });
+        if (!active)
+            continue;
+        audio::removeActive(channel.get());
+        Event complete(SoundChannel::SOUND_COMPLETE);
+        channel->dispatchEvent(complete);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/DisplayObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -84,10 +86,14 @@ void DisplayObject::rebuildMatrix() {
         cs = std::cos(rad);
         sn = std::sin(rad);
     }
-    matrix_.a = scaleX_ * cs;
-    matrix_.b = scaleX_ * sn;
-    matrix_.c = -scaleY_ * sn;
-    matrix_.d = scaleY_ * cs;
+    const double a = scaleX_ * cs, b = scaleX_ * sn, c = -scaleY_ * sn, d = scaleY_ * cs;
+    // Setting a scale or turn the object already has shows nothing new.
+    auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+    if (same(matrix_.a, a) && same(matrix_.b, b) && same(matrix_.c, c) && same(matrix_.d, d)) return;
+    matrix_.a = a;
+    matrix_.b = b;
+    matrix_.c = c;
+    matrix_.d = d;
     invalidate();
 }
 
@@ -211,8 +217,9 @@ DisplayObject* DisplayObject::root() const {
 
 Matrix DisplayObject::concatenatedMatrix() const {
     Matrix m;
-    // The stage's own placement is not part of stage coordinates.
-    for (const DisplayObject* o = this; o && !dynamic_cast<const Stage*>(o); o = o->parent_) {
+    // The stage's own placement is not part of stage coordinates. Only a
+    // root can be the stage, so only the root is asked.
+    for (const DisplayObject* o = this; o && (o->parent_ || !dynamic_cast<const Stage*>(o)); o = o->parent_) {
         Matrix local = o->matrix_;
         if (o->scrollRect_) local = detail::multiply(Matrix(1, 0, 0, 1, -o->scrollRect_->x, -o->scrollRect_->y), local);
         m.concat(local);

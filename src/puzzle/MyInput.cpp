@@ -27,8 +27,9 @@ int heldInput(const char* name) { return Input::check(std::string(name)) ? 1 : 0
 
 void copyPointer() {
     if (!FP::screen) return;
-    G::mouseX = FP::screen->get_mouseX();
-    G::mouseY = FP::screen->get_mouseY();
+    const auto mouse = FP::screen->get_mouse();
+    G::mouseX = mouse[0];
+    G::mouseY = mouse[1];
 }
 
 Level* currentLevel() { return dynamic_cast<Level*>(FP::get_world().get()); }

@@ -152,6 +152,8 @@ void Audio::analyseLevel(const MusicScene& scene) {
 bool Audio::creditsTheme(const MusicScene& scene) {
     if (scene.screen == Screen::Credits)
         return true;
+    if (scene.screen != Screen::Level && scene.screen != Screen::CampaignMap && scene.screen != Screen::TouchMap)
+        return false;
     MapContext context;
     if (G::saveData) {
         context.completed = &G::saveData->completed;

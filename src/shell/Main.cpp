@@ -197,9 +197,9 @@ void Main::update() {
         doExpoTimer();
     if (Menu::editing)
         return;
-    if (G::isDesktop && !G::touchInput)
-        Input::mouseCursor = "hide";
-    if (!G::touchInput && G::focused && !isEditor(FP::get_world().get()))
+    const bool hide = (G::isDesktop && !G::touchInput) ||
+                      (!G::touchInput && G::focused && !isEditor(FP::get_world().get()));
+    if (hide && Input::mouseCursor != "hide")
         Input::mouseCursor = "hide";
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "engine/Screen.h"
@@ -53,6 +54,7 @@ TEST_F(ScreenTest, DoubleBufferingByVisibility) {
     FP::buffer->setPixel32(1, 1, 0xFF112233);
     screen->refresh();
     EXPECT_EQ(FP::buffer->getPixel32(1, 1), 0u);
+    FP::buffer->setPixel32(2, 2, 0xFF445566); // a frame that shows something
     screen->redraw();
     EXPECT_TRUE(base(1));
     EXPECT_FALSE(base(0));
@@ -61,12 +63,16 @@ TEST_F(ScreenTest, DoubleBufferingByVisibility) {
 }
 
 TEST_F(ScreenTest, AdvanceLayers) {
+    // Frames that show something in each layer they use.
+    auto mark = [] { FP::buffer->setPixel32(0, 0, 0xFF0000FF); };
     screen->swap(); // drawing buffer 1
+    mark();
     screen->setLayerAlpha(0.5);
     EXPECT_EQ(screen->_graphicContainer->alpha(), 0.5) << "before any advance the container fades too";
     EXPECT_EQ(screen->_bitmap[1]->alpha(), 0.5);
     screen->advance();
     EXPECT_EQ(FP::buffer, screen->_bitmapAdvance[0][1]->bitmapData());
+    mark();
     screen->setLayerAlpha(0.25);
     EXPECT_EQ(screen->_bitmapAdvance[0][1]->alpha(), 0.25);
     EXPECT_EQ(screen->_bitmap[1]->alpha(), 0.5);
@@ -75,6 +81,7 @@ TEST_F(ScreenTest, AdvanceLayers) {
     EXPECT_TRUE(layer(0, 1));
 
     screen->swap(); // buffer 0, no advance
+    mark();
     EXPECT_EQ(screen->_bitmap[0]->alpha(), 1);
     EXPECT_EQ(screen->_graphicContainer->alpha(), 1);
     screen->redraw();
@@ -86,7 +93,9 @@ TEST_F(ScreenTest, AdvanceLayers) {
     // A second advance in one frame stacks a further layer above the first.
     screen->swap();
     screen->advance();
+    mark();
     screen->advance();
+    mark();
     ASSERT_EQ(screen->_bitmapAdvance.size(), 2u);
     EXPECT_EQ(FP::buffer, screen->_bitmapAdvance[1][1]->bitmapData());
     screen->setLayerAlpha(0.75);
@@ -98,6 +107,7 @@ TEST_F(ScreenTest, AdvanceLayers) {
     EXPECT_GT(screen->_sprite->getChildIndex(screen->_bitmapAdvance[1][1]),
               screen->_sprite->getChildIndex(screen->_bitmapAdvance[0][1]));
     screen->swap();
+    mark();
     screen->redraw();
     EXPECT_FALSE(layer(1, 1));
 }
@@ -155,6 +165,9 @@ TEST_F(ScreenTest, MouseInScreenPixels) {
     EXPECT_EQ(screen->get_mouseY(), 30);
     stage->dispatchMouse("mouseMove", 101, 61, false);
     EXPECT_EQ(screen->get_mouseX(), 51) << "50.5 rounds up";
+    EXPECT_EQ(screen->get_mouse(), (std::array<int32_t, 2>{51, 31})) << "both at once, alike";
+    stage->removeChild(screen->_sprite);
+    EXPECT_EQ(screen->get_mouse(), (std::array<int32_t, 2>{0, 0})) << "off the stage";
 }
 
 TEST_F(ScreenTest, CaptureCopiesTheFrameBeingDrawn) {
@@ -168,4 +181,83 @@ TEST_F(ScreenTest, CaptureCopiesTheFrameBeingDrawn) {
     FP::buffer->setPixel32(2, 3, 0);
     EXPECT_EQ(shot->get_source()->getPixel32(2, 3), 0x80FF0000u) << "a copy, not the buffer itself";
     EXPECT_NE(shot->get_source(), data(1));
+}
+
+namespace {
+
+uint32_t shownPixel(const platform::Stage& stage, int x, int y) {
+    return stage.frameData()[static_cast<size_t>(y) * static_cast<size_t>(stage.frameStride() / 4) + static_cast<size_t>(x)];
+}
+
+} // namespace
+
+TEST_F(ScreenTest, AnEmptyFrameAfterAnEmptyOneLeavesTheDisplayAlone) {
+    auto stage = std::make_shared<platform::Stage>(8, 6);
+    stage->addChild(screen->_sprite);
+    // One engine frame; `layers` advances, and a pixel drawn into the last
+    // layer drawn when `pixel` is not 0.
+    auto frame = [&](uint32_t pixel, int layers = 0) {
+        screen->swap();
+        screen->refresh();
+        for (int i = 0; i < layers; ++i) screen->advance();
+        if (pixel) FP::buffer->setPixel32(3, 2, pixel);
+        screen->redraw();
+    };
+    frame(0);
+    stage->render();
+    const uint32_t background = shownPixel(*stage, 3, 2);
+    for (int i = 0; i < 3; ++i) {
+        frame(0, i % 2);
+        EXPECT_FALSE(stage->needsRender()) << "frame " << i << ": transparent buffers look alike";
+    }
+
+    // Every frame with something in it is shown, and so is the empty one after it.
+    const struct {
+        uint32_t pixel;
+        int layers;
+    } frames[] = {{0xFF00FF00, 0}, {0xFF00FF00, 0}, {0xFFFF0000, 1}, {0, 0}, {0xFF0000FF, 2}, {0, 1}, {0, 0}};
+    for (const auto& f : frames) {
+        frame(f.pixel, f.layers);
+        stage->render();
+        EXPECT_EQ(shownPixel(*stage, 3, 2), f.pixel ? f.pixel : background)
+            << std::hex << f.pixel << " in layer " << f.layers;
+    }
+    frame(0);
+    EXPECT_FALSE(stage->needsRender());
+    // Drawing after the redraw into the buffer on show is seen at once.
+    FP::buffer->setPixel32(3, 2, 0xFF00FF00);
+    stage->render();
+    EXPECT_EQ(shownPixel(*stage, 3, 2), 0xFF00FF00u);
+}
+
+TEST_F(ScreenTest, GraphicsShownAgainStayInPlaceAndTheOthersGoAtTheRedraw) {
+    auto stage = std::make_shared<platform::Stage>(8, 6);
+    stage->addChild(screen->_sprite);
+    auto a = std::make_shared<platform::Bitmap>(std::make_shared<platform::BitmapData>(2, 2, false, 0xFFFF0000));
+    auto b = std::make_shared<platform::Bitmap>(std::make_shared<platform::BitmapData>(2, 2, false, 0xFF0000FF));
+    using Shown = std::vector<platform::DisplayObject*>;
+    auto frame = [&](const std::vector<std::shared_ptr<platform::Bitmap>>& objects) {
+        screen->swap();
+        screen->refresh();
+        for (const auto& o : objects) screen->addGraphic(o);
+        screen->redraw();
+        Shown children;
+        for (int i = 0; i < screen->_graphicContainer->numChildren(); ++i)
+            children.push_back(screen->_graphicContainer->getChildAt(i).get());
+        return children;
+    };
+    EXPECT_EQ(frame({a, b}), (Shown{a.get(), b.get()}));
+    stage->render();
+    EXPECT_EQ(shownPixel(*stage, 0, 0), 0xFF0000FFu) << "the later one lies on top";
+    EXPECT_EQ(frame({a, b}), (Shown{a.get(), b.get()}));
+    EXPECT_FALSE(stage->needsRender()) << "shown again alike";
+    EXPECT_EQ(frame({b, a}), (Shown{b.get(), a.get()}));
+    stage->render();
+    EXPECT_EQ(shownPixel(*stage, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(frame({a, b, a}), (Shown{b.get(), a.get()})) << "shown twice: where it was shown last";
+    EXPECT_EQ(frame({b}), (Shown{b.get()}));
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(frame({}), Shown{});
+    stage->render();
+    EXPECT_NE(shownPixel(*stage, 0, 0), 0xFF0000FFu);
 }

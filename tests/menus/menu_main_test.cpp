@@ -82,6 +82,25 @@ TEST_F(TitleScreen, TheFirstIntroFadesTheTitleInSlidesItUpThenStaggersTheList) {
     EXPECT_GT(rows[1]->alpha(), 0);
 }
 
+TEST_F(TitleScreen, AtRestNothingOnTheStageChangesUntilTheBarMoves) {
+    startMenu();
+    finishIntro();
+    auto atRest = [&] {
+        update(200); // every fade and glide done
+        stage->render();
+        update(3);
+        return !stage->needsRender();
+    };
+    EXPECT_TRUE(atRest()) << "a still title screen touches nothing on show";
+
+    tap(DOWN);
+    update();
+    EXPECT_TRUE(stage->needsRender()) << "the bar glides";
+    EXPECT_TRUE(atRest());
+    const auto bar = menu().options->content->graphics().bounds(false);
+    EXPECT_DOUBLE_EQ(bar.y, menu().options->buttons[1]->y()) << "drawn where it came to rest";
+}
+
 TEST_F(TitleScreen, LaterIntrosAreShortAndAKeyPressRunsThemEightTimesFaster) {
     startMenu();
     finishIntro();

@@ -235,6 +235,25 @@ TEST_F(Loopback, StartingAtTheEndCompletesAtOnce) {
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(Loopback, AChannelStoppedByAnEarlierReportOfTheSamePumpReportsNothing) {
+    auto sound = Sound::fromBytes(sineWav(440, 50));
+    auto first = sound->play();
+    auto second = sound->play();
+    ASSERT_TRUE(first && second);
+    int firstDone = 0, secondDone = 0;
+    first->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) {
+        ++firstDone;
+        second->stop();
+    });
+    second->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { ++secondDone; });
+    renderMs(100); // both have ended by the next pump
+    AudioDevice::pump();
+    AudioDevice::pump();
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(secondDone, 0);
+    EXPECT_FALSE(second->playing());
+}
+
 TEST_F(Loopback, CompletionListenerMayPlayAgain) {
     auto sound = Sound::fromBytes(sineWav(440, 50));
     std::shared_ptr<SoundChannel> current = sound->play();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -101,6 +102,32 @@ TEST(GfxDisplay, TransformsAndBounds) {
     s->setTransformMatrix(Matrix(-1, 0, 0, 1, 7, 0));
     s->setY(3);
     EXPECT_EQ(s->transformMatrix(), Matrix(-1, 0, 0, 1, 7, 3));
+}
+
+TEST(GfxDisplay, ASameScaleOrTurnChangesNothingOnShow) {
+    auto stage = std::make_shared<Stage>(12, 8);
+    auto b = box(0xFF0000, 0, 0, 4, 4);
+    stage->addChild(b);
+    b->setScaleX(1.5);
+    b->setRotation(30);
+    stage->render();
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        bool changes;
+    } cases[] = {
+        {"the same horizontal scale", [&] { b->setScaleX(1.5); }, false},
+        {"the same vertical scale", [&] { b->setScaleY(1); }, false},
+        {"the same turn", [&] { b->setRotation(30); }, false},
+        {"the same turn, once round later", [&] { b->setRotation(390); }, false},
+        {"another scale", [&] { b->setScaleX(2); }, true},
+        {"another turn", [&] { b->setRotation(45); }, true},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        EXPECT_EQ(stage->needsRender(), c.changes) << c.what;
+        stage->render();
+    }
 }
 
 TEST(GfxDisplay, ChildOperationsAndErrors) {

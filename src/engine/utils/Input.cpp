@@ -68,6 +68,7 @@ bool Input::check(int32_t code) {
 }
 
 bool Input::check(const std::string& name) {
+    if (_keyNum <= 0) return false; // no key is down: no need to look the name up
     auto list = keys(name);
     if (!list) return false;
     for (auto it = list->rbegin(); it != list->rend(); ++it)
@@ -86,6 +87,7 @@ bool Input::pressed(int32_t code) { return matches(_press, _pressNum, code); }
 bool Input::released(int32_t code) { return matches(_release, _releaseNum, code); }
 
 bool Input::pressed(const std::string& name) {
+    if (_pressNum <= 0) return false;
     auto list = keys(name);
     if (!list) return false;
     for (auto it = list->rbegin(); it != list->rend(); ++it)
@@ -94,6 +96,7 @@ bool Input::pressed(const std::string& name) {
 }
 
 bool Input::released(const std::string& name) {
+    if (_releaseNum <= 0) return false;
     auto list = keys(name);
     if (!list) return false;
     for (auto it = list->rbegin(); it != list->rend(); ++it)
