@@ -16,24 +16,34 @@ Bitmap::~Bitmap() = default;
 void Bitmap::setBitmapData(std::shared_ptr<BitmapData> data) {
     if (bitmapData_ == data) return;
     bitmapData_ = std::move(data);
+    keyKnown_ = false;
     invalidate();
 }
 
 void Bitmap::setPixelSnapping(const std::string& value) {
     pixelSnapping_ = value;
     snapKey_ = detail::KeyHash().add(pixelSnapping_).value();
+    keyKnown_ = false;
     invalidate();
 }
 
 void Bitmap::setSmoothing(bool value) {
     if (smoothing_ == value) return;
     smoothing_ = value;
+    keyKnown_ = false;
     invalidate();
 }
 
 uint64_t Bitmap::contentKey() const {
     if (!bitmapData_ || bitmapData_->width() == 0) return 0;
-    return detail::KeyHash().add(bitmapData_->contentKey()).add(uint64_t(smoothing_)).add(snapKey_).value();
+    // Asked for every frame: made again only when the pixels' key changes.
+    const uint64_t pixels = bitmapData_->contentKey();
+    if (keyFor_ != pixels || !keyKnown_) {
+        key_ = detail::KeyHash().add(pixels).add(uint64_t(smoothing_)).add(snapKey_).value();
+        keyFor_ = pixels;
+        keyKnown_ = true;
+    }
+    return key_;
 }
 
 Rectangle Bitmap::contentBounds(bool) const {

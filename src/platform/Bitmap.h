@@ -42,6 +42,9 @@ private:
     std::string pixelSnapping_;
     bool smoothing_;
     uint64_t snapKey_ = 0; // pixelSnapping_ hashed
+    mutable uint64_t key_ = 0;     // contentKey(), made for the pixels' key keyFor_
+    mutable uint64_t keyFor_ = 0;
+    mutable bool keyKnown_ = false;
     mutable std::unique_ptr<detail::PictureCache> cache_;   // the pixels in the colour transform
     mutable std::unique_ptr<detail::PictureCache> picture_; // the pixels scaled or turned
     mutable std::unique_ptr<detail::AffineResampler> resampler_; // makes picture_, knows the empty space

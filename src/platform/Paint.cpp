@@ -35,6 +35,15 @@ bool isNormalBlend(const std::string& name) {
 }
 
 Rectangle transformBounds(const Matrix& m, const Rectangle& r) {
+    if (m.b == 0 && m.c == 0 && std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+        std::isfinite(r.height)) {
+        // Along the axes (most objects): two corners tell, and the sums are
+        // the very ones transformPoint makes (a zero term adds nothing).
+        const double xa = m.a * r.x + m.tx, xb = m.a * r.right() + m.tx;
+        const double ya = m.d * r.y + m.ty, yb = m.d * r.bottom() + m.ty;
+        const double x0 = std::min(xa, xb), y0 = std::min(ya, yb);
+        return {x0, y0, std::max(xa, xb) - x0, std::max(ya, yb) - y0};
+    }
     Point p[4] = {m.transformPoint({r.x, r.y}), m.transformPoint({r.right(), r.y}),
                   m.transformPoint({r.x, r.bottom()}), m.transformPoint({r.right(), r.bottom()})};
     double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
