@@ -150,6 +150,16 @@ private:
     std::shared_ptr<DisplayObject> mask_;
     int maskUsers_ = 0; // objects using this one as their mask; a mask is not drawn itself
     std::optional<Rectangle> scrollRect_;
+    // The state the stage last collected this object in, and that state's
+    // key: most objects are collected alike frame after frame.
+    struct StateMemo {
+        Matrix matrix;
+        ColorTransform colorTransform;
+        int op = -1;
+        uint64_t clipKey = 0;
+        uint64_t key = 0;
+    };
+    mutable StateMemo stateMemo_;
 };
 
 } // namespace platform

@@ -211,6 +211,16 @@ struct RenderWalk {
         return h.add(uint64_t(st.op)).add(st.clipKey).value();
     }
 
+    // The same for the state `o` is collected in, kept with `o` while it holds.
+    static uint64_t stateKey(const Collect& st, const DisplayObject& o) {
+        DisplayObject::StateMemo& memo = o.stateMemo_;
+        if (memo.op == int(st.op) && memo.clipKey == st.clipKey && memo.matrix == st.matrix &&
+            memo.colorTransform == st.colorTransform)
+            return memo.key;
+        memo = {st.matrix, st.colorTransform, int(st.op), st.clipKey, stateKey(st)};
+        return memo.key;
+    }
+
     // Operators that also change what lies outside the source, up to the clip.
     static bool unbounded(cairo_operator_t op) {
         return op == CAIRO_OPERATOR_CLEAR || op == CAIRO_OPERATOR_SOURCE || op == CAIRO_OPERATOR_IN ||
@@ -259,7 +269,7 @@ struct RenderWalk {
         in.op = CAIRO_OPERATOR_OVER;
         collectContents(in, o, inner);
         KeyHash h;
-        h.add(stateKey(st)).add(blend).add(uint64_t(inner.size()));
+        h.add(stateKey(st, o)).add(blend).add(uint64_t(inner.size()));
         bool stepped = false;
         for (const SceneItem& i : inner) stepped = stepped || i.wholeFrame;
         for (const SceneItem& i : inner)
@@ -314,7 +324,8 @@ struct RenderWalk {
             const bool stepped = bitmap && !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) &&
                                  (w > 4090 || h > 4090 || w * h > 4.0e6);
             SceneItem item;
-            item.key = KeyHash().add(stateKey(st)).add(content).value();
+            const uint64_t state = stateKey(st, o);
+            item.key = KeyHash().add(state).add(content).value();
             item.area = area;
             item.wholeFrame = stepped;
             item.source = &o;
@@ -325,7 +336,7 @@ struct RenderWalk {
                 const BitmapData& data = *bitmap->bitmapData();
                 if ((item.log = BitmapAccess::log(data))) {
                     item.placeKey = KeyHash()
-                                        .add(stateKey(st))
+                                        .add(state)
                                         .add(uint64_t(bitmap->smoothing()))
                                         .add(bitmap->pixelSnapping())
                                         .add(uint64_t(uint32_t(data.width())) << 32 | uint32_t(data.height()))
