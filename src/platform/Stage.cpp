@@ -8,9 +8,9 @@
 #include "platform/MouseEvent.h"
 #include "platform/Sprite.h"
 #include "platform/detail/Cairo.h"
+#include "platform/detail/Canvas.h"
 #include "platform/detail/EnterFrame.h"
 #include "platform/detail/FrameDamage.h"
-#include "platform/detail/LargeSurface.h"
 #include "platform/detail/Renderer.h"
 #include "platform/detail/StillLayers.h"
 
@@ -19,11 +19,7 @@ namespace platform {
 namespace detail {
 
 // The picture the stage composes, and the context kept for it between frames.
-struct StageFrame {
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    int width = 0;
-    int height = 0;
+struct StageFrame : Canvas {
     uint32_t* outside = nullptr;    // pixels it is composed in, when not its own
     int outsideStride = 0;
     uint64_t renderedAt = 0;
@@ -34,54 +30,31 @@ struct StageFrame {
     StillLayers still;              // the items that keep still, composed alone
     std::vector<PixelRect> stillAreas; // the part of `damage` composed over them
 
-    ~StageFrame() { release(); }
-    void release() {
-        if (cr) cairo_destroy(cr);
-        if (surface) cairo_surface_destroy(surface);
-        cr = nullptr;
-        surface = nullptr;
-        width = height = 0;
-        outside = nullptr;
-        outsideStride = 0;
-    }
+    // Pixels of w × h (at least 1 × 1): those it has when of that size,
+    // else its own.
     void ensure(int w, int h) {
         w = std::max(w, 1);
         h = std::max(h, 1);
         if (surface && w == width && h == height) return;
-        release();
-        surface = detail::createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
-        cr = cairo_create(surface);
-        width = w;
-        height = h;
-        renderedAt = 0;
-        whole = true;
+        setUp(w, h, nullptr, 0);
     }
     // Composes into `pixels` from now on (its own pixels again for null);
     // what they hold is not known, so the next frame is composed whole.
     void attach(uint32_t* pixels, int stride) {
         if (pixels == outside && (!pixels || stride == outsideStride)) return;
         const int w = width, h = height;
-        if (!pixels) {
-            release();
-            ensure(w, h);
-            return;
-        }
-        cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
-                                                                 CAIRO_FORMAT_ARGB32, w, h, stride);
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(s);
-            attach(nullptr, 0);
-            return;
-        }
-        release();
-        surface = s;
-        cr = cairo_create(s);
-        width = w;
-        height = h;
-        outside = pixels;
-        outsideStride = stride;
+        if (pixels && setUp(w, h, pixels, stride)) return;
+        setUp(w, h, nullptr, 0);
+    }
+
+private:
+    bool setUp(int w, int h, uint32_t* pixels, int stride) {
+        const bool made = make(w, h, pixels, stride);
+        outside = made ? pixels : nullptr;
+        outsideStride = made ? stride : 0;
         renderedAt = 0;
         whole = true;
+        return made;
     }
 };
 
@@ -173,7 +146,6 @@ void Stage::compose(bool all) {
     // A whole composition is the reference the still layers are held to:
     // it never goes through them.
     std::vector<detail::PixelRect> full = f.damage;
-    f.stillAreas.clear();
     if (!all) f.stillAreas = f.still.take(full, f.items);
     if (!f.still.compose(f.cr, f.stillAreas, f.items, f.width, f.height, color_,
                          [&](cairo_t* cr, const std::vector<const void*>& only) { paint(cr, &only); })) {
@@ -182,17 +154,8 @@ void Stage::compose(bool all) {
     }
     if (!full.empty()) {
         cairo_save(f.cr);
-        cairo_identity_matrix(f.cr);
-        cairo_reset_clip(f.cr);
-        for (const auto& r : full) cairo_rectangle(f.cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-        cairo_clip(f.cr);
-        // The background through cairo: its fill uses wide stores, several times
-        // quicker on a full-HD frame than a plain loop over the pixels.
-        cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgb(f.cr, ((color_ >> 16) & 0xFF) / 255.0, ((color_ >> 8) & 0xFF) / 255.0,
-                             (color_ & 0xFF) / 255.0);
-        cairo_paint(f.cr);
-        cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+        detail::clipTo(f.cr, full);
+        detail::paintBackground(f.cr, color_);
         paint(f.cr, nullptr);
         cairo_restore(f.cr);
     }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/detail/LargeSurface.h"
-
 namespace platform::detail {
 
 namespace {
@@ -12,29 +10,20 @@ bool overlaps(const PixelRect& a, const PixelRect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-void clipTo(cairo_t* cr, const std::vector<PixelRect>& areas) {
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
-    for (const auto& r : areas) cairo_rectangle(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    cairo_clip(cr);
-}
-
 } // namespace
 
 StillLayers::~StillLayers() { release(); }
 
 void StillLayers::release() {
-    if (cr_) cairo_destroy(cr_);
-    if (surface_) cairo_surface_destroy(surface_);
-    cr_ = nullptr;
-    surface_ = nullptr;
-    width_ = height_ = 0;
+    canvas_.release();
     valid_ = false;
     shown_.clear();
 }
 
 void StillLayers::age(const std::vector<SceneItem>& items, const std::vector<size_t>& same) {
-    std::vector<uint32_t> next(items.size(), 0);
+    // Into the list of two frames ago, so a frame allocates nothing.
+    std::vector<uint32_t>& next = lastAges_;
+    next.assign(items.size(), 0);
     for (size_t j = 0; j < items.size() && j < same.size(); ++j)
         if (same[j] < ages_.size()) next[j] = std::min(ages_[same[j]], kStillAfter) + 1;
     ages_.swap(next);
@@ -71,16 +60,12 @@ std::vector<PixelRect> StillLayers::take(std::vector<PixelRect>& damage, const s
 }
 
 bool StillLayers::ensure(int width, int height, uint32_t color) {
-    if (!surface_ || width != width_ || height != height_) {
+    if (!canvas_.surface || width != canvas_.width || height != canvas_.height) {
         release();
-        surface_ = createImageSurface(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
-        cr_ = cairo_create(surface_);
-        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        if (!canvas_.make(width, height)) {
             release();
             return false;
         }
-        width_ = width;
-        height_ = height;
     }
     if (color != color_) valid_ = false;
     color_ = color;
@@ -114,16 +99,14 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     else FrameDamage::unmatched(shown_, stillItems, stale);
     stale = FrameDamage::simplify(std::move(stale), width, height);
     if (!stale.empty()) {
-        cairo_save(cr_);
-        clipTo(cr_, stale);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgb(cr_, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0);
-        cairo_paint(cr_);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-        paint(cr_, stillSources);
-        cairo_restore(cr_);
+        cairo_t* still = canvas_.cr;
+        cairo_save(still);
+        clipTo(still, stale);
+        paintBackground(still, color);
+        paint(still, stillSources);
+        cairo_restore(still);
         for (const auto& r : stale) composedPixels_ += r.area();
-        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        if (cairo_status(canvas_.cr) != CAIRO_STATUS_SUCCESS) {
             release();
             return false;
         }
@@ -134,7 +117,7 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     cairo_save(cr);
     clipTo(cr, areas);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_set_source_surface(cr, canvas_.surface, 0, 0);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     paint(cr, movingSources);

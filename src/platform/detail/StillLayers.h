@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/detail/Cairo.h"
+#include "platform/detail/Canvas.h"
 #include "platform/detail/FrameDamage.h"
 
 namespace platform::detail {
@@ -58,9 +59,8 @@ private:
     bool ensure(int width, int height, uint32_t color);
 
     std::vector<uint32_t> ages_;   // per item of the frame: frames unchanged
-    cairo_surface_t* surface_ = nullptr;
-    cairo_t* cr_ = nullptr;
-    int width_ = 0, height_ = 0;
+    std::vector<uint32_t> lastAges_; // the list before, kept for its memory
+    Canvas canvas_;                 // the still picture
     uint32_t color_ = 0;
     bool valid_ = false;            // the picture is the composition of `shown_`
     struct Shown {
