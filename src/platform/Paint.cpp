@@ -56,6 +56,25 @@ Rectangle transformBounds(const Matrix& m, const Rectangle& r) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+PicturePlace::PicturePlace(const Matrix& m) {
+    wholeX = std::floor(m.tx);
+    wholeY = std::floor(m.ty);
+    fx = m.tx - wholeX;
+    fy = m.ty - wholeY;
+}
+
+bool PicturePlace::fit(const Matrix& m, const Rectangle& localBounds) {
+    const Rectangle area = transformBounds(Matrix(m.a, m.b, m.c, m.d, fx, fy), localBounds);
+    x0 = std::floor(area.x) - 1;
+    y0 = std::floor(area.y) - 1;
+    const double x1 = std::ceil(area.right()) + 1, y1 = std::ceil(area.bottom()) + 1;
+    toPicture = Matrix(m.a, m.b, m.c, m.d, fx - x0, fy - y0);
+    if (!(x1 - x0 <= 4096 && y1 - y0 <= 4096 && (x1 - x0) * (y1 - y0) <= 4.2e6)) return false;
+    width = int(x1 - x0);
+    height = int(y1 - y0);
+    return true;
+}
+
 cairo_surface_t* PictureCache::ensure(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
@@ -275,16 +294,12 @@ bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, Aff
     if (m.b == 0 && m.c == 0) return false; // scaled along the axes: cairo's own path
     if (!std::isfinite(m.tx) || !std::isfinite(m.ty) || bitmap.width() < 1 || bitmap.height() < 1) return false;
     // The picture paintCached would make and where it would put it.
-    const double ftx = std::floor(m.tx), fty = std::floor(m.ty);
-    const double fx = m.tx - ftx, fy = m.ty - fty;
-    const Rectangle area = transformBounds(Matrix(m.a, m.b, m.c, m.d, fx, fy), bitmap.rect());
-    const double x0 = std::floor(area.x) - 1, y0 = std::floor(area.y) - 1;
-    const double x1 = std::ceil(area.right()) + 1, y1 = std::ceil(area.bottom()) + 1;
-    if (!(x1 - x0 <= 4096 && y1 - y0 <= 4096 && (x1 - x0) * (y1 - y0) <= 4.2e6)) return false;
-    const double px = ftx + x0, py = fty + y0;
+    PicturePlace place(m);
+    if (!place.fit(m, bitmap.rect())) return false;
+    const double px = place.wholeX + place.x0, py = place.wholeY + place.y0;
     if (!(std::fabs(px) < 1e8 && std::fabs(py) < 1e8)) return false;
-    const int width = int(x1 - x0), height = int(y1 - y0);
-    const Matrix pm(m.a, m.b, m.c, m.d, fx - x0, fy - y0);
+    const int width = place.width, height = place.height;
+    const Matrix& pm = place.toPicture;
     if (!AffineResampler::handles(pm, bitmap.width(), bitmap.height(), width, height)) return false;
 
     // Straight into a plain picture of our own, outside any group.

@@ -36,6 +36,23 @@ bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Mat
 // drawn into, soft clips, colours, other blends, extreme matrices.
 bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, AffineResampler& resampler);
 
+// Where a picture rasterised at matrix m lies: m's translation split into
+// whole pixels and a fraction; then, fitted to content inside localBounds,
+// the picture is made at `toPicture` (m's linear part, the fraction, less
+// the picture's corner) in width × height pixels and laid with its corner
+// at (wholeX + x0, wholeY + y0) of the target. paintCached and resampleOver
+// share it, so both put the same pixels in the same place.
+struct PicturePlace {
+    double wholeX = 0, wholeY = 0;
+    double fx = 0, fy = 0;
+    double x0 = 0, y0 = 0;
+    int width = 0, height = 0;
+    Matrix toPicture;
+    explicit PicturePlace(const Matrix& m);
+    // False for a picture too large to keep (cheaper drawn than kept).
+    bool fit(const Matrix& m, const Rectangle& localBounds);
+};
+
 // Paints a picture that `draw` can rasterise at any matrix, keeping the
 // raster in `cache` while the picture, the scale and the colours hold still.
 // `draw` receives a context, the matrix to paint with and the colour
@@ -99,8 +116,8 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
         alpha = ct.alphaMultiplier;
         key.alphaMultiplier = 1;
     }
-    double ftx = std::floor(m.tx), fty = std::floor(m.ty);
-    double fx = m.tx - ftx, fy = m.ty - fty;
+    PicturePlace place(m);
+    const double ftx = place.wholeX, fty = place.wholeY, fx = place.fx, fy = place.fy;
     bool same = cache->source == source && cache->version == version && cache->a == m.a && cache->b == m.b &&
                 cache->c == m.c && cache->d == m.d && cache->fx == fx && cache->fy == fy &&
                 cache->colorTransform == key;
@@ -116,28 +133,22 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
         cache->valid = false;
     }
     if (!cache->valid) {
-        Matrix local(m.a, m.b, m.c, m.d, fx, fy);
-        Rectangle area = transformBounds(local, localBounds);
-        double x0 = std::floor(area.x) - 1, y0 = std::floor(area.y) - 1;
-        double x1 = std::ceil(area.right()) + 1, y1 = std::ceil(area.bottom()) + 1;
-        // Very large pictures are cheaper to draw than to keep.
-        if (!(x1 - x0 <= 4096 && y1 - y0 <= 4096 && (x1 - x0) * (y1 - y0) <= 4.2e6)) {
+        if (!place.fit(m, localBounds)) {
             paintDirect(st, localBounds, draw);
             return;
         }
-        cairo_surface_t* s = cache->ensure(int(x1 - x0), int(y1 - y0));
+        cairo_surface_t* s = cache->ensure(place.width, place.height);
         if (!s) {
             paintDirect(st, localBounds, draw);
             return;
         }
-        const Matrix pm(m.a, m.b, m.c, m.d, fx - x0, fy - y0);
-        if (!raster(s, pm, key)) {
+        if (!raster(s, place.toPicture, key)) {
             cairo_t* cr = cairo_create(s);
-            draw(cr, pm, key);
+            draw(cr, place.toPicture, key);
             cairo_destroy(cr);
         }
-        cache->originX = int(x0);
-        cache->originY = int(y0);
+        cache->originX = int(place.x0);
+        cache->originY = int(place.y0);
         cache->valid = true;
     }
     cairo_save(st.cr);
