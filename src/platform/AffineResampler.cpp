@@ -143,6 +143,22 @@ struct Skips {
             dv[d] = n * s.vx;
         }
     }
+    // Steps target pixel i, at position (u, v), over the empty space the
+    // map value d promises (i reaches `last` when that is the rest of the
+    // span). False: none, the pixel is to be sampled. The step comes from
+    // tables, not a product: this chain of loads is what empty space costs.
+    bool step(uint8_t d, int& i, int last, int64_t& u, int64_t& v) const {
+        const int n = count[d];
+        if (n <= 0) return false;
+        if (n >= last - i) {
+            i = last;
+            return true;
+        }
+        i += n;
+        u += du[d];
+        v += dv[d];
+        return true;
+    }
 };
 
 // A premultiplied pixel laid over another: each channel of `d` scaled by
@@ -242,18 +258,7 @@ void resampleSmooth(const PixelView& src, const Output& dst, const Steps& s, con
         int64_t u = ur + s.ux * inside.first, v = vr + s.vx * inside.first;
         for (int i = inside.first; i < inside.last;) {
             const size_t x = size_t(u >> kFraction), y = size_t(v >> kFraction);
-            if (clear) {
-                // The step comes from tables, not a product: this chain of
-                // loads is what the empty space costs.
-                const uint8_t d = clear[y * size_t(w) + x];
-                if (const int n = skips.count[d]; n > 0) {
-                    if (n >= inside.last - i) break; // empty to the end of the span
-                    i += n;
-                    u += skips.du[d];
-                    v += skips.dv[d];
-                    continue;
-                }
-            }
+            if (clear && skips.step(clear[y * size_t(w) + x], i, inside.last, u, v)) continue;
             const uint32_t* p = src.pixels + y * stride + x;
             smoothSample<Over>(p[0], p[1], p[stride], p[stride + 1], u, v, out[i]);
             ++i;
@@ -281,16 +286,7 @@ void resampleNearest(const PixelView& src, const Output& dst, const Steps& s, co
         int64_t u = ur + s.ux * reach.first, v = vr + s.vx * reach.first;
         for (int i = reach.first; i < reach.last;) {
             const size_t x = size_t(u >> kFraction), y = size_t(v >> kFraction);
-            if (clear) {
-                const uint8_t d = clear[y * size_t(w) + x];
-                if (const int n = skips.count[d]; n > 0) {
-                    if (n >= reach.last - i) break; // empty to the end of the span
-                    i += n;
-                    u += skips.du[d];
-                    v += skips.dv[d];
-                    continue;
-                }
-            }
+            if (clear && skips.step(clear[y * size_t(w) + x], i, reach.last, u, v)) continue;
             const uint32_t p = src.pixels[y * stride + x];
             if (p) store<Over>(p, out[i]);
             ++i;
