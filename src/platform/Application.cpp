@@ -634,13 +634,15 @@ void Application::step(bool forceFrame) {
         serviceTimers(period, now);
         AudioDevice::pump();
         s.stage->enterFrame();
-        if (s.window) {
-            // Straight into the window's pixels where it keeps them for us.
-            int stride = 0;
-            uint32_t* pixels = s.presenter.framePixels(s.stage->frameWidth(), s.stage->frameHeight(), stride);
-            s.stage->composeIn(pixels, stride);
-        }
         if (s.stage->needsRender() || !s.composed) {
+            if (s.window) {
+                // Straight into the window's pixels where it keeps them for
+                // us. They only change with the window's size, which
+                // already calls for a render.
+                int stride = 0;
+                uint32_t* pixels = s.presenter.framePixels(s.stage->frameWidth(), s.stage->frameHeight(), stride);
+                s.stage->composeIn(pixels, stride);
+            }
             s.stage->render();
             s.composed = s.stage->frameData() != nullptr;
             if (!s.needsPresent) {
