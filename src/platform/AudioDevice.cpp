@@ -58,6 +58,13 @@ bool makeContext(ALCdevice* device, const ALCint* attributes) {
     return true;
 }
 
+// The output limiter works out a gain for every sample it mixes, close to
+// half of all the mixing while the music plays on a screen at rest. The mix
+// keeps well below full scale (a centred stem at its loudest peaks near
+// 0.4), so it is left off: sounds piling up past full scale would clip
+// rather than be pressed down.
+bool limiterOff(ALCdevice* device) { return alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE; }
+
 } // namespace
 
 namespace audio {
@@ -120,7 +127,8 @@ bool AudioDevice::openDefault() {
         std::cerr << "AudioDevice: no sound output; playing silent" << std::endl;
         return false;
     }
-    if (!makeContext(device, nullptr)) {
+    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    if (!makeContext(device, limiterOff(device) ? attributes : nullptr)) {
         s.defaultFailed = true;
         std::cerr << "AudioDevice: cannot start sound output; playing silent" << std::endl;
         return false;
@@ -146,8 +154,10 @@ void AudioDevice::openLoopback(int sampleRate, int channels) {
     if (!device)
         throw Error("Cannot open the loopback sound device");
     const ALCint channelFormat = channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT;
+    // Heard as the default device plays it: without the limiter.
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, channelFormat, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+                                 ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
+                                 limiterOff(device) ? ALC_OUTPUT_LIMITER_SOFT : 0, ALC_FALSE, 0};
     if (!makeContext(device, attributes))
         throw Error("Cannot start the loopback sound device");
     s.loopback = true;
