@@ -1,7 +1,9 @@
 #include "platform/Bitmap.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/detail/ContentHull.h"
 #include "platform/detail/KeyHash.h"
 #include "platform/detail/Paint.h"
 
@@ -44,6 +46,28 @@ uint64_t Bitmap::contentKey() const {
         keyKnown_ = true;
     }
     return key_;
+}
+
+bool Bitmap::turnedPaintBounds(const Matrix& m, Rectangle& out) const {
+    if (!bitmapData_ || bitmapData_->width() == 0) return false;
+    const uint64_t pixels = bitmapData_->contentKey();
+    if (!hull_ || hullFor_ != pixels) {
+        const bool again = hullAsked_ == pixels;
+        hullAsked_ = pixels;
+        if (!again) return false;
+        cairo_surface_t* surface = detail::BitmapAccess::surface(*bitmapData_);
+        if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return false;
+        cairo_surface_flush(surface);
+        const detail::PixelView view{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+                                     std::min(cairo_image_surface_get_width(surface), bitmapData_->width()),
+                                     std::min(cairo_image_surface_get_height(surface), bitmapData_->height()),
+                                     cairo_image_surface_get_stride(surface) / 4};
+        if (!view.pixels) return false;
+        hull_ = std::make_unique<detail::ContentHull>(detail::ContentHull::of(view));
+        hullFor_ = pixels;
+    }
+    out = hull_->boundsUnder(m);
+    return true;
 }
 
 Rectangle Bitmap::contentBounds(bool) const {

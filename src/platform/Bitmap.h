@@ -11,6 +11,7 @@ namespace platform {
 namespace detail {
 struct PictureCache;
 class AffineResampler;
+struct ContentHull;
 }
 
 // Shows a BitmapData on the display list. Several Bitmaps may share one
@@ -30,6 +31,10 @@ public:
     bool smoothing() const { return smoothing_; }
     void setSmoothing(bool value);
     const Bitmap* asBitmap() const override { return this; }
+    // Bounds, under a turning `toPixels`, of the pixels that show; false
+    // until the same pixels have been asked about twice in a row (pixels
+    // that change every frame are never measured).
+    bool turnedPaintBounds(const Matrix& toPixels, Rectangle& out) const;
 
 protected:
     Rectangle contentBounds(bool withStrokes) const override;
@@ -48,6 +53,9 @@ private:
     mutable std::unique_ptr<detail::PictureCache> cache_;   // the pixels in the colour transform
     mutable std::unique_ptr<detail::PictureCache> picture_; // the pixels scaled or turned
     mutable std::unique_ptr<detail::AffineResampler> resampler_; // makes picture_, knows the empty space
+    mutable std::unique_ptr<detail::ContentHull> hull_; // where the pixels of key hullFor_ show
+    mutable uint64_t hullFor_ = 0;
+    mutable uint64_t hullAsked_ = 0; // the pixels' key last asked about
 };
 
 } // namespace platform

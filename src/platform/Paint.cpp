@@ -260,6 +260,7 @@ bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Mat
     if (ct.isAlphaOnly()) {
         if (ct.alphaMultiplier != 1) return false;
         src = BitmapAccess::surface(bitmap);
+        if (src && cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32) return false; // no alpha to go by
     } else {
         if (ct.alphaOffset == 0 && ct.alphaMultiplier != 1) return false;
         PictureCache* pc = prepared ? prepared : &local;
@@ -312,7 +313,7 @@ bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, Aff
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     if (offsetX != 0 || offsetY != 0) return false;
     cairo_surface_t* src = BitmapAccess::surface(bitmap);
-    if (!src || src == target) return false;
+    if (!src || src == target || cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32) return false;
     // Clipped to whole-pixel rectangles only; a softer clip is cairo's.
     cairo_save(cr);
     cairo_identity_matrix(cr);

@@ -323,6 +323,12 @@ struct RenderWalk {
             const Bitmap* bitmap = o.asBitmap();
             const bool stepped = bitmap && !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) &&
                                  (w > 4090 || h > 4090 || w * h > 4.0e6);
+            // A turned bitmap touches only round the pixels that show (a
+            // colour offset could show the transparent ones too).
+            Rectangle shown;
+            if (bitmap && !stepped && !unbounded(st.op) && (m.b != 0 || m.c != 0) && st.colorTransform.alphaOffset <= 0 &&
+                bitmap->turnedPaintBounds(m, shown))
+                area = areaOf(shown, area);
             SceneItem item;
             const uint64_t state = stateKey(st, o);
             item.key = KeyHash().add(state).add(content).value();

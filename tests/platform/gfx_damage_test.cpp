@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -222,4 +224,79 @@ TEST(GfxDamage, MoversOverStillLayersComposeToTheWholePicture) {
     }
     EXPECT_EQ(cmp.mismatches, 0);
     EXPECT_GE(cmp.overStill, 60) << "most frames paint the movers over the kept still layers";
+}
+
+namespace {
+
+// A ring in the middle of a square picture with room round it, as the
+// level's turning border is drawn, its edge hard so the least reach of a
+// smoothed sample past it shows.
+std::shared_ptr<BitmapData> ringPicture(int side, double radius) {
+    auto data = std::make_shared<BitmapData>(side, side, true, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double d = std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0);
+            if (std::abs(d - radius) < 3) data->setPixel32(x, y, 0xFF202020);
+        }
+    return data;
+}
+
+} // namespace
+
+// A turning ring composes only round its own pixels, not the whole turned
+// square, and every frame is still the whole composition: smoothed or not,
+// enlarged a great deal (a smoothed sample half a picture pixel outside
+// still shows), redrawn while it turns, and under a colour offset that
+// shows the transparent pixels too.
+TEST(GfxDamage, ATurningRingComposesRoundItsPixels) {
+    struct Case {
+        const char* what;
+        int side;
+        double radius;
+        bool smoothing;
+        double scale;
+        ColorTransform colour;
+        bool tight;
+    };
+    const Case cases[] = {
+        {"smoothed", 120, 30, true, 1, ColorTransform(), true},
+        {"sharp", 120, 30, false, 1, ColorTransform(), true},
+        {"smoothed, enlarged twelve times", 20, 4, true, 12, ColorTransform(), true},
+        {"alpha offset", 120, 30, true, 1, ColorTransform(1, 1, 1, 1, 0, 0, 0, 40), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stage = std::make_shared<Stage>(400, 300);
+        stage->setSize(400, 300, 400, 300);
+        stage->setColor(0xE0E8F0);
+        stage->addChild(std::make_shared<Bitmap>(pattern(400, 300, 3)));
+        auto turn = std::make_shared<Sprite>();
+        turn->setX(200.3);
+        turn->setY(150.6);
+        turn->setScaleX(c.scale);
+        turn->setScaleY(c.scale);
+        turn->setColorTransform(c.colour);
+        stage->addChild(turn);
+        auto ring = std::make_shared<Bitmap>(ringPicture(c.side, c.radius), "auto", c.smoothing);
+        ring->setX(-c.side / 2.0);
+        ring->setY(-c.side / 2.0);
+        turn->addChild(ring);
+        frametest::FrameCompare cmp;
+        double most = 0; // the largest share a turning frame composed after the first few
+        for (int frame = 0; frame < 40; ++frame) {
+            turn->setRotation(frame * 7.5);
+            if (frame == 20) ring->setBitmapData(ringPicture(c.side, c.radius * 1.3));
+            if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+            if (frame >= 3 && frame != 20 && frame != 21) most = std::max(most, cmp.lastShare);
+        }
+        EXPECT_EQ(cmp.mismatches, 0);
+        // The turned square's bounds at 45°: its side times √2, times the scale.
+        const double squareSide = std::min(c.side * 1.4142 * c.scale, 400.0);
+        const double square = squareSide * std::min(squareSide, 300.0) / (400.0 * 300);
+        if (c.tight) {
+            EXPECT_LT(most, 0.7 * square) << "a turning ring composes round its own pixels";
+        } else {
+            EXPECT_GT(most, 0.9 * square) << "a colour offset shows the whole turned square";
+        }
+    }
 }
