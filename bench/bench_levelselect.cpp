@@ -2,6 +2,7 @@
 // level solved and the bonus row open, on a 1920 × 1080 screen.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
+#include "platform/BitmapData.h"
 #include "platform/Sprite.h"
 #include "platform/Stage.h"
 #include "shell/G.h"
@@ -131,6 +133,22 @@ BENCHMARK(BM_MapFrameAtRest)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// The dashed cursor round the selected level alone, into a cleared screen
+// buffer as the engine clears it every frame, its dashes moving on as they
+// do on the map.
+void BM_DottedSquare(benchmark::State& state) {
+    auto buffer = std::make_shared<platform::BitmapData>(1920, 1080, true, 0);
+    FP::buffer = buffer;
+    const platform::Rectangle all(0, 0, 1920, 1080);
+    double phase = 0;
+    for (auto _ : state) {
+        buffer->fillRect(all, 0);
+        phase = std::fmod(phase + 0.015, 1.0);
+        LevelButton::dottedSquare(812.5, 367.25, 78.5, 15, 3, 0x000000, phase);
+    }
+}
+BENCHMARK(BM_DottedSquare)->Unit(benchmark::kMicrosecond);
 
 // Drawing every thumbnail of the campaign afresh (the first visit, or a new
 // window size).

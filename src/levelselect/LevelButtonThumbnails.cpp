@@ -242,8 +242,12 @@ void LevelButton::dottedSquare(double x, double y, double size, int segments, do
     // Drawn as four bands round the outline that do not overlap: the inside
     // of the square, which the pen never reaches, is left out, and with it
     // most of what drawing into the buffer converts and the frame composes.
-    // Every band shows the one picture of the whole outline.
-    const double h = thickness / 2, reach = h + 8;
+    // Every band shows the one picture of the whole outline. The pen never
+    // leaves the square's sides by more than half its width (the corners
+    // are right-angled mitres, the dash ends butt): the bands hold that and
+    // a pixel to spare, since every pixel of a band is converted, cleared
+    // next frame and composed again.
+    const double h = thickness / 2, reach = h + 1;
     const double outX0 = std::floor(x - reach), outY0 = std::floor(y - reach);
     const double outX1 = std::ceil(x + size + reach), outY1 = std::ceil(y + size + reach);
     const double inX0 = std::floor(x + h) + 2, inY0 = std::floor(y + h) + 2;

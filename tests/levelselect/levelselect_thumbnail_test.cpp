@@ -165,4 +165,29 @@ TEST_F(Thumbnails, ADottedSquareInBandsLeavesTheBufferAsOneWholeDrawingDoes) {
     }
 }
 
+// The bands hug the pen (a pixel to spare): sweeping the square across a
+// pixel, the dashes round their period and the pens the map uses, nothing
+// the whole outline paints may fall outside them.
+TEST_F(Thumbnails, ADottedSquaresBandsHoldEveryPixelItsDashesPaint) {
+    auto inBands = std::make_shared<platform::BitmapData>(120, 120, true, 0);
+    auto whole = std::make_shared<platform::BitmapData>(120, 120, true, 0);
+    platform::Shape outline;
+    int differing = 0;
+    for (double thickness : {3.0, 4.0, 5.0})
+        for (int sub = 0; sub < 8; ++sub)
+            for (int step = 0; step < 12; ++step) {
+                const double x = 10 + sub * 0.13, y = 12 + sub * 0.29, size = 78.5 + sub * 0.07;
+                const double phase = step / 12.0 + sub * 0.011;
+                const int segments = static_cast<int>(std::ceil((size + 10) * 0.5 / thickness));
+                inBands->fillRect(inBands->rect(), 0);
+                FP::buffer = inBands;
+                LevelButton::dottedSquare(x, y, size, segments, thickness, 0x000000, phase);
+                whole->fillRect(whole->rect(), 0);
+                LevelButton::dottedOutline(outline.graphics(), x, y, size, segments, thickness, 0x000000, phase);
+                whole->draw(outline);
+                if (inBands->pixels() != whole->pixels()) ++differing;
+            }
+    EXPECT_EQ(differing, 0);
+}
+
 } // namespace
