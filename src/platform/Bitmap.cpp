@@ -1,6 +1,5 @@
 #include "platform/Bitmap.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/detail/ContentHull.h"
@@ -57,11 +56,7 @@ bool Bitmap::turnedPaintBounds(const Matrix& m, Rectangle& out) const {
         if (!again) return false;
         cairo_surface_t* surface = detail::BitmapAccess::surface(*bitmapData_);
         if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return false;
-        cairo_surface_flush(surface);
-        const detail::PixelView view{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
-                                     std::min(cairo_image_surface_get_width(surface), bitmapData_->width()),
-                                     std::min(cairo_image_surface_get_height(surface), bitmapData_->height()),
-                                     cairo_image_surface_get_stride(surface) / 4};
+        const detail::PixelView view = detail::pixelsOf(surface, bitmapData_->width(), bitmapData_->height());
         if (!view.pixels) return false;
         hull_ = std::make_unique<detail::ContentHull>(detail::ContentHull::of(view));
         hullFor_ = pixels;

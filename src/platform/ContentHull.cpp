@@ -6,6 +6,26 @@
 
 namespace platform::detail {
 
+namespace {
+
+// Keeps the part of a convex polygon where a·x + b·y <= c.
+std::vector<Point> cut(const std::vector<Point>& in, double a, double b, double c) {
+    std::vector<Point> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Point& p = in[i];
+        const Point& q = in[(i + 1) % in.size()];
+        const double fp = a * p.x + b * p.y - c, fq = a * q.x + b * q.y - c;
+        if (fp <= 0) out.push_back(p);
+        if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
+            const double t = fp / (fp - fq);
+            out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 ContentHull ContentHull::of(const PixelView& p) {
     ContentHull h;
     int minX = std::numeric_limits<int>::max(), maxX = std::numeric_limits<int>::min();
@@ -33,53 +53,18 @@ ContentHull ContentHull::of(const PixelView& p) {
     // pixel on every side, as far as a smoothed sample between it and its
     // transparent neighbours still takes some of it: x runs over
     // [i − ½, i + 1½], x + y over [i + j − 1, i + j + 3] and x − y over
-    // [i − j − 2, i − j + 2].
-    h.empty = false;
-    h.x0 = minX - 0.5;
-    h.x1 = maxX + 1.5;
-    h.y0 = minY - 0.5;
-    h.y1 = maxY + 1.5;
-    h.s0 = minS - 1.0;
-    h.s1 = maxS + 3.0;
-    h.d0 = minD - 2.0;
-    h.d1 = maxD + 2.0;
+    // [i − j − 2, i − j + 2]. The rectangle cut by the four diagonals.
+    const std::vector<Point> box = {
+        {minX - 0.5, minY - 0.5}, {maxX + 1.5, minY - 0.5}, {maxX + 1.5, maxY + 1.5}, {minX - 0.5, maxY + 1.5}};
+    h.corners = cut(cut(cut(cut(box, 1, 1, maxS + 3.0), -1, -1, -(minS - 1.0)), 1, -1, maxD + 2.0), -1, 1, -(minD - 2.0));
+    if (h.corners.empty()) h.corners = box; // every shown pixel lies inside all five, so never
     return h;
 }
 
-namespace {
-
-struct P {
-    double x, y;
-};
-
-// Keeps the part of a convex polygon where a·x + b·y <= c.
-std::vector<P> cut(const std::vector<P>& in, double a, double b, double c) {
-    std::vector<P> out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const P& p = in[i];
-        const P& q = in[(i + 1) % in.size()];
-        const double fp = a * p.x + b * p.y - c, fq = a * q.x + b * q.y - c;
-        if (fp <= 0) out.push_back(p);
-        if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
-            const double t = fp / (fp - fq);
-            out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 Rectangle ContentHull::boundsUnder(const Matrix& m) const {
-    if (empty) return Rectangle();
-    std::vector<P> poly{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    poly = cut(poly, 1, 1, s1);
-    poly = cut(poly, -1, -1, -s0);
-    poly = cut(poly, 1, -1, d1);
-    poly = cut(poly, -1, 1, -d0);
-    if (poly.empty()) return Rectangle(); // cannot happen: every shown pixel lies inside
+    if (corners.empty()) return Rectangle();
     double left = std::numeric_limits<double>::infinity(), top = left, right = -left, bottom = -left;
-    for (const P& p : poly) {
+    for (const Point& p : corners) {
         const double x = m.a * p.x + m.c * p.y + m.tx, y = m.b * p.x + m.d * p.y + m.ty;
         left = std::min(left, x);
         right = std::max(right, x);

@@ -247,6 +247,26 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
     cairo_restore(cr);
 }
 
+namespace {
+
+// The key of the pixels our resampler reads for `bitmap` in the colours of ct.
+uint64_t resampledKey(const BitmapData& bitmap, const ColorTransform& ct) {
+    KeyHash key;
+    key.add(bitmap.contentKey());
+    for (double v : {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier, ct.redOffset,
+                     ct.greenOffset, ct.blueOffset, ct.alphaOffset})
+        key.add(v);
+    return key.value();
+}
+
+} // namespace
+
+PixelView pixelsOf(cairo_surface_t* surface, int width, int height) {
+    cairo_surface_flush(surface);
+    return {reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)), width, height,
+            cairo_image_surface_get_stride(surface) / 4};
+}
+
 bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Matrix& m, const ColorTransform& ct,
                     bool smoothing, PictureCache* prepared, AffineResampler* resampler) {
     if (!target || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) return false;
@@ -269,19 +289,10 @@ bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Mat
         src = pc->surface;
     }
     if (!src || src == target) return false;
-    cairo_surface_flush(src);
-    cairo_surface_flush(target);
-    const PixelView from{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(src)), bitmap.width(),
-                         bitmap.height(), cairo_image_surface_get_stride(src) / 4};
-    const PixelView to{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)), width, height,
-                       cairo_image_surface_get_stride(target) / 4};
+    const PixelView from = pixelsOf(src, bitmap.width(), bitmap.height());
+    const PixelView to = pixelsOf(target, width, height);
     if (resampler) {
-        KeyHash key;
-        key.add(bitmap.contentKey());
-        for (double v : {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier, ct.redOffset,
-                         ct.greenOffset, ct.blueOffset, ct.alphaOffset})
-            key.add(v);
-        resampler->resample(from, key.value(), to, m, smoothing);
+        resampler->resample(from, resampledKey(bitmap, ct), to, m, smoothing);
     } else {
         AffineResampler::resampleEverySample(from, to, m, smoothing);
     }
@@ -330,20 +341,13 @@ bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, Aff
         if (clip) cairo_rectangle_list_destroy(clip);
         return false;
     }
-    cairo_surface_flush(src);
-    cairo_surface_flush(target);
-    const PixelView from{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(src)), bitmap.width(),
-                         bitmap.height(), cairo_image_surface_get_stride(src) / 4};
-    const PixelView to{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)),
-                       cairo_image_surface_get_width(target), cairo_image_surface_get_height(target),
-                       cairo_image_surface_get_stride(target) / 4};
+    const PixelView from = pixelsOf(src, bitmap.width(), bitmap.height());
+    const PixelView to = pixelsOf(target, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
     // Keyed as resampleBitmap keys the same pixels, so both share one map.
-    KeyHash key;
-    key.add(bitmap.contentKey());
-    for (double v : {1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0}) key.add(v);
+    const uint64_t key = resampledKey(bitmap, ColorTransform());
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];
-        resampler.resampleOver(from, key.value(), to, width, height, int(px), int(py), pm, smoothing, int(r.x),
+        resampler.resampleOver(from, key, to, width, height, int(px), int(py), pm, smoothing, int(r.x),
                                int(r.y), int(r.x + r.width), int(r.y + r.height));
     }
     cairo_rectangle_list_destroy(clip);

@@ -3,7 +3,10 @@
 // Platform-internal: where a picture's visible pixels lie, to bound what a
 // turned picture can touch more closely than its whole rectangle does.
 
+#include <vector>
+
 #include "platform/Matrix.h"
+#include "platform/Point.h"
 #include "platform/Rectangle.h"
 #include "platform/detail/AffineResampler.h"
 
@@ -15,11 +18,7 @@ namespace platform::detail {
 // covers little more than the ring's own circle instead of the turned
 // square's corners.
 struct ContentHull {
-    bool empty = true;
-    double x0 = 0, x1 = 0; // x
-    double y0 = 0, y1 = 0; // y
-    double s0 = 0, s1 = 0; // x + y
-    double d0 = 0, d1 = 0; // x − y
+    std::vector<Point> corners; // none when no pixel shows
 
     static ContentHull of(const PixelView& pixels);
     // The bounds of the octagon taken through `m` (an empty rectangle at

@@ -19,6 +19,10 @@ Rectangle transformBounds(const Matrix& m, const Rectangle& r);
 // pixels, kept in `prepared` when given.
 void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared);
 
+// The first width × height pixels of an ARGB32 image surface, flushed, as
+// our resampler and measures read them.
+PixelView pixelsOf(cairo_surface_t* surface, int width, int height);
+
 // Resamples a turned bitmap through m (to target pixels) with the colours
 // of ct into `target`, a cleared picture of its own, by our own resampler
 // rather than cairo's. A colour transform other than plain alpha goes
