@@ -211,6 +211,10 @@ TEST_F(StoreProcesses, AnUnreadableStoreInAFolderThatCannotBeWrittenStartsFromTh
     const pid_t child = spawn([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             return 77;
+        // A folder above it closed to that user (a private temporary
+        // folder, say) hides the store altogether: nothing to show either.
+        if (::access(dir.c_str(), R_OK | X_OK) != 0)
+            return 77;
         const int probe = ::open((dir / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (probe >= 0)
             return 77; // the folder is writable after all: nothing to show
