@@ -7,6 +7,7 @@
 
 #include "engine/Entity.h"
 #include "platform/Point.h"
+#include "platform/Rectangle.h"
 
 namespace platform {
 class Bitmap;
@@ -86,9 +87,10 @@ public:
     // the dashes by up to one period.
     static void dottedSquare(double x, double y, double size, int segments, double thickness, uint32_t color,
                              double phase = 0);
-    // The dashes of that outline, drawn into g (cleared first).
-    static void dottedOutline(platform::Graphics& g, double x, double y, double size, int segments, double thickness,
-                              uint32_t color, double phase);
+    // The dashes of that outline as the rectangles they cover (none
+    // overlapping), into `dashes` (emptied first).
+    static void dottedDashes(std::vector<platform::Rectangle>& dashes, double x, double y, double size, int segments,
+                             double thickness, double phase);
     // The background colour of a level's thumbnail, with the alpha byte.
     static uint32_t thumbnailBackground(int id);
 

@@ -237,36 +237,33 @@ void LevelButton::clearSnapshot(int id) {
 void LevelButton::dottedSquare(double x, double y, double size, int segments, double thickness, uint32_t color,
                                double phase) {
     if (segments <= 0 || !FP::buffer) return;
-    platform::Graphics& g = FP::sprite->graphics();
-    dottedOutline(g, x, y, size, segments, thickness, color, phase);
-    // Drawn as four bands round the outline that do not overlap: the inside
-    // of the square, which the pen never reaches, is left out, and with it
-    // most of what drawing into the buffer converts and the frame composes.
-    // Every band shows the one picture of the whole outline. The pen never
-    // leaves the square's sides by more than half its width (the corners
-    // are right-angled mitres, the dash ends butt): the bands hold that and
-    // a pixel to spare, since every pixel of a band is converted, cleared
-    // next frame and composed again.
+    std::vector<platform::Rectangle> dashes;
+    dottedDashes(dashes, x, y, size, segments, thickness, phase);
+    // Laid into four bands round the outline that do not overlap: the
+    // inside of the square, which the pen never reaches, is left out, and
+    // with it most of what the buffer clears next frame and the frame
+    // composes. The pen never leaves the square's sides by more than half
+    // its width: the bands hold that and a pixel to spare.
     const double h = thickness / 2, reach = h + 1;
     const double outX0 = std::floor(x - reach), outY0 = std::floor(y - reach);
     const double outX1 = std::ceil(x + size + reach), outY1 = std::ceil(y + size + reach);
     const double inX0 = std::floor(x + h) + 2, inY0 = std::floor(y + h) + 2;
     const double inX1 = std::ceil(x + size - h) - 2, inY1 = std::ceil(y + size - h) - 2;
     if (!(inX1 > inX0 && inY1 > inY0 && std::isfinite(outX0 + outY0 + outX1 + outY1))) {
-        FP::buffer->draw(*FP::sprite);
+        const platform::Rectangle all(0, 0, FP::buffer->width(), FP::buffer->height());
+        FP::buffer->fillCoverage(dashes, color & 0xFFFFFF, std::span(&all, 1));
     } else {
         const platform::Rectangle bands[4] = {{outX0, outY0, outX1 - outX0, inY0 - outY0},
                                               {outX0, inY1, outX1 - outX0, outY1 - inY1},
                                               {outX0, inY0, inX0 - outX0, inY1 - inY0},
                                               {inX1, inY0, outX1 - inX1, inY1 - inY0}};
-        for (const platform::Rectangle& band : bands) FP::buffer->draw(*FP::sprite, nullptr, nullptr, "", &band);
+        FP::buffer->fillCoverage(dashes, color & 0xFFFFFF, bands);
     }
-    g.clear();
 }
 
-void LevelButton::dottedOutline(platform::Graphics& g, double x, double y, double size, int segments, double thickness,
-                                uint32_t color, double phase) {
-    g.clear();
+void LevelButton::dottedDashes(std::vector<platform::Rectangle>& dashes, double x, double y, double size, int segments,
+                               double thickness, double phase) {
+    dashes.clear();
     if (segments <= 0) return;
     // Perimeter positions in side lengths: down the left side (0 to 1),
     // along the bottom, up the right side, back along the top.
@@ -280,20 +277,41 @@ void LevelButton::dottedOutline(platform::Graphics& g, double x, double y, doubl
     auto corner = [x, y, size](int k) {
         return platform::Point(x + (k == 1 || k == 4 ? 0 : size), y + (k == 3 || k == 4 ? 0 : size));
     };
-    g.lineStyle(thickness, color & 0xFFFFFF, 1, false, "normal", "none", "miter");
+    // The way round at a position.
+    auto along = [](double o) {
+        switch (static_cast<int>(std::floor(std::fmod(o, 4.0)))) {
+        case 0: return platform::Point(0, 1);
+        case 1: return platform::Point(1, 0);
+        case 2: return platform::Point(0, -1);
+        default: return platform::Point(-1, 0);
+        }
+    };
+    // Each dash is what a pen of this thickness with butt ends paints
+    // along it, as rectangles that do not overlap: one along each side it
+    // runs on and, where it turns a corner, the pen's whole square there,
+    // which holds the mitre.
+    const double h = thickness / 2;
+    auto piece = [&dashes, h](platform::Point p, platform::Point q, platform::Point d) {
+        const double x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+        if ((q.x - p.x) * d.x + (q.y - p.y) * d.y <= 0) return; // all inside the corner's square
+        if (d.x == 0) dashes.emplace_back(x0 - h, y0, x1 - x0 + 2 * h, y1 - y0);
+        else dashes.emplace_back(x0, y0 - h, x1 - x0, y1 - y0 + 2 * h);
+    };
     const double l = 2.0 / segments;
     double o = std::fmod(phase, 1.0) * 2 * l;
-    for (int i = 0; i < 2 * segments; ++i) {
-        const platform::Point p = point(o);
-        if (i % 2 == 0) {
-            g.moveTo(p.x, p.y);
+    for (int i = 0; i < segments; ++i) {
+        const platform::Point a = point(o), d = along(o);
+        o += l;
+        const platform::Point b = point(o);
+        if (std::fmod(o, 1.0) < l) {
+            // It started on the previous side and turns the corner.
+            const platform::Point k = corner(static_cast<int>(std::floor(o + 0.5)));
+            const platform::Point e = along(o);
+            piece(a, platform::Point(k.x - d.x * h, k.y - d.y * h), d);
+            dashes.emplace_back(k.x - h, k.y - h, 2 * h, 2 * h);
+            piece(platform::Point(k.x + e.x * h, k.y + e.y * h), b, e);
         } else {
-            // A dash that started on the previous side turns the corner.
-            if (std::fmod(o, 1.0) < l) {
-                const platform::Point k = corner(static_cast<int>(std::floor(o + 0.5)));
-                g.lineTo(k.x, k.y);
-            }
-            g.lineTo(p.x, p.y);
+            piece(a, b, d);
         }
         o += l;
     }

@@ -7,6 +7,7 @@
 
 #include "platform/DisplayObject.h"
 #include "platform/detail/Cairo.h"
+#include "platform/detail/CoverageMask.h"
 #include "platform/detail/DrawLog.h"
 #include "platform/detail/KeyHash.h"
 #include "platform/detail/LargeSurface.h"
@@ -280,6 +281,63 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
         drawnOver(s.x0, s.y0, s.x1, s.y1);
         logStep(detail::KeyHash().add(uint64_t(1)).add(uint64_t(v)).value(), s.x0, s.y0, s.x1, s.y1);
     }
+}
+
+namespace {
+// a × b / 255, rounded, as cairo's pixel code does it.
+inline uint32_t mul255(uint32_t a, uint32_t b) {
+    const uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+} // namespace
+
+void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, std::span<const Rectangle> clipRects) {
+    if (width_ == 0 || rects.empty()) return;
+    uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
+    const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
+    const uint32_t sr = (rgb >> 16) & 0xFF, sg = (rgb >> 8) & 0xFF, sb = rgb & 0xFF;
+    detail::KeyHash rectsKey;
+    rectsKey.add(uint64_t(8)).add(uint64_t(rgb & 0xFFFFFF));
+    for (const Rectangle& r : rects) rectsKey.add(r.x).add(r.y).add(r.width).add(r.height);
+    std::vector<uint8_t> mask;
+    bool wrote = false;
+    for (const Rectangle& clip : clipRects) {
+        const Span s = clipSpan(toSpan(clip), width_, height_);
+        if (s.empty()) continue;
+        detail::coverageMask(rects, s.x0, s.y0, s.x1, s.y1, mask);
+        const int w = s.x1 - s.x0;
+        for (int y = s.y0; y < s.y1; ++y) {
+            const uint8_t* m = &mask[size_t(y - s.y0) * size_t(w)];
+            uint32_t* px = &pixels_[size_t(y) * width_];
+            uint32_t* row = dst ? dst + size_t(y) * stride : nullptr;
+            for (int x = s.x0; x < s.x1; ++x) {
+                const uint32_t a = m[x - s.x0];
+                if (a == 0) continue;
+                // Premultiplied over: the colour at this share, then what was
+                // there at the rest.
+                const uint32_t d = row ? row[x] : transparent_ ? premultiply(px[x]) : (px[x] | 0xFF000000u);
+                const uint32_t k = 255 - a;
+                const uint32_t v = (a + mul255(d >> 24, k)) << 24 | (mul255(sr, a) + mul255((d >> 16) & 0xFF, k)) << 16 |
+                                   (mul255(sg, a) + mul255((d >> 8) & 0xFF, k)) << 8 |
+                                   (mul255(sb, a) + mul255(d & 0xFF, k));
+                if (transparent_) {
+                    if (row) row[x] = v;
+                    px[x] = (v & 0xFFFFFFu) == 0 ? v : unpremultiply(v);
+                } else {
+                    if (row) row[x] = v | 0xFF000000u;
+                    px[x] = v | 0xFF000000u;
+                }
+            }
+        }
+        wrote = true;
+        drawnOver(s.x0, s.y0, s.x1, s.y1);
+        logStep(detail::KeyHash(rectsKey).add(uint64_t(uint32_t(s.x0)) << 32 | uint32_t(s.y0))
+                    .add(uint64_t(uint32_t(s.x1)) << 32 | uint32_t(s.y1)).value(),
+                s.x0, s.y0, s.x1, s.y1);
+    }
+    if (!wrote) return;
+    changed();
+    if (dst) surface_->touched = true;
 }
 
 void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,

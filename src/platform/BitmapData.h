@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ public:
     const Pixels& pixels() const;
 
     void fillRect(const Rectangle& rect, uint32_t argb);
+    // Lays an opaque colour over the bitmap through rectangles that may lie
+    // between pixels: each pixel takes the share of it they cover (they
+    // should not overlap), and only inside the clip rectangles. Cheaper
+    // than drawing a shape, for outlines redrawn every frame.
+    void fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, std::span<const Rectangle> clipRects);
 
     // Copies sourceRect of source to destPoint. With alphaBitmapData, each
     // copied pixel's alpha is multiplied by the alpha of the alpha bitmap at

@@ -157,11 +157,65 @@ TEST_F(Thumbnails, ADottedSquareInBandsLeavesTheBufferAsOneWholeDrawingDoes) {
         LevelButton::dottedSquare(c.x, c.y, c.size, c.segments, c.thickness, c.color, c.phase);
 
         auto whole = backdrop();
-        platform::Shape outline;
-        LevelButton::dottedOutline(outline.graphics(), c.x, c.y, c.size, c.segments, c.thickness, c.color, c.phase);
-        whole->draw(outline);
+        std::vector<platform::Rectangle> dashes;
+        LevelButton::dottedDashes(dashes, c.x, c.y, c.size, c.segments, c.thickness, c.phase);
+        const platform::Rectangle all = whole->rect();
+        whole->fillCoverage(dashes, c.color, std::span(&all, 1));
         EXPECT_TRUE(inBands->pixels() == whole->pixels()) << "square at " << c.x << ", " << c.y << " of " << c.size;
         EXPECT_FALSE(whole->pixels() == backdrop()->pixels());
+    }
+}
+
+// The dashes are the pen's own marks: what a line of that thickness with
+// butt ends and mitred corners, drawn dash by dash along the perimeter,
+// paints, corners turned included, to within a level of rounding between
+// two ways of smoothing edges.
+TEST_F(Thumbnails, ADottedSquaresDashesCoverWhatThePenPaints) {
+    struct Case {
+        double x, y, size;
+        int segments;
+        double thickness, phase;
+    };
+    const Case cases[] = {
+        {10, 10, 40, 4, 2, 0}, {12.5, 9.25, 71.5, 15, 3, 0.37}, {7.8, 11.1, 30.3, 7, 5, 0.91}, {10.3, 12.6, 78.6, 9, 4, 0.66}};
+    for (const Case& c : cases) {
+        platform::Shape pen;
+        platform::Graphics& g = pen.graphics();
+        g.lineStyle(c.thickness, 0x000000, 1, false, "normal", "none", "miter");
+        const double l = 2.0 / c.segments;
+        double o = std::fmod(c.phase, 1.0) * 2 * l;
+        auto point = [&c](double p) {
+            p = std::fmod(p, 4.0);
+            if (p < 1) return platform::Point(c.x, c.y + p * c.size);
+            if (p < 2) return platform::Point(c.x + (p - 1) * c.size, c.y + c.size);
+            if (p < 3) return platform::Point(c.x + c.size, c.y + c.size - (p - 2) * c.size);
+            return platform::Point(c.x + c.size - (p - 3) * c.size, c.y);
+        };
+        for (int i = 0; i < 2 * c.segments; ++i, o += l) {
+            const platform::Point p = point(o);
+            if (i % 2 == 0) {
+                g.moveTo(p.x, p.y);
+                continue;
+            }
+            if (std::fmod(o, 1.0) < l) {
+                const int k = static_cast<int>(std::floor(o + 0.5));
+                g.lineTo(c.x + (k == 1 || k == 4 ? 0 : c.size), c.y + (k == 3 || k == 4 ? 0 : c.size));
+            }
+            g.lineTo(p.x, p.y);
+        }
+        auto stroked = std::make_shared<platform::BitmapData>(100, 100, true, 0);
+        stroked->draw(pen);
+        auto filled = std::make_shared<platform::BitmapData>(100, 100, true, 0);
+        std::vector<platform::Rectangle> dashes;
+        LevelButton::dottedDashes(dashes, c.x, c.y, c.size, c.segments, c.thickness, c.phase);
+        EXPECT_GE(dashes.size(), size_t(c.segments));
+        const platform::Rectangle all = filled->rect();
+        filled->fillCoverage(dashes, 0x000000, std::span(&all, 1));
+        int worst = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                worst = std::max(worst, std::abs(int(stroked->getPixel32(x, y) >> 24) - int(filled->getPixel32(x, y) >> 24)));
+        EXPECT_LE(worst, 1) << "square at " << c.x << ", " << c.y << " of " << c.size;
     }
 }
 
@@ -171,7 +225,8 @@ TEST_F(Thumbnails, ADottedSquareInBandsLeavesTheBufferAsOneWholeDrawingDoes) {
 TEST_F(Thumbnails, ADottedSquaresBandsHoldEveryPixelItsDashesPaint) {
     auto inBands = std::make_shared<platform::BitmapData>(120, 120, true, 0);
     auto whole = std::make_shared<platform::BitmapData>(120, 120, true, 0);
-    platform::Shape outline;
+    std::vector<platform::Rectangle> dashes;
+    const platform::Rectangle all = whole->rect();
     int differing = 0;
     for (double thickness : {3.0, 4.0, 5.0})
         for (int sub = 0; sub < 8; ++sub)
@@ -183,8 +238,8 @@ TEST_F(Thumbnails, ADottedSquaresBandsHoldEveryPixelItsDashesPaint) {
                 FP::buffer = inBands;
                 LevelButton::dottedSquare(x, y, size, segments, thickness, 0x000000, phase);
                 whole->fillRect(whole->rect(), 0);
-                LevelButton::dottedOutline(outline.graphics(), x, y, size, segments, thickness, 0x000000, phase);
-                whole->draw(outline);
+                LevelButton::dottedDashes(dashes, x, y, size, segments, thickness, phase);
+                whole->fillCoverage(dashes, 0x000000, std::span(&all, 1));
                 if (inBands->pixels() != whole->pixels()) ++differing;
             }
     EXPECT_EQ(differing, 0);

@@ -233,6 +233,35 @@ TEST(GfxBitmapData, ScrollMovesAndKeepsTheUncoveredStrip) {
     EXPECT_EQ(b->getPixel32(1, 1), 7u);
 }
 
+// Rectangles between pixels: each pixel takes the share of it they cover,
+// laid over what is there as premultiplied pixels are; nothing outside the
+// clip rectangles changes.
+TEST(GfxBitmapData, FillCoverageLaysTheShareOfEachPixelItsRectanglesCover) {
+    BitmapData b(8, 4, true, 0);
+    b.fillRect(Rectangle(4, 0, 4, 4), 0xFFFFFFFF);
+    const Rectangle rects[] = {{1.5, 1.25, 2, 1}, {4.5, 0, 1, 4}, {6, 0, 0.5, 4}, {6.25, 0, 0.5, 4}, {7.75, 0, 1, 4}};
+    const Rectangle clips[] = {{0, 0, 8, 2}, {0, 2, 7, 2}};
+    b.fillCoverage(rects, 0x000000, clips);
+    struct Case {
+        int x, y;
+        uint32_t argb;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, 1, 0x60000000, "half across, three quarters down: 0.375 of black"},
+        {2, 1, 0xBF000000, "three quarters down"},
+        {3, 1, 0x60000000, "the other half-covered edge"},
+        {1, 2, 0x20000000, "a quarter down into the next row, an eighth in all"},
+        {0, 1, 0x00000000, "untouched"},
+        {4, 0, 0xFF7F7F7F, "half black over white"},
+        {6, 0, 0xFF000000, "two rectangles overlapping a quarter: all of it at most"},
+        {6, 3, 0xFF000000, "inside the second clip"},
+        {7, 3, 0xFFFFFFFF, "outside both clips, though covered"},
+        {7, 0, 0xFFBFBFBF, "a quarter black over white, from a rectangle reaching past the edge"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(b.getPixel32(c.x, c.y), c.argb) << c.why;
+}
+
 TEST(GfxBitmapData, HitTests) {
     auto b = make(4, 4, true, 0);
     b->setPixel32(2, 1, 0x80000000);

@@ -78,6 +78,12 @@ TEST(GfxDrawLog, BitmapsDrawnAlikeShareAKeyAndDifferOnlyWhereTheirDrawingDiffers
              t.setPixel32(50, 40, 0xFF00FF00);
              t.threshold(*b, b->rect(), Point(40, 4), ">", 0x80000000, 0xFFFFFF00, v ? 0xFF000000 : 0xFFFF0000);
          }},
+        {"rectangles laid by their coverage", [&](BitmapData& t, int v) {
+             t.copyPixels(*a, a->rect(), Point(0, 0));
+             const Rectangle rects[] = {{3.25, 4.5, 30, 2.5}, {3.25 + 0.5 * v, 7, 2.5, 30}};
+             const Rectangle clips[] = {{0, 0, 64, 8}, {0, 8, 8, 40}};
+             t.fillCoverage(rects, 0x204060, clips);
+         }},
         {"a scroll (not logged)", [&](BitmapData& t, int v) {
              t.copyPixels(*a, a->rect(), Point(10, 10));
              t.scroll(3, 2 + v);

@@ -1,0 +1,33 @@
+#include "platform/detail/CoverageMask.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::detail {
+
+void coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, int y1, std::vector<uint8_t>& mask) {
+    const int w = std::max(x1 - x0, 0), h = std::max(y1 - y0, 0);
+    mask.assign(size_t(w) * size_t(h), 0);
+    if (w == 0 || h == 0) return;
+    std::vector<float> share(mask.size(), 0.0f);
+    for (const Rectangle& r : rects) {
+        const double left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+        if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom))) continue;
+        if (!(right > left && bottom > top)) continue;
+        // The pixels it touches, kept to the box.
+        const int ix0 = int(std::max<double>(x0, std::floor(left))), ix1 = int(std::min<double>(x1, std::ceil(right)));
+        const int iy0 = int(std::max<double>(y0, std::floor(top))), iy1 = int(std::min<double>(y1, std::ceil(bottom)));
+        for (int y = iy0; y < iy1; ++y) {
+            const double cy = std::min<double>(y + 1, bottom) - std::max<double>(y, top);
+            float* row = &share[size_t(y - y0) * size_t(w)];
+            for (int x = ix0; x < ix1; ++x) {
+                const double cx = std::min<double>(x + 1, right) - std::max<double>(x, left);
+                row[x - x0] += float(cx * cy);
+            }
+        }
+    }
+    for (size_t i = 0; i < share.size(); ++i)
+        mask[i] = uint8_t(std::clamp(share[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+} // namespace platform::detail
