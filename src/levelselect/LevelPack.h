@@ -207,7 +207,7 @@ public:
     // The door arrows of the last frame by their cells (x, y, nx, ny): a
     // shape each and what its drawing was made from.
     struct DoorArrow {
-        std::unique_ptr<platform::Shape> shape;
+        std::shared_ptr<platform::Shape> shape;
         std::array<double, 5> look{}; // colour, alpha, base x and y, half width
         uint64_t frame = 0;
     };

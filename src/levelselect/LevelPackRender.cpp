@@ -119,12 +119,14 @@ void LevelPack::renderArrows2(int x, int y, int nx, int ny) {
     const double bx = cx + dx * o, by = cy + dy * o;
 
     // Each arrow keeps its own shape: one drawn as it was the frame before
-    // keeps its drawing, so its picture is painted again rather than made anew.
+    // keeps its drawing, so its picture is painted again rather than made
+    // anew, or, shown as its own display object over the buttons, is not
+    // painted again at all.
     DoorArrow& arrow = doorArrows[{x, y, nx, ny}];
     arrow.frame = arrowFrame;
     const std::array<double, 5> look = {double(color), alpha, bx, by, w};
     if (!arrow.shape || arrow.look != look) {
-        if (!arrow.shape) arrow.shape = std::make_unique<platform::Shape>();
+        if (!arrow.shape) arrow.shape = std::make_shared<platform::Shape>();
         arrow.look = look;
         platform::Graphics& g = arrow.shape->graphics();
         g.clear();
@@ -134,5 +136,8 @@ void LevelPack::renderArrows2(int x, int y, int nx, int ny) {
         g.lineTo(bx - dx * w, by - dy * w);
         g.endFill();
     }
-    FP::buffer->draw(*arrow.shape);
+    if (G::accelerateLevelSelectRendering && FP::screen)
+        FP::screen->addGraphic(arrow.shape);
+    else
+        FP::buffer->draw(*arrow.shape);
 }

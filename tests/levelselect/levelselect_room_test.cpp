@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/Screen.h"
 #include "engine/graphics/Text.h"
 #include "menus/Button.h"
 #include "menus/MainMenu.h"
@@ -303,30 +304,44 @@ TEST_F(Room, TheSelectedButtonOutlivesItsRoomAndLateTweensLeaveAnEndedRoomAlone)
     EXPECT_NO_THROW(current());
 }
 
-// Hidden level 4 at (2,1) borders shown level 3 above it; the arrow
-// crosses that edge only where the layout has a door there.
-bool arrowDrawn(Room& test, LevelPack& r) {
-    EXPECT_FALSE(r.skipArrows(2, 1, 2, 0));
+// The arrow from hidden level 4 at (2,1) towards shown level 3 above it,
+// as the map shows it: a display object of its own among the screen's
+// graphics, over the buttons, with nothing drawn into the screen buffer.
+// Its pixels, drawn alone; none when there is no arrow.
+platform::BitmapData::Pixels paintArrow(LevelPack& r) {
     auto target = std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0);
     FP::buffer = target;
     r.renderArrows2(2, 1, 2, 0);
+    EXPECT_TRUE(target->pixels() == std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0)->pixels());
+    const auto kept = r.doorArrows.find({2, 1, 2, 0});
+    if (kept != r.doorArrows.end() && kept->second.shape) {
+        EXPECT_GE(FP::screen->_graphicContainer->getChildIndex(kept->second.shape.get()), 0) << "shown on the screen";
+        target->draw(*kept->second.shape);
+    }
+    return target->pixels();
+}
+
+// Hidden level 4 at (2,1) borders shown level 3 above it; the arrow
+// crosses that edge only where the layout has a door there.
+bool arrowDrawn(LevelPack& r) {
+    EXPECT_FALSE(r.skipArrows(2, 1, 2, 0));
+    const auto pixels = paintArrow(r);
     const double B = r.buttonSize;
-    (void)test;
-    return target->getPixel32(static_cast<int>(B * 2.5 - r.camera->x), static_cast<int>(B - r.camera->y + 8)) != 0;
+    return pixels[static_cast<size_t>(B - r.camera->y + 8) * FP::width + static_cast<size_t>(B * 2.5 - r.camera->x)] != 0;
 }
 
 TEST_F(Room, AnArrowPointsThroughADoorIntoAHiddenGroup) {
     startCampaign(smallCampaign(true));
     complete(1), complete(2);
     openMapQuietly();
-    EXPECT_TRUE(arrowDrawn(*this, room()));
+    EXPECT_TRUE(arrowDrawn(room()));
 }
 
 TEST_F(Room, NoArrowWhereTheLayoutHasNoDoor) {
     startCampaign(smallCampaign(false));
     complete(1), complete(2);
     openMapQuietly();
-    EXPECT_FALSE(arrowDrawn(*this, room()));
+    EXPECT_FALSE(arrowDrawn(room()));
 }
 
 // An arrow keeps its drawing from frame to frame. What it paints from the
@@ -339,10 +354,7 @@ TEST_F(Room, AKeptArrowPaintsAsANewOneAndFollowsTheCameraAndTheFadeIn) {
     LevelPack& r = room();
     auto paint = [&r](bool afresh) {
         if (afresh) r.doorArrows.clear();
-        auto target = std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0);
-        FP::buffer = target;
-        r.renderArrows2(2, 1, 2, 0);
-        return target->pixels();
+        return paintArrow(r);
     };
     const auto first = paint(true);
     ASSERT_EQ(r.doorArrows.size(), 1u);
