@@ -135,6 +135,13 @@ void Screen::redraw() {
 void Screen::addGraphic(const std::shared_ptr<platform::DisplayObject>& object) {
     if (!object) return;
     platform::DisplayObjectContainer& container = *_graphicContainer;
+    // Most frames show the same objects in the same order as the last:
+    // each is found already in its place, without a search.
+    const auto& shown = container.children();
+    if (static_cast<size_t>(_graphicsAdded) < shown.size() && shown[static_cast<size_t>(_graphicsAdded)] == object) {
+        ++_graphicsAdded;
+        return;
+    }
     const int at = container.getChildIndex(object.get());
     if (at >= 0 && at < _graphicsAdded) {
         // Shown twice in one frame: it lies where it was shown last.

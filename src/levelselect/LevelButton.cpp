@@ -307,7 +307,8 @@ void LevelButton::render() {
 
     const bool hover = world && collidePoint(x, y, world->get_mouseX(), world->get_mouseY());
     auto* room = dynamic_cast<LevelPack*>(world);
-    const bool firstLevel = room && !completed(id) && room->unlockedCount <= 1;
+    // The completion look-up last: every button asks every frame.
+    const bool firstLevel = room && room->unlockedCount <= 1 && !completed(id);
     uint32_t color = G::isMobile && firstLevel ? 0xA0A0A0 : 0x000000;
     bool wanted;
     if (G::isMobile) {
