@@ -14,9 +14,11 @@ void coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, int 
         const double left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
         if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom))) continue;
         if (!(right > left && bottom > top)) continue;
-        // The pixels it touches, kept to the box.
-        const int ix0 = int(std::max<double>(x0, std::floor(left))), ix1 = int(std::min<double>(x1, std::ceil(right)));
-        const int iy0 = int(std::max<double>(y0, std::floor(top))), iy1 = int(std::min<double>(y1, std::ceil(bottom)));
+        // The pixels it touches, kept to the box (before turning whole, so
+        // that far-off rectangles stay in range).
+        auto within = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
+        const int ix0 = within(std::floor(left), x0, x1), ix1 = within(std::ceil(right), x0, x1);
+        const int iy0 = within(std::floor(top), y0, y1), iy1 = within(std::ceil(bottom), y0, y1);
         for (int y = iy0; y < iy1; ++y) {
             const double cy = std::min<double>(y + 1, bottom) - std::max<double>(y, top);
             float* row = &share[size_t(y - y0) * size_t(w)];

@@ -239,7 +239,9 @@ TEST(GfxBitmapData, ScrollMovesAndKeepsTheUncoveredStrip) {
 TEST(GfxBitmapData, FillCoverageLaysTheShareOfEachPixelItsRectanglesCover) {
     BitmapData b(8, 4, true, 0);
     b.fillRect(Rectangle(4, 0, 4, 4), 0xFFFFFFFF);
-    const Rectangle rects[] = {{1.5, 1.25, 2, 1}, {4.5, 0, 1, 4}, {6, 0, 0.5, 4}, {6.25, 0, 0.5, 4}, {7.75, 0, 1, 4}};
+    const double far = 1e300, nan = std::nan("");
+    const Rectangle rects[] = {{1.5, 1.25, 2, 1}, {4.5, 0, 1, 4}, {6, 0, 0.5, 4}, {6.25, 0, 0.5, 4}, {7.75, 0, 1, 4},
+                               {3e9, 1, 1e10, 1}, {-far, 3, far, 1}, {nan, 0, 1, 1}, {0, 3, -2, 1}, {0, 0, 0, 0}};
     const Rectangle clips[] = {{0, 0, 8, 2}, {0, 2, 7, 2}};
     b.fillCoverage(rects, 0x000000, clips);
     struct Case {
@@ -258,6 +260,8 @@ TEST(GfxBitmapData, FillCoverageLaysTheShareOfEachPixelItsRectanglesCover) {
         {6, 3, 0xFF000000, "inside the second clip"},
         {7, 3, 0xFFFFFFFF, "outside both clips, though covered"},
         {7, 0, 0xFFBFBFBF, "a quarter black over white, from a rectangle reaching past the edge"},
+        {0, 3, 0x00000000, "far off, not a number, negative or empty: nothing"},
+        {0, 2, 0x00000000, "nothing from far off either"},
     };
     for (const Case& c : cases) EXPECT_EQ(b.getPixel32(c.x, c.y), c.argb) << c.why;
 }
