@@ -11,6 +11,7 @@
 #include "platform/detail/DrawLog.h"
 #include "platform/detail/KeyHash.h"
 #include "platform/detail/LargeSurface.h"
+#include "platform/detail/PixelOver.h"
 #include "platform/detail/Paint.h"
 #include "platform/detail/Renderer.h"
 
@@ -283,19 +284,10 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     }
 }
 
-namespace {
-// a × b / 255, rounded, as cairo's pixel code does it.
-inline uint32_t mul255(uint32_t a, uint32_t b) {
-    const uint32_t t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
-}
-} // namespace
-
 void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, std::span<const Rectangle> clipRects) {
     if (width_ == 0 || rects.empty()) return;
     uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
     const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
-    const uint32_t sr = (rgb >> 16) & 0xFF, sg = (rgb >> 8) & 0xFF, sb = rgb & 0xFF;
     detail::KeyHash rectsKey;
     rectsKey.add(uint64_t(8)).add(uint64_t(rgb & 0xFFFFFF));
     for (const Rectangle& r : rects) rectsKey.add(r.x).add(r.y).add(r.width).add(r.height);
@@ -313,16 +305,12 @@ void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, st
             for (int x = s.x0; x < s.x1; ++x) {
                 const uint32_t a = m[x - s.x0];
                 if (a == 0) continue;
-                // Premultiplied over: the colour at this share, then what was
-                // there at the rest.
+                // The colour at this share, laid over what was there.
                 const uint32_t d = row ? row[x] : transparent_ ? premultiply(px[x]) : (px[x] | 0xFF000000u);
-                const uint32_t k = 255 - a;
-                const uint32_t v = (a + mul255(d >> 24, k)) << 24 | (mul255(sr, a) + mul255((d >> 16) & 0xFF, k)) << 16 |
-                                   (mul255(sg, a) + mul255((d >> 8) & 0xFF, k)) << 8 |
-                                   (mul255(sb, a) + mul255(d & 0xFF, k));
+                const uint32_t v = detail::over(premultiply(a << 24 | (rgb & 0xFFFFFF)), d);
                 if (transparent_) {
                     if (row) row[x] = v;
-                    px[x] = (v & 0xFFFFFFu) == 0 ? v : unpremultiply(v);
+                    px[x] = unpremultiply(v);
                 } else {
                     if (row) row[x] = v | 0xFF000000u;
                     px[x] = v | 0xFF000000u;

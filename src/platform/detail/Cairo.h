@@ -77,6 +77,7 @@ inline uint32_t premultiply(uint32_t p) {
 inline uint32_t unpremultiply(uint32_t p) {
     uint32_t a = p >> 24;
     if (a == 255 || a == 0) return a == 0 ? 0 : p;
+    if ((p & 0xFFFFFF) == 0) return p; // black stays black, without dividing
     uint32_t half = a / 2;
     uint32_t r = (((p >> 16) & 0xFF) * 255 + half) / a;
     uint32_t g = (((p >> 8) & 0xFF) * 255 + half) / a;
