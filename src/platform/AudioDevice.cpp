@@ -33,6 +33,8 @@ struct DeviceState {
     std::vector<std::shared_ptr<SoundChannel>> active;
     SoundTransform mixer;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    LPALCGETINTEGER64VSOFT deviceInteger64 = nullptr;
+    LPALGETSOURCEI64VSOFT sourceInteger64 = nullptr;
 };
 
 DeviceState& st() {
@@ -52,6 +54,13 @@ bool makeContext(ALCdevice* device, const ALCint* attributes) {
     s.device = device;
     s.context = context;
     s.stereoAngles = alIsExtensionPresent("AL_EXT_STEREO_ANGLES") == AL_TRUE;
+    s.deviceInteger64 = nullptr;
+    s.sourceInteger64 = nullptr;
+    if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock") == ALC_TRUE &&
+        alIsExtensionPresent("AL_SOFT_source_latency") == AL_TRUE) {
+        s.deviceInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+        s.sourceInteger64 = reinterpret_cast<LPALGETSOURCEI64VSOFT>(alGetProcAddress("alGetSourcei64vSOFT"));
+    }
     // Positions only pan: no fading with distance, no Doppler.
     alDistanceModel(AL_NONE);
     alListenerf(AL_GAIN, static_cast<ALfloat>(std::max(0.0, s.mixer.volume)));
@@ -72,6 +81,28 @@ namespace audio {
 uint64_t generation() { return st().generation; }
 bool deviceOpen() { return st().context != nullptr; }
 bool stereoAnglesSupported() { return st().stereoAngles; }
+
+bool restingSupported() {
+    auto& s = st();
+    return s.context && s.deviceInteger64 && s.sourceInteger64;
+}
+
+int64_t deviceClockNs() {
+    auto& s = st();
+    ALCint64SOFT ns = 0;
+    if (restingSupported())
+        s.deviceInteger64(s.device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+    return ns;
+}
+
+OffsetAtClock offsetAtClock(uint32_t source) {
+    auto& s = st();
+    ALint64SOFT values[2] = {0, 0};
+    if (restingSupported())
+        s.sourceInteger64(source, AL_SAMPLE_OFFSET_CLOCK_SOFT, values);
+    // The offset is in frames with 32 bits of fraction.
+    return {values[0] >> 32, values[1]};
+}
 
 bool acquireSource(uint32_t& source) {
     auto& s = st();
@@ -187,6 +218,8 @@ void AudioDevice::close() {
     s.device = nullptr;
     s.loopback = false;
     s.renderSamples = nullptr;
+    s.deviceInteger64 = nullptr;
+    s.sourceInteger64 = nullptr;
     ++s.generation; // buffers of the old context are gone with it
 }
 

@@ -70,6 +70,7 @@ bool SoundChannel::begin() {
     applyTransform();
     alSourcePlay(source_);
     playing_ = true;
+    followVolume();
     return true;
 }
 
@@ -94,6 +95,14 @@ bool SoundChannel::service() {
     }
     if (!playing_ || !hasSource_)
         return false;
+    if (resting_) {
+        if (restingFrame() < sound_->frames)
+            return false;
+        playing_ = false;
+        finalPosition_ = sound_->lengthMs();
+        releaseSource();
+        return true;
+    }
     ALint state = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (toQueue_ > 0) {
@@ -127,6 +136,8 @@ bool SoundChannel::service() {
 double SoundChannel::position() const {
     if (!playing_ || !hasSource_)
         return finalPosition_;
+    if (resting_)
+        return static_cast<double>(std::min(restingFrame(), sound_->frames)) * 1000.0 / sound_->rate;
     ALint offset = 0;
     alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
     const int64_t inPass = iterationFrames_ > 0 ? static_cast<int64_t>(offset) % iterationFrames_ : 0;
@@ -148,6 +159,45 @@ void SoundChannel::stop() {
 void SoundChannel::setSoundTransform(const SoundTransform& transform) {
     transform_ = transform;
     applyTransform();
+    followVolume();
+}
+
+void SoundChannel::followVolume() {
+    if (!playing_ || !hasSource_)
+        return;
+    if (!(transform_.volume > 0))
+        rest();
+    else if (resting_)
+        wake();
+}
+
+void SoundChannel::rest() {
+    // Looping passes are queued buffer by buffer; they play on as before.
+    if (resting_ || loops_ != 0 || toQueue_ != 0 || !audio::restingSupported())
+        return;
+    ALint state = AL_STOPPED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING)
+        return; // ended: the next pump reports it
+    const audio::OffsetAtClock at = audio::offsetAtClock(source_);
+    alSourcePause(source_);
+    restFrame_ = baseFrames_ + at.frame;
+    restClockNs_ = at.clockNs;
+    resting_ = true;
+}
+
+void SoundChannel::wake() {
+    const int64_t frame = restingFrame();
+    if (frame >= sound_->frames)
+        return; // it ended while silent: the next pump reports it
+    alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(frame - baseFrames_));
+    alSourcePlay(source_);
+    resting_ = false;
+}
+
+int64_t SoundChannel::restingFrame() const {
+    const double elapsedNs = static_cast<double>(audio::deviceClockNs() - restClockNs_);
+    return restFrame_ + std::max<int64_t>(0, std::llround(elapsedNs * sound_->rate / 1e9));
 }
 
 void SoundChannel::applyTransform() {
@@ -177,6 +227,7 @@ void SoundChannel::applyTransform() {
 }
 
 void SoundChannel::releaseSource() {
+    resting_ = false;
     if (!hasSource_)
         return;
     hasSource_ = false;
@@ -189,6 +240,7 @@ void SoundChannel::detach() {
         finalPosition_ = position();
     playing_ = false;
     endPending_ = false;
+    resting_ = false;
     // The context is about to go, and its sources and buffers with it.
     hasSource_ = false;
     source_ = 0;

@@ -13,6 +13,12 @@ struct SoundData;
 // One playing instance of a Sound. It dispatches "soundComplete" on the main
 // thread (from AudioDevice::pump) when it reaches its end after its loops;
 // stop() ends it without that event.
+//
+// A single pass at volume 0 rests: its source is paused and its place is
+// kept by the device's clock, so the mixer spends nothing on a sound nobody
+// hears (the music keeps most of its stems playing silently). Given a volume
+// again, it goes on from where it would have been had it played all along;
+// its position and its end are those of a sound that kept playing.
 class SoundChannel : public EventDispatcher {
 public:
     static constexpr const char* SOUND_COMPLETE = "soundComplete";
@@ -24,6 +30,8 @@ public:
     double position() const;
     void stop();
     bool playing() const;
+    // Paused at volume 0 (see above); it still counts as playing.
+    bool resting() const { return resting_; }
 
     SoundTransform soundTransform() const { return transform_; }
     void setSoundTransform(const SoundTransform& transform);
@@ -42,6 +50,11 @@ private:
     void applyTransform();
     void queueMore();
     void releaseSource();
+    // Rests while silent, plays on when heard.
+    void followVolume();
+    void rest();
+    void wake();
+    int64_t restingFrame() const;
 
     std::shared_ptr<SoundData> sound_;
     double startMs_;
@@ -56,6 +69,9 @@ private:
     int64_t toQueue_ = 0;         // passes not queued yet
     bool playing_ = false;
     bool endPending_ = false;     // nothing to play: completes at the next pump
+    bool resting_ = false;        // paused while silent; see above
+    int64_t restFrame_ = 0;       // the frame it rested at
+    int64_t restClockNs_ = 0;     // the device clock when it was there
     double finalPosition_ = 0;
 };
 

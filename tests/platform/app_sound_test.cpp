@@ -151,6 +151,88 @@ TEST_F(Loopback, ZeroVolumeIsSilent) {
     EXPECT_FALSE(silent(renderMs(50)));
 }
 
+// A channel turned down to nothing rests, and turned up again it is heard
+// exactly where a channel that kept playing would be; its position runs on
+// meanwhile and it ends on time even when it ends unheard.
+TEST_F(Loopback, ASilentChannelRestsAndPlaysOnWhereItWouldHaveBeen) {
+    // A rising tone, so every stretch of it sounds different.
+    std::vector<uint8_t> wav = sineWav(200, 1000, 0.5, 2);
+    for (size_t i = 44, f = 0; i + 3 < wav.size(); i += 4, ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        const auto v = static_cast<int16_t>(std::lround(0.5 * 32767 * std::sin(2 * kPi * (200 + 400 * t) * t)));
+        for (size_t c = 0; c < 2; ++c) {
+            wav[i + 2 * c] = static_cast<uint8_t>(static_cast<uint16_t>(v) & 0xFF);
+            wav[i + 2 * c + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+        }
+    }
+    auto sound = Sound::fromBytes(wav);
+    auto heardThrough = sound->play();
+    ASSERT_TRUE(heardThrough);
+    const auto reference = renderMs(900);
+    heardThrough->stop();
+    renderMs(20);
+
+    for (const double silentFrom : {0.0, 100.0, 233.0}) {
+        SCOPED_TRACE(testing::Message() << "silent from " << silentFrom << " ms");
+        const SoundTransform loud(1, 0), mute(0, 0);
+        auto channel = sound->play(0, 0, silentFrom == 0 ? &mute : &loud);
+        ASSERT_TRUE(channel);
+        if (silentFrom > 0)
+            renderMs(silentFrom);
+        channel->setSoundTransform(mute);
+        EXPECT_TRUE(channel->resting());
+        renderMs(10); // the fade-out of the volume change
+        EXPECT_TRUE(silent(renderMs(300 - silentFrom - 10 + 300)));
+        EXPECT_NEAR(channel->position(), 600, 0.1);
+        EXPECT_TRUE(channel->playing());
+
+        channel->setSoundTransform(loud);
+        EXPECT_FALSE(channel->resting());
+        const auto heard = renderMs(300);
+        // Past the first few samples, where the mixer eases the volume in,
+        // every sample is the one the channel played through gave.
+        double worst = 0;
+        for (size_t i = 2 * 64; i < heard.size(); ++i)
+            worst = std::max(worst, std::abs(double(heard[i]) - double(reference[2 * size_t(0.6 * kRate) + i])));
+        EXPECT_LT(worst, 1e-6);
+        channel->stop();
+        renderMs(20);
+    }
+
+    // Silent to the end: it ends on time, unheard, and stopping a resting
+    // channel keeps its place.
+    auto quiet = sound->play(0, 0);
+    ASSERT_TRUE(quiet);
+    int completions = 0;
+    quiet->addEventListener(SoundChannel::SOUND_COMPLETE, [&](Event&) { ++completions; });
+    quiet->setSoundTransform(SoundTransform(0, 0));
+    renderMs(990);
+    AudioDevice::pump();
+    EXPECT_EQ(completions, 0);
+    EXPECT_NEAR(quiet->position(), 990, 0.1);
+    renderMs(20);
+    quiet->setSoundTransform(SoundTransform(1, 0)); // too late to be heard
+    EXPECT_TRUE(silent(renderMs(50)));
+    AudioDevice::pump();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(quiet->playing());
+    EXPECT_NEAR(quiet->position(), 1000, 0.01);
+
+    auto stopped = sound->play(100, 0, nullptr);
+    stopped->setSoundTransform(SoundTransform(0, 0));
+    renderMs(250);
+    stopped->stop();
+    EXPECT_NEAR(stopped->position(), 350, 0.1);
+    renderMs(100);
+    EXPECT_NEAR(stopped->position(), 350, 0.1);
+
+    // Loops are queued pass by pass and keep their source playing.
+    auto looping = sound->play(0, 2);
+    looping->setSoundTransform(SoundTransform(0, 0));
+    EXPECT_FALSE(looping->resting());
+    looping->stop();
+}
+
 TEST_F(Loopback, PanMovesEnergyToOneSide) {
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels == 1 ? "mono" : "stereo");

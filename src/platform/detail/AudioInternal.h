@@ -37,6 +37,16 @@ namespace audio {
 uint64_t generation();
 bool deviceOpen();
 bool stereoAnglesSupported();
+// The device's clock, in nanoseconds of sound it has mixed; restingSupported()
+// says whether it and a source's offset read together with it are offered.
+bool restingSupported();
+int64_t deviceClockNs();
+// A source's play offset in frames and the device clock it was read at.
+struct OffsetAtClock {
+    int64_t frame = 0;
+    int64_t clockNs = 0;
+};
+OffsetAtClock offsetAtClock(uint32_t source);
 
 // Sources are reused; returns false when none is free.
 bool acquireSource(uint32_t& source);
