@@ -662,6 +662,8 @@ cairo_surface_t* BitmapAccess::surface(const BitmapData& b) {
 
 std::shared_ptr<const DrawLog> BitmapAccess::log(const BitmapData& b) { return b.log_; }
 
+bool BitmapAccess::blank(const BitmapData& b) { return b.filled_ && b.drawn_.empty() && (b.fillValue_ >> 24) == 0; }
+
 cairo_surface_t* BitmapAccess::beginPaint(BitmapData& b, int& x0, int& y0, int& x1, int& y1) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);

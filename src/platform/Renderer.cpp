@@ -335,6 +335,8 @@ struct RenderWalk {
             item.area = area;
             item.wholeFrame = stepped;
             item.source = &o;
+            item.blank = bitmap && bitmap->bitmapData() && st.op == CAIRO_OPERATOR_OVER &&
+                         st.colorTransform.alphaOffset <= 0 && BitmapAccess::blank(*bitmap->bitmapData());
             if (bitmap && !stepped && bitmap->bitmapData() && area.area() >= 128 * 128) {
                 // Drawn anew in place, a large bitmap that logs its drawing
                 // counts as changed only where the drawing changed (a small

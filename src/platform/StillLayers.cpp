@@ -43,7 +43,9 @@ std::vector<PixelRect> StillLayers::take(std::vector<PixelRect>& damage, const s
     auto servable = [&](const PixelRect& r) {
         bool moving = false, anyStill = false;
         for (size_t i = 0; i < items.size(); ++i) {
-            if (!overlaps(items[i].area, r)) continue;
+            // A blank item, such as a cleared screen buffer over the rest,
+            // is neither here nor there.
+            if (items[i].blank || !overlaps(items[i].area, r)) continue;
             if (!still(i)) moving = true;
             else if (moving) return false; // a still item above a moving one
             else anyStill = true;

@@ -226,6 +226,41 @@ TEST(GfxDamage, MoversOverStillLayersComposeToTheWholePicture) {
     EXPECT_GE(cmp.overStill, 60) << "most frames paint the movers over the kept still layers";
 }
 
+// A screen buffer cleared every frame lies over everything, transparent:
+// things moving beneath it are still painted over the kept still layers,
+// and every frame is the whole composition, through frames that draw into
+// the buffer and a colour offset that makes its transparent pixels show.
+TEST(GfxDamage, AClearedBufferOverMoversLeavesThemOverTheStillLayers) {
+    auto stage = std::make_shared<Stage>(320, 240);
+    stage->setSize(320, 240, 320, 240);
+    stage->setColor(0xE0E8F0);
+    frametest::FrameCompare cmp;
+    stage->addChild(std::make_shared<Bitmap>(pattern(320, 240, 3)));
+    auto electron = disc(0x202020, 40, 40, 6);
+    stage->addChild(electron);
+    auto pixels = std::make_shared<BitmapData>(320, 240, true, 0);
+    auto buffer = std::make_shared<Bitmap>(pixels);
+    stage->addChild(buffer);
+    const Rectangle all(0, 0, 320, 240);
+
+    int overStillWhileClear = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        electron->setX(40 + 3 * frame);
+        pixels->fillRect(all, 0);
+        if (frame >= 20 && frame < 24) pixels->fillRect(Rectangle(30 + 4 * frame, 30, 20, 20), 0x8040A0FF);
+        if (frame == 40) {
+            ColorTransform shows;
+            shows.alphaOffset = 40;
+            buffer->setColorTransform(shows);
+        }
+        const int before = cmp.overStill;
+        if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+        if ((frame < 20 || frame >= 26) && frame < 40) overStillWhileClear += cmp.overStill - before;
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(overStillWhileClear, 25) << "the mover is painted over the kept still layers under the clear buffer";
+}
+
 namespace {
 
 // A ring in the middle of a square picture with room round it, as the

@@ -121,6 +121,9 @@ struct BitmapAccess {
     static cairo_surface_t* beginPaint(BitmapData& bitmap, int& x0, int& y0, int& x1, int& y1);
     // What was drawn into the bitmap since its last whole fill (null: not known).
     static std::shared_ptr<const DrawLog> log(const BitmapData& bitmap);
+    // Every pixel is known to be transparent (filled so, nothing drawn
+    // since), without reading one.
+    static bool blank(const BitmapData& bitmap);
     static void endPaint(BitmapData& bitmap, int x0, int y0, int x1, int y1);
 };
 

@@ -42,6 +42,8 @@ struct SceneItem {
     // The object that paints it, to pick it out when painting (only for
     // the frame it was collected in).
     const void* source = nullptr;
+    // Paints nothing: a wholly transparent bitmap laid over what is below.
+    bool blank = false;
 };
 
 // Compares the items of two frames. A pixel can only differ when an item
