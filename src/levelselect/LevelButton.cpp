@@ -328,7 +328,10 @@ void LevelButton::render() {
         const int n = static_cast<int>(std::ceil(width * 0.5 / t));
         linePos += n * (G::touchInput && Input::mouseDown && hover ? 0.005 : 0.001);
         linePos = std::fmod(linePos, 1.0);
-        dottedSquare(x + v - camera.x, y + v - camera.y, width - 2 * v, n, t, color, linePos);
+        if (room && G::accelerateLevelSelectRendering)
+            room->cursorMarks.push_back({x + v - camera.x, y + v - camera.y, width - 2 * v, n, t, color, linePos});
+        else
+            dottedSquare(x + v - camera.x, y + v - camera.y, width - 2 * v, n, t, color, linePos);
     } else if (image->get_alpha() < 0.9) {
         Draw::rectPlus(x + 1, y + 1, width - 2, height - 2, 0x808080, 0.5, false, 2);
     }

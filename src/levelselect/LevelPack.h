@@ -18,6 +18,8 @@
 class Button;
 class LevelButton;
 namespace platform {
+class Bitmap;
+class BitmapData;
 class Shape;
 }
 struct LevelDataLevelPack;
@@ -213,6 +215,24 @@ public:
     };
     std::map<std::array<int, 4>, DoorArrow> doorArrows;
     uint64_t arrowFrame = 0;
+    // The selection cursor round a button, asked for by the button as it
+    // renders and shown over the buttons and arrows in a picture of its own
+    // (renderCursors). Its dashes march every frame: in a small picture they
+    // cost a small picture's drawing, and the screen buffer stays clear.
+    struct CursorMark {
+        double x, y, size; // the square on the screen
+        int segments;
+        double thickness;
+        uint32_t color;
+        double phase;
+    };
+    std::vector<CursorMark> cursorMarks;
+    struct CursorPicture {
+        std::shared_ptr<platform::BitmapData> pixels;
+        std::shared_ptr<platform::Bitmap> bitmap;
+    };
+    std::vector<CursorPicture> cursorPictures;
+    void renderCursors();
     std::shared_ptr<Image> gradientLeft;
     std::shared_ptr<Image> gradientRight;
     std::shared_ptr<Image> gradientTop;

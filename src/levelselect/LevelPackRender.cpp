@@ -15,6 +15,7 @@
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
+#include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Graphics.h"
 #include "platform/Shape.h"
@@ -27,6 +28,7 @@ using net::reruveruz::roundHalfUp;
 
 void LevelPack::render() {
     Draw::setTarget(FP::buffer, camera);
+    cursorMarks.clear(); // the buttons ask again
     World::render();
     if (levelListWorld) {
         Draw::setTarget(FP::buffer, nullptr);
@@ -52,11 +54,43 @@ void LevelPack::renderExtra() {
         }
     }
     renderArrows();
+    renderCursors();
     if (fadeAlpha != 0 && FP::screen) {
         // Dims the buttons and arrows drawn so far; the edge fades and the
         // level picture go on a fresh layer at full strength.
         FP::screen->setLayerAlpha(1 - fadeAlpha);
         FP::screen->advance();
+    }
+}
+
+void LevelPack::renderCursors() {
+    for (size_t i = 0; i < cursorMarks.size(); ++i) {
+        const CursorMark& m = cursorMarks[i];
+        // Whole pixels round all the pen reaches: half its width outside
+        // the square, and a pixel to spare.
+        const double reach = m.thickness / 2 + 2;
+        const double x0 = std::floor(m.x - reach), y0 = std::floor(m.y - reach);
+        const double w = std::ceil(m.x + m.size + reach) - x0, h = std::ceil(m.y + m.size + reach) - y0;
+        if (!FP::screen || !(w > 0 && h > 0 && w <= 4096 && h <= 4096)) {
+            LevelButton::dottedSquare(m.x, m.y, m.size, m.segments, m.thickness, m.color, m.phase);
+            continue;
+        }
+        if (i == cursorPictures.size()) cursorPictures.push_back({});
+        CursorPicture& picture = cursorPictures[i];
+        if (!picture.pixels || picture.pixels->width() != int(w) || picture.pixels->height() != int(h)) {
+            picture.pixels = std::make_shared<platform::BitmapData>(int(w), int(h), true, 0);
+            if (!picture.bitmap) picture.bitmap = std::make_shared<platform::Bitmap>();
+            picture.bitmap->setBitmapData(picture.pixels);
+        } else {
+            // Clears only what the last frame drew.
+            picture.pixels->fillRect(platform::Rectangle(0, 0, w, h), 0);
+        }
+        const auto target = std::exchange(FP::buffer, picture.pixels);
+        LevelButton::dottedSquare(m.x - x0, m.y - y0, m.size, m.segments, m.thickness, m.color, m.phase);
+        FP::buffer = target;
+        picture.bitmap->setX(x0);
+        picture.bitmap->setY(y0);
+        FP::screen->addGraphic(picture.bitmap);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/utils/Input.h"
 #include "engine/utils/MousePosition.h"
 #include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
 #include "platform/Sprite.h"
 
 using namespace maptest;
@@ -134,6 +135,57 @@ TEST_F(Buttons, AcceleratedPicturesAreShownUnderTheScreenBufferAtTheButtonsPlace
     EXPECT_DOUBLE_EQ(first.image->_bitmap->x(), first.x - room().camera->x);
     EXPECT_DOUBLE_EQ(first.image->_bitmap->y(), first.y - room().camera->y);
     EXPECT_FALSE(button(4).image->_bitmap->parent()) << "a hidden button draws nothing";
+}
+
+// The moving marker round the selected button is a small picture of its own
+// over the buttons, holding every pixel its dashes paint on the screen,
+// while the screen buffer stays clear. It goes with the selection.
+TEST_F(Buttons, TheMarkerIsAPictureOfItsOwnOverTheButtons) {
+    startCampaign(smallCampaign());
+    openMap();
+    update(40);
+    LevelPack& r = room();
+    LevelButton& selected = button(1);
+    ASSERT_EQ(LevelPack::keyboardSelected.get(), &selected);
+    ASSERT_EQ(r.cursorMarks.size(), 1u);
+    ASSERT_EQ(r.cursorPictures.size(), 1u);
+    const LevelPack::CursorMark m = r.cursorMarks[0];
+    EXPECT_NEAR(m.x + m.size / 2, selected.x + selected.width / 2 - r.camera->x, 1) << "round the button";
+    EXPECT_NEAR(m.y + m.size / 2, selected.y + selected.height / 2 - r.camera->y, 1);
+
+    auto& container = *FP::screen->_graphicContainer;
+    const auto& picture = r.cursorPictures[0];
+    ASSERT_TRUE(picture.bitmap->parent() == &container);
+    EXPECT_GT(container.getChildIndex(picture.bitmap.get()), container.getChildIndex(selected.image->_bitmap.get()));
+    const auto clear = std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0);
+    EXPECT_TRUE(FP::buffer->pixels() == clear->pixels()) << "nothing drawn into the screen buffer";
+
+    // Drawn straight onto the screen, the marker paints what the picture
+    // holds at its place, and nothing outside it.
+    auto whole = std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0);
+    const auto buffer = std::exchange(FP::buffer, whole);
+    LevelButton::dottedSquare(m.x, m.y, m.size, m.segments, m.thickness, m.color, m.phase);
+    FP::buffer = buffer;
+    const platform::BitmapData& pixels = *picture.pixels;
+    const int px = static_cast<int>(picture.bitmap->x()), py = static_cast<int>(picture.bitmap->y());
+    ASSERT_EQ(px, picture.bitmap->x());
+    ASSERT_EQ(py, picture.bitmap->y());
+    int painted = 0, mismatched = 0, outside = 0;
+    for (int y = 0; y < FP::height; ++y)
+        for (int x = 0; x < FP::width; ++x) {
+            const uint32_t want = whole->getPixel32(x, y);
+            const bool in = x >= px && y >= py && x < px + pixels.width() && y < py + pixels.height();
+            painted += want != 0;
+            if (!in) outside += want != 0;
+            else mismatched += pixels.getPixel32(x - px, y - py) != want;
+        }
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(mismatched, 0);
+
+    LevelPack::keyboardSelected = nullptr;
+    update();
+    EXPECT_FALSE(picture.bitmap->parent()) << "no selection, no marker";
 }
 
 TEST_F(Buttons, StatisticsWithNoPlayersShowNoShareRatherThanNaN) {
