@@ -136,12 +136,15 @@ bool SoundChannel::service() {
 double SoundChannel::position() const {
     if (!playing_ || !hasSource_)
         return finalPosition_;
-    if (resting_)
-        return static_cast<double>(std::min(restingFrame(), sound_->frames)) * 1000.0 / sound_->rate;
-    ALint offset = 0;
-    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
-    const int64_t inPass = iterationFrames_ > 0 ? static_cast<int64_t>(offset) % iterationFrames_ : 0;
-    return static_cast<double>(baseFrames_ + inPass) * 1000.0 / sound_->rate;
+    int64_t frame = 0;
+    if (resting_) {
+        frame = std::min(restingFrame(), sound_->frames);
+    } else {
+        ALint offset = 0;
+        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+        frame = baseFrames_ + (iterationFrames_ > 0 ? static_cast<int64_t>(offset) % iterationFrames_ : 0);
+    }
+    return static_cast<double>(frame) * 1000.0 / sound_->rate;
 }
 
 bool SoundChannel::playing() const { return playing_ || endPending_; }
@@ -173,7 +176,7 @@ void SoundChannel::followVolume() {
 
 void SoundChannel::rest() {
     // Looping passes are queued buffer by buffer; they play on as before.
-    if (resting_ || loops_ != 0 || toQueue_ != 0 || !audio::restingSupported())
+    if (resting_ || loops_ != 0 || !audio::restingSupported())
         return;
     ALint state = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
