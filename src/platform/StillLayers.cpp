@@ -1,6 +1,7 @@
 #include "platform/detail/StillLayers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::detail {
 
@@ -8,6 +9,55 @@ namespace {
 
 bool overlaps(const PixelRect& a, const PixelRect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool wordPixels(cairo_surface_t* s) {
+    if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    const cairo_format_t f = cairo_image_surface_get_format(s);
+    return f == CAIRO_FORMAT_ARGB32 || f == CAIRO_FORMAT_RGB24;
+}
+
+// Copies `areas` of the still picture into the frame row by row: what
+// painting it there with the SOURCE operator gives (a 32-bit pixel copied
+// as it is, whether the frame keeps alpha or not), without the setting up
+// that costs a frame at rest, which composes one small area, more than the
+// copy. False, having copied nothing, where the frame is drawn through a
+// transform or a clip, or its pixels are not plain 32-bit ones.
+bool copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>& areas) {
+    cairo_surface_t* frame = cairo_get_target(cr);
+    if (!wordPixels(frame) || cairo_image_surface_get_format(still) != CAIRO_FORMAT_ARGB32) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return false;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(frame, &ox, &oy);
+    cairo_surface_get_device_scale(frame, &sx, &sy);
+    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool unclipped = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
+                           clip->rectangles[0].x <= 0 && clip->rectangles[0].y <= 0 &&
+                           clip->rectangles[0].x + clip->rectangles[0].width >= cairo_image_surface_get_width(frame) &&
+                           clip->rectangles[0].y + clip->rectangles[0].height >= cairo_image_surface_get_height(frame);
+    cairo_rectangle_list_destroy(clip);
+    if (!unclipped) return false;
+    cairo_surface_flush(still);
+    cairo_surface_flush(frame);
+    const unsigned char* from = cairo_image_surface_get_data(still);
+    unsigned char* to = cairo_image_surface_get_data(frame);
+    if (!from || !to) return false;
+    const int fromStride = cairo_image_surface_get_stride(still), toStride = cairo_image_surface_get_stride(frame);
+    const PixelRect bounds{0, 0, std::min(cairo_image_surface_get_width(still), cairo_image_surface_get_width(frame)),
+                           std::min(cairo_image_surface_get_height(still), cairo_image_surface_get_height(frame))};
+    for (const PixelRect& area : areas) {
+        const PixelRect r{std::max(area.x0, bounds.x0), std::max(area.y0, bounds.y0), std::min(area.x1, bounds.x1),
+                          std::min(area.y1, bounds.y1)};
+        if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+        for (int y = r.y0; y < r.y1; ++y)
+            std::memcpy(to + size_t(y) * size_t(toStride) + size_t(r.x0) * 4,
+                        from + size_t(y) * size_t(fromStride) + size_t(r.x0) * 4, size_t(r.x1 - r.x0) * 4);
+        cairo_surface_mark_dirty_rectangle(frame, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    return true;
 }
 
 } // namespace
@@ -116,12 +166,15 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     valid_ = true;
     shown_ = std::move(stillItems);
 
+    const bool copied = copyStill(cr, canvas_.surface, areas);
     cairo_save(cr);
     clipTo(cr, areas);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, canvas_.surface, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (!copied) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, canvas_.surface, 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     paint(cr, movingSources);
     cairo_restore(cr);
     return true;
