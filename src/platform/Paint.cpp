@@ -7,6 +7,7 @@
 #include "platform/detail/KeyHash.h"
 #include "platform/detail/LargeSurface.h"
 #include "platform/detail/Paint.h"
+#include "platform/detail/PixelOver.h"
 
 namespace platform::detail {
 
@@ -191,6 +192,70 @@ void fillPixel(RenderState& st, const BitmapData& bitmap, const Matrix& m) {
 
 } // namespace
 
+namespace {
+
+// A picture at whole pixels (x, y), unscaled, laid over the surface `cr`
+// draws into with the normal blend at full strength: each of its pixels
+// over the one beneath, rounded as cairo composes them. Done here, as a
+// frame at rest paints a small picture or two and cairo's setting up of a
+// paint costs more than the pixels. False, having drawn nothing, unless
+// `cr` draws straight onto plain 32-bit pixels, clipped to whole-pixel
+// rectangles if at all.
+bool overOnPixels(cairo_t* cr, cairo_surface_t* src, int x, int y) {
+    cairo_surface_t* dst = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32 ||
+        cairo_surface_get_type(dst) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(dst);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return false;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(dst, &ox, &oy);
+    cairo_surface_get_device_scale(dst, &sx, &sy);
+    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool plain = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; plain && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        plain = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height) && std::fabs(r.x) < 1e9 && std::fabs(r.y) < 1e9 &&
+                r.width < 1e9 && r.height < 1e9;
+    }
+    if (!plain) {
+        cairo_rectangle_list_destroy(clip);
+        return false;
+    }
+    cairo_surface_flush(src);
+    cairo_surface_flush(dst);
+    const auto* from = reinterpret_cast<const unsigned char*>(cairo_image_surface_get_data(src));
+    auto* to = cairo_image_surface_get_data(dst);
+    const int fromStride = cairo_image_surface_get_stride(src), toStride = cairo_image_surface_get_stride(dst);
+    const long long w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+    const long long dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
+    for (int i = 0; from && to && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clip->rectangles[i];
+        const long long x0 = std::max({(long long)c.x, (long long)x, 0LL});
+        const long long y0 = std::max({(long long)c.y, (long long)y, 0LL});
+        const long long x1 = std::min({(long long)(c.x + c.width), x + w, dw});
+        const long long y1 = std::min({(long long)(c.y + c.height), y + h, dh});
+        if (x1 <= x0 || y1 <= y0) continue;
+        for (long long row = y0; row < y1; ++row) {
+            const auto* s = reinterpret_cast<const uint32_t*>(from + (row - y) * fromStride + (x0 - x) * 4);
+            auto* d = reinterpret_cast<uint32_t*>(to + row * toStride + x0 * 4);
+            for (long long i = 0; i < x1 - x0; ++i)
+                if (const uint32_t p = s[i]) d[i] = over(p, d[i]);
+        }
+        cairo_surface_mark_dirty_rectangle(dst, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+    }
+    cairo_rectangle_list_destroy(clip);
+    return from && to;
+}
+
+} // namespace
+
 void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared) {
     if (bitmap.width() == 0) return;
     if (bitmap.width() == 1 && bitmap.height() == 1 && !smoothing && !unboundedOperator(st.op)) {
@@ -226,6 +291,10 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
     }
     const Matrix m = placed(st.matrix, snap);
     cairo_t* cr = st.cr;
+    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty) &&
+        std::fabs(m.tx) < 1e9 && std::fabs(m.ty) < 1e9 && st.op == CAIRO_OPERATOR_OVER && alpha >= 1 &&
+        overOnPixels(cr, src, int(m.tx), int(m.ty)))
+        return;
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);

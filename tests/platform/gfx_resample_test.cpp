@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "platform/Sprite.h"
 #include "platform/Stage.h"
 #include "platform/detail/AffineResampler.h"
+#include "platform/detail/Cairo.h"
+#include "platform/detail/Paint.h"
 
 using namespace platform;
 
@@ -354,5 +357,82 @@ TEST(GfxResample, ATurnedBitmapLaidStraightOverTheFrameIsItsPicturePainted) {
                 size_t differ = 0;
                 for (size_t i = 0; i < straight.size(); ++i) differ += straight[i] != painted[i];
                 EXPECT_EQ(differ, 0u) << "smoothing " << smoothing << ", turned " << turn << ", at " << x;
+            }
+}
+
+// A bitmap laid unscaled on whole pixels is composed without cairo; it
+// must come out exactly as cairo paints it, on a frame with or without
+// alpha, through clips of whole-pixel rectangles (or of any shape, left to
+// cairo), and partly off the target.
+TEST(Resample, AnUnscaledBitmapOnWholePixelsIsLaidOverAsCairoLaysIt) {
+    const int size = 61;
+    cairo_surface_t* pattern = picture(size, false);
+    detail::PixelView p = view(pattern);
+    BitmapData bitmap(size, size, true, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const uint32_t v = p.pixels[y * p.stride + x], a = v >> 24;
+            const auto straight = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
+            bitmap.setPixel32(x, y, a << 24 | straight(v >> 16 & 0xFF) << 16 | straight(v >> 8 & 0xFF) << 8 |
+                                        straight(v & 0xFF));
+        }
+    cairo_surface_destroy(pattern);
+    cairo_surface_t* src = detail::BitmapAccess::surface(bitmap);
+    ASSERT_TRUE(src);
+
+    struct Clip {
+        const char* name;
+        std::vector<std::array<double, 4>> rects;
+        bool circle;
+    };
+    const Clip clips[] = {{"no clip", {}, false},
+                          {"two rectangles", {{{3, 4, 30, 20}}, {{40, 30, 50, 60}}}, false},
+                          {"a fraction of a pixel", {{{10.5, 10, 40, 40}}}, false},
+                          {"a circle", {}, true}};
+    const std::array<int, 2> places[] = {{{7, 9}}, {{-20, 45}}, {{70, 70}}};
+    for (cairo_format_t format : {CAIRO_FORMAT_ARGB32, CAIRO_FORMAT_RGB24})
+        for (const Clip& clip : clips)
+            for (const auto& at : places) {
+                cairo_surface_t* frames[2];
+                for (cairo_surface_t*& f : frames) {
+                    f = cairo_image_surface_create(format, 100, 90);
+                    auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(f));
+                    const int stride = cairo_image_surface_get_stride(f) / 4;
+                    for (int y = 0; y < 90; ++y)
+                        for (int x = 0; x < 100; ++x) {
+                            const uint32_t a = format == CAIRO_FORMAT_RGB24 ? 255 : uint32_t(x * 5 + y * 3) % 256;
+                            px[y * stride + x] = a << 24 | (uint32_t(x * 7) % (a + 1)) << 16 |
+                                                 (uint32_t(y * 13) % (a + 1)) << 8 | (uint32_t(x + y) % (a + 1));
+                        }
+                    cairo_surface_mark_dirty(f);
+                }
+                for (int k = 0; k < 2; ++k) {
+                    cairo_t* cr = cairo_create(frames[k]);
+                    for (const auto& r : clip.rects) cairo_rectangle(cr, r[0], r[1], r[2], r[3]);
+                    if (clip.circle) cairo_arc(cr, 50, 45, 30, 0, 2 * M_PI);
+                    if (!clip.rects.empty() || clip.circle) cairo_clip(cr);
+                    if (k == 0) {
+                        detail::RenderState st;
+                        st.cr = cr;
+                        st.matrix = Matrix(1, 0, 0, 1, at[0], at[1]);
+                        detail::paintBitmap(st, bitmap, false, false, nullptr);
+                    } else {
+                        cairo_set_source_surface(cr, src, at[0], at[1]);
+                        cairo_paint(cr);
+                    }
+                    cairo_destroy(cr);
+                    cairo_surface_flush(frames[k]);
+                }
+                const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frames[0]));
+                const auto* b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frames[1]));
+                const int stride = cairo_image_surface_get_stride(frames[0]) / 4;
+                const uint32_t keep = format == CAIRO_FORMAT_RGB24 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+                size_t differ = 0;
+                for (int y = 0; y < 90; ++y)
+                    for (int x = 0; x < 100; ++x) differ += (a[y * stride + x] & keep) != (b[y * stride + x] & keep);
+                EXPECT_EQ(differ, 0u) << (format == CAIRO_FORMAT_RGB24 ? "RGB24, " : "ARGB32, ") << clip.name
+                                      << ", at " << at[0] << "," << at[1];
+                cairo_surface_destroy(frames[0]);
+                cairo_surface_destroy(frames[1]);
             }
 }
