@@ -30,10 +30,30 @@ World::~World() {
 }
 
 void World::update() {
+    // Every frame this pass reads each entity and its graphic, most of them
+    // idle and by then out of the processor's caches: one after the other
+    // those reads would each wait the whole way to memory. So the entities
+    // a few places ahead, and their graphics, are asked for early, from the
+    // order kept beside the list, while the list stays as it was.
+    if (_updateOrderStale) {
+        _updateOrder.clear();
+        for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get()) _updateOrder.push_back(e);
+        _updateOrderStale = false;
+    }
+    constexpr size_t kEntityAhead = 8, kGraphicAhead = 4;
+    size_t i = 0;
     // The current entity is held while it runs, so a world that applies its
     // lists from inside an entity's update cannot free it under our feet.
     std::shared_ptr<Entity> e = _updateFirst;
     while (e) {
+        // Only while the list is the order kept: an update can change it,
+        // and the entities named there are then no longer sure to live.
+        if (!_updateOrderStale && i < _updateOrder.size() && _updateOrder[i] == e.get()) {
+            if (i + kEntityAhead < _updateOrder.size()) __builtin_prefetch(_updateOrder[i + kEntityAhead]);
+            if (i + kGraphicAhead < _updateOrder.size())
+                __builtin_prefetch(_updateOrder[i + kGraphicAhead]->_graphic.get());
+            ++i;
+        }
         if (e->active) {
             if (e->hasTweens()) e->updateTweens();
             e->update();
@@ -164,6 +184,7 @@ void World::clearRecycledAll() {
 // ---- Links ----
 
 void World::addUpdate(const std::shared_ptr<Entity>& e) {
+    _updateOrderStale = true;
     e->_updateNext = _updateFirst;
     if (_updateFirst) _updateFirst->_updatePrev = e.get();
     e->_updatePrev = nullptr;
@@ -175,6 +196,7 @@ void World::addUpdate(const std::shared_ptr<Entity>& e) {
 void World::removeUpdate(Entity& e) {
     // An entity that is not in this list has neither a predecessor nor the head.
     if (!e._updatePrev && _updateFirst.get() != &e) return;
+    _updateOrderStale = true;
     std::shared_ptr<Entity>& holder = e._updatePrev ? e._updatePrev->_updateNext : _updateFirst;
     std::shared_ptr<Entity> self = holder; // keeps e alive until it is fully unlinked
     if (e._updateNext) e._updateNext->_updatePrev = e._updatePrev;

@@ -190,6 +190,10 @@ public:
     EntityList _remove;
     EntityList _recycle;
     std::shared_ptr<Entity> _updateFirst;
+    // The update list in order, to ask for the entities a few places ahead
+    // early (see update()); remade after the list changes.
+    std::vector<Entity*> _updateOrder;
+    bool _updateOrderStale = true;
     int32_t _count = 0;
     std::vector<Entity*> _renderFirst;
     std::vector<Entity*> _renderLast;

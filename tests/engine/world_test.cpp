@@ -183,6 +183,37 @@ TEST_F(WorldTest, AddedDuringUpdateIsDrawnButUpdatedNextTime) {
     EXPECT_EQ(renderOrder(), (Log{"render B", "render C"}));
 }
 
+// A long list is walked with the entities ahead asked for early; a pass
+// in which an update takes entities ahead out of the world, freeing them,
+// and brings new ones in walks on as the list now stands, and the next
+// pass follows the new list.
+TEST_F(WorldTest, AListChangedInsideAPassIsWalkedAsItNowStands) {
+    std::vector<std::weak_ptr<Probe>> gone;
+    std::shared_ptr<Probe> first;
+    {
+        std::vector<std::shared_ptr<Probe>> all;
+        for (int i = 0; i < 20; ++i) all.push_back(world->add(probe(std::to_string(i))));
+        world->updateLists();
+        first = all[19]; // the newest updates first
+        for (int i = 5; i < 15; ++i) gone.push_back(all[size_t(i)]);
+    }
+    auto late = probe("late");
+    first->onUpdate = [&](Probe&) {
+        for (const auto& w : gone)
+            if (auto p = w.lock()) world->remove(p);
+        world->add(late);
+        world->updateLists();
+    };
+    Log want{"update 19", "added late", "update 18", "update 17", "update 16", "update 15",
+             "update 4",  "update 3",   "update 2",  "update 1",  "update 0"};
+    EXPECT_EQ(updateOrder(), want);
+    for (const auto& w : gone) EXPECT_TRUE(w.expired()) << "taken out and freed inside the pass";
+    first->onUpdate = nullptr;
+    want.erase(want.begin() + 1);
+    want.insert(want.begin(), "update late");
+    EXPECT_EQ(updateOrder(), want);
+}
+
 TEST_F(WorldTest, InactiveEntitiesStillUpdateActiveGraphics) {
     auto g = std::make_shared<CountingGraphic>();
     auto e = world->addGraphic(g, 0, 5, 7);
