@@ -254,6 +254,11 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     Span s = clipSpan(toSpan(rect), width_, height_);
     if (s.empty()) return;
     uint32_t v = transparent_ ? argb : (argb | 0xFF000000u);
+    const bool whole = s.x0 == 0 && s.y0 == 0 && s.x1 == width_ && s.y1 == height_;
+    // Only what was drawn since the last fill of this colour differs from
+    // it (a screen buffer cleared every frame pays for its drawing only);
+    // nothing at all when nothing was drawn, not even a look at the surface.
+    if (whole && filled_ && fillValue_ == v && drawn_.empty()) return;
     const uint32_t pv = transparent_ ? premultiply(v) : v;
     uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
     const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
@@ -264,12 +269,7 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
             if (dst) std::fill(dst + size_t(y) * stride + b.x0, dst + size_t(y) * stride + b.x1, pv);
         }
     };
-    const bool whole = s.x0 == 0 && s.y0 == 0 && s.x1 == width_ && s.y1 == height_;
     if (whole && filled_ && fillValue_ == v) {
-        // Only what was drawn since the last fill of this colour differs
-        // from it (a screen buffer cleared every frame pays for its drawing
-        // only); nothing at all when nothing was drawn.
-        if (drawn_.empty()) return;
         for (const Box& b : drawn_) fill(b);
     } else {
         fill({s.x0, s.y0, s.x1, s.y1});
