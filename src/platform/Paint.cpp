@@ -243,10 +243,8 @@ bool overOnPixels(cairo_t* cr, cairo_surface_t* src, int x, int y) {
         const long long y1 = std::min({(long long)(c.y + c.height), y + h, dh});
         if (x1 <= x0 || y1 <= y0) continue;
         for (long long row = y0; row < y1; ++row) {
-            const auto* s = reinterpret_cast<const uint32_t*>(from + (row - y) * fromStride + (x0 - x) * 4);
-            auto* d = reinterpret_cast<uint32_t*>(to + row * toStride + x0 * 4);
-            for (long long i = 0; i < x1 - x0; ++i)
-                if (const uint32_t p = s[i]) d[i] = over(p, d[i]);
+            overRow(reinterpret_cast<const uint32_t*>(from + (row - y) * fromStride + (x0 - x) * 4),
+                    reinterpret_cast<uint32_t*>(to + row * toStride + x0 * 4), size_t(x1 - x0));
         }
         cairo_surface_mark_dirty_rectangle(dst, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
     }

@@ -3,6 +3,7 @@
 // Platform-internal: one premultiplied pixel laid over another, as cairo
 // composes them.
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -42,5 +43,32 @@ inline uint32_t over(uint32_t s, uint32_t d) {
     return out;
 }
 #endif
+
+// A row of premultiplied pixels laid over another, pixel by pixel as
+// over() does; fully transparent ones leave what lies beneath. Four at a
+// time where the machine has wide registers: the very same numbers.
+inline void overRow(const uint32_t* s, uint32_t* d, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), half = _mm_set1_epi16(0x80),
+                  spread = _mm_set1_epi16(0x0101);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // What each source pixel leaves through, in all four of its channels.
+        const __m128i through = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(through, through), _mm_packs_epi32(through, through));
+        const __m128i first = _mm_unpacklo_epi32(pairs, pairs), second = _mm_unpackhi_epi32(pairs, pairs);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), first), half);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), second), half);
+        lo = _mm_mulhi_epu16(lo, spread);
+        hi = _mm_mulhi_epu16(hi, spread);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(_mm_packus_epi16(lo, hi), src));
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i]) d[i] = over(s[i], d[i]);
+}
 
 } // namespace platform::detail
