@@ -194,11 +194,11 @@ void fillPixel(RenderState& st, const BitmapData& bitmap, const Matrix& m) {
 
 namespace {
 
-// A picture at whole pixels (x, y), unscaled, laid over the surface `cr`
-// draws into with the normal blend at full strength: each of its pixels
-// over the one beneath, rounded as cairo composes them. Done here, as a
-// frame at rest paints a small picture or two and cairo's setting up of a
-// paint costs more than the pixels. False, having drawn nothing, unless
+// A small picture at whole pixels (x, y), unscaled, laid over the surface
+// `cr` draws into with the normal blend at full strength: each of its
+// pixels over the one beneath, rounded as cairo composes them. Done here,
+// as a frame at rest paints a small picture or two and cairo's setting up
+// of a paint costs more than the pixels. False, having drawn nothing, unless
 // `cr` draws straight onto plain 32-bit pixels, clipped to whole-pixel
 // rectangles if at all.
 bool overOnPixels(cairo_t* cr, cairo_surface_t* src, int x, int y) {
@@ -209,6 +209,11 @@ bool overOnPixels(cairo_t* cr, cairo_surface_t* src, int x, int y) {
         return false;
     const cairo_format_t format = cairo_image_surface_get_format(dst);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+    // A large picture is left to cairo, whose setting up is then nothing
+    // beside the pixels, which its own loops lay down at least as quickly.
+    constexpr long long kMostPixels = 256 * 256;
+    if ((long long)cairo_image_surface_get_width(src) * cairo_image_surface_get_height(src) > kMostPixels)
+        return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return false;

@@ -46,15 +46,20 @@ inline uint32_t over(uint32_t s, uint32_t d) {
 
 // A row of premultiplied pixels laid over another, pixel by pixel as
 // over() does; fully transparent ones leave what lies beneath. Four at a
-// time where the machine has wide registers: the very same numbers.
+// time where the machine has wide registers: the very same numbers. Four
+// opaque ones are copied, four transparent ones passed over.
 inline void overRow(const uint32_t* s, uint32_t* d, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), half = _mm_set1_epi16(0x80),
-                  spread = _mm_set1_epi16(0x0101);
+                  spread = _mm_set1_epi16(0x0101), opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, opaque), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src); // nothing shows through
+            continue;
+        }
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         // What each source pixel leaves through, in all four of its channels.
         const __m128i through = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
