@@ -192,47 +192,60 @@ void fillPixel(RenderState& st, const BitmapData& bitmap, const Matrix& m) {
 
 } // namespace
 
+cairo_surface_t* plainTarget(cairo_t* cr, bool orWithoutAlpha) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (target != cairo_get_group_target(cr) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return nullptr;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && !(orWithoutAlpha && format == CAIRO_FORMAT_RGB24)) return nullptr;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return nullptr;
+    return target;
+}
+
+cairo_rectangle_list_t* wholePixelClip(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_restore(cr);
+    bool whole = clip && clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height) && std::fabs(r.x) < 1e8 && std::fabs(r.y) < 1e8 &&
+                r.width < 1e8 && r.height < 1e8;
+    }
+    if (!whole) {
+        if (clip) cairo_rectangle_list_destroy(clip);
+        return nullptr;
+    }
+    return clip;
+}
+
 namespace {
 
 // A small picture at whole pixels (x, y), unscaled, laid over the surface
 // `cr` draws into with the normal blend at full strength: each of its
 // pixels over the one beneath, rounded as cairo composes them. Done here,
 // as a frame at rest paints a small picture or two and cairo's setting up
-// of a paint costs more than the pixels. False, having drawn nothing, unless
-// `cr` draws straight onto plain 32-bit pixels, clipped to whole-pixel
-// rectangles if at all.
+// of a paint costs more than the pixels. False, having drawn nothing,
+// unless `cr` draws straight onto plain 32-bit pixels, clipped to
+// whole-pixel rectangles if at all.
 bool overOnPixels(cairo_t* cr, cairo_surface_t* src, int x, int y) {
-    cairo_surface_t* dst = cairo_get_group_target(cr);
     if (cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32 ||
-        cairo_surface_get_type(dst) != CAIRO_SURFACE_TYPE_IMAGE)
+        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
         return false;
-    const cairo_format_t format = cairo_image_surface_get_format(dst);
-    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
     // A large picture is left to cairo, whose setting up is then nothing
     // beside the pixels, which its own loops lay down at least as quickly.
     constexpr long long kMostPixels = 256 * 256;
     if ((long long)cairo_image_surface_get_width(src) * cairo_image_surface_get_height(src) > kMostPixels)
         return false;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return false;
-    double ox = 0, oy = 0, sx = 1, sy = 1;
-    cairo_surface_get_device_offset(dst, &ox, &oy);
-    cairo_surface_get_device_scale(dst, &sx, &sy);
-    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    bool plain = clip->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; plain && i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
-        plain = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
-                r.height == std::floor(r.height) && std::fabs(r.x) < 1e9 && std::fabs(r.y) < 1e9 &&
-                r.width < 1e9 && r.height < 1e9;
-    }
-    if (!plain) {
-        cairo_rectangle_list_destroy(clip);
-        return false;
-    }
+    cairo_surface_t* dst = plainTarget(cr, true);
+    if (!dst || dst == src) return false;
+    cairo_rectangle_list_t* clip = wholePixelClip(cr);
+    if (!clip) return false;
     cairo_surface_flush(src);
     cairo_surface_flush(dst);
     const auto* from = reinterpret_cast<const unsigned char*>(cairo_image_surface_get_data(src));
@@ -247,10 +260,9 @@ bool overOnPixels(cairo_t* cr, cairo_surface_t* src, int x, int y) {
         const long long x1 = std::min({(long long)(c.x + c.width), x + w, dw});
         const long long y1 = std::min({(long long)(c.y + c.height), y + h, dh});
         if (x1 <= x0 || y1 <= y0) continue;
-        for (long long row = y0; row < y1; ++row) {
+        for (long long row = y0; row < y1; ++row)
             overRow(reinterpret_cast<const uint32_t*>(from + (row - y) * fromStride + (x0 - x) * 4),
                     reinterpret_cast<uint32_t*>(to + row * toStride + x0 * 4), size_t(x1 - x0));
-        }
         cairo_surface_mark_dirty_rectangle(dst, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
     }
     cairo_rectangle_list_destroy(clip);
@@ -388,31 +400,13 @@ bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, Aff
 
     // Straight into a plain picture of our own, outside any group.
     cairo_t* cr = st.cr;
-    cairo_surface_t* target = cairo_get_target(cr);
-    if (target != cairo_get_group_target(cr) || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-        return false;
-    double offsetX = 0, offsetY = 0;
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    if (offsetX != 0 || offsetY != 0) return false;
+    cairo_surface_t* target = plainTarget(cr, false);
+    if (!target) return false;
     cairo_surface_t* src = BitmapAccess::surface(bitmap);
     if (!src || src == target || cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32) return false;
     // Clipped to whole-pixel rectangles only; a softer clip is cairo's.
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_restore(cr);
-    bool whole = clip && clip->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
-        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
-                r.height == std::floor(r.height) && std::fabs(r.x) < 1e8 && std::fabs(r.y) < 1e8 &&
-                r.width < 1e8 && r.height < 1e8;
-    }
-    if (!whole) {
-        if (clip) cairo_rectangle_list_destroy(clip);
-        return false;
-    }
+    cairo_rectangle_list_t* clip = wholePixelClip(cr);
+    if (!clip) return false;
     const PixelView from = pixelsOf(src, bitmap.width(), bitmap.height());
     const PixelView to = pixelsOf(target, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
     // Keyed as resampleBitmap keys the same pixels, so both share one map.

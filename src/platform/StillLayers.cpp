@@ -11,12 +11,6 @@ bool overlaps(const PixelRect& a, const PixelRect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-bool wordPixels(cairo_surface_t* s) {
-    if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-    const cairo_format_t f = cairo_image_surface_get_format(s);
-    return f == CAIRO_FORMAT_ARGB32 || f == CAIRO_FORMAT_RGB24;
-}
-
 // Copies `areas` of the still picture into the frame row by row: what
 // painting it there with the SOURCE operator gives (a 32-bit pixel copied
 // as it is, whether the frame keeps alpha or not), without the setting up
@@ -24,18 +18,14 @@ bool wordPixels(cairo_surface_t* s) {
 // copy. False, having copied nothing, where the frame is drawn through a
 // transform or a clip, or its pixels are not plain 32-bit ones.
 bool copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>& areas) {
-    cairo_surface_t* frame = cairo_get_target(cr);
-    if (!wordPixels(frame) || cairo_image_surface_get_format(still) != CAIRO_FORMAT_ARGB32) return false;
+    cairo_surface_t* frame = plainTarget(cr, true);
+    if (!frame || cairo_image_surface_get_format(still) != CAIRO_FORMAT_ARGB32) return false;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return false;
-    double ox = 0, oy = 0, sx = 1, sy = 1;
-    cairo_surface_get_device_offset(frame, &ox, &oy);
-    cairo_surface_get_device_scale(frame, &sx, &sy);
-    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    const bool unclipped = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
-                           clip->rectangles[0].x <= 0 && clip->rectangles[0].y <= 0 &&
+    cairo_rectangle_list_t* clip = wholePixelClip(cr);
+    if (!clip) return false;
+    const bool unclipped = clip->num_rectangles == 1 && clip->rectangles[0].x <= 0 && clip->rectangles[0].y <= 0 &&
                            clip->rectangles[0].x + clip->rectangles[0].width >= cairo_image_surface_get_width(frame) &&
                            clip->rectangles[0].y + clip->rectangles[0].height >= cairo_image_surface_get_height(frame);
     cairo_rectangle_list_destroy(clip);

@@ -88,6 +88,16 @@ inline uint32_t unpremultiply(uint32_t p) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// The image surface `cr` draws straight onto, in device pixels (no group,
+// device offset or scale), when its pixels are plain 32-bit ones: ARGB32,
+// or RGB24 as well when `orWithoutAlpha`. Null otherwise. The context's
+// own matrix is not looked at.
+cairo_surface_t* plainTarget(cairo_t* cr, bool orWithoutAlpha);
+// The clip of `cr` in device pixels (the whole target when it has none)
+// when it is made of whole-pixel rectangles; null for a softer clip. The
+// caller frees it with cairo_rectangle_list_destroy.
+cairo_rectangle_list_t* wholePixelClip(cairo_t* cr);
+
 // What a drawing pass carries down the tree: where to paint and how.
 struct RenderState {
     cairo_t* cr = nullptr;
