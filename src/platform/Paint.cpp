@@ -306,8 +306,11 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
     }
     const Matrix m = placed(st.matrix, snap);
     cairo_t* cr = st.cr;
-    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty) &&
-        std::fabs(m.tx) < 1e9 && std::fabs(m.ty) < 1e9 && st.op == CAIRO_OPERATOR_OVER && alpha >= 1 &&
+    // On whole pixels, unscaled: smoothing samples every pixel at its
+    // centre, so the nearest pixel is the same value.
+    const bool onPixels = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) &&
+                          m.ty == std::floor(m.ty);
+    if (onPixels && std::fabs(m.tx) < 1e9 && std::fabs(m.ty) < 1e9 && st.op == CAIRO_OPERATOR_OVER && alpha >= 1 &&
         overOnPixels(cr, src, int(m.tx), int(m.ty)))
         return;
     cairo_save(cr);
@@ -318,10 +321,7 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
         cairo_clip(cr);
     }
     cairo_set_source_surface(cr, src, 0, 0);
-    // On whole pixels, unscaled, smoothing samples every pixel at its centre:
-    // the nearest pixel is the same value, and cairo's path for it is quicker.
-    const bool onPixels = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) &&
-                          m.ty == std::floor(m.ty);
+    // There cairo's path for the nearest pixel is the quicker.
     cairo_pattern_set_filter(cairo_get_source(cr), smoothing && !onPixels ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, st.op);
     if (alpha >= 1)

@@ -63,7 +63,8 @@ inline void overRow(const uint32_t* s, uint32_t* d, size_t n) {
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         // What each source pixel leaves through, in all four of its channels.
         const __m128i through = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
-        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(through, through), _mm_packs_epi32(through, through));
+        const __m128i packed = _mm_packs_epi32(through, through);
+        const __m128i pairs = _mm_unpacklo_epi16(packed, packed);
         const __m128i first = _mm_unpacklo_epi32(pairs, pairs), second = _mm_unpackhi_epi32(pairs, pairs);
         __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), first), half);
         __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), second), half);
