@@ -237,7 +237,7 @@ void LevelButton::clearSnapshot(int id) {
 void LevelButton::dottedSquare(double x, double y, double size, int segments, double thickness, uint32_t color,
                                double phase) {
     if (segments <= 0 || !FP::buffer) return;
-    std::vector<platform::Rectangle> dashes;
+    thread_local std::vector<platform::Rectangle> dashes; // kept between frames
     dottedDashes(dashes, x, y, size, segments, thickness, phase);
     // Laid into four bands round the outline that do not overlap: the
     // inside of the square, which the pen never reaches, is left out, and

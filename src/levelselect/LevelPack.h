@@ -94,6 +94,8 @@ public:
     void renderArrows();
     bool skipArrows(int x, int y, int nx, int ny) const;
     void renderArrows2(int x, int y, int nx, int ny);
+    // Whether the cell holds a button that is shown, however small.
+    bool shownAt(int x, int y) const;
 
     // ---- Pack arranger (LevelPackArranger.cpp, LevelPackArrangerView.cpp) ----
     // The strip of levels (packs in the room of pack 0) not on the layout.

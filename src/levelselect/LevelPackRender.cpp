@@ -105,6 +105,9 @@ void LevelPack::renderArrows() {
             for (int y = 0; y < levelGrid.height(); ++y) {
                 const LevelButton* b = buttonIn(x, y);
                 if (!b || b->image->scale != 0 || b->appearing) continue;
+                // An arrow points from a hidden cell to a shown neighbour:
+                // most hidden cells have none, and need no more asking.
+                if (!shownAt(x - 1, y) && !shownAt(x + 1, y) && !shownAt(x, y - 1) && !shownAt(x, y + 1)) continue;
                 if (skipArrows(x, y, x - 1, y) || skipArrows(x, y, x + 1, y) || skipArrows(x, y, x, y - 1) ||
                     skipArrows(x, y, x, y + 1))
                     continue;
@@ -118,6 +121,11 @@ void LevelPack::renderArrows() {
     // Arrows not drawn this frame are gone (their group opened, or the
     // room is being edited).
     std::erase_if(doorArrows, [this](const auto& entry) { return entry.second.frame != arrowFrame; });
+}
+
+bool LevelPack::shownAt(int x, int y) const {
+    const LevelButton* b = buttonIn(x, y);
+    return b && b->image->scale != 0;
 }
 
 bool LevelPack::skipArrows(int x, int y, int nx, int ny) const {

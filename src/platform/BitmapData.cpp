@@ -291,7 +291,7 @@ void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, st
     detail::KeyHash rectsKey;
     rectsKey.add(uint64_t(8)).add(uint64_t(rgb & 0xFFFFFF));
     for (const Rectangle& r : rects) rectsKey.add(r.x).add(r.y).add(r.width).add(r.height);
-    std::vector<uint8_t> mask;
+    thread_local std::vector<uint8_t> mask; // kept between calls, as the outline's bands come every frame
     bool wrote = false;
     for (const Rectangle& clip : clipRects) {
         const Span s = clipSpan(toSpan(clip), width_, height_);
@@ -323,6 +323,7 @@ void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, st
                     .add(uint64_t(uint32_t(s.x1)) << 32 | uint32_t(s.y1)).value(),
                 s.x0, s.y0, s.x1, s.y1);
     }
+    if (mask.capacity() > (size_t(1) << 16)) mask = {}; // a rare large one is not held on to
     if (!wrote) return;
     changed();
     if (dst) surface_->touched = true;

@@ -147,8 +147,11 @@ void Stage::compose(bool all) {
     // it never goes through them.
     std::vector<detail::PixelRect> full = f.damage;
     if (!all) f.stillAreas = f.still.take(full, f.items);
-    if (!f.still.compose(f.cr, f.stillAreas, f.items, f.width, f.height, color_,
-                         [&](cairo_t* cr, const std::vector<const void*>& only) { paint(cr, &only); })) {
+    // The frame's own context: every clip set on it is undone before the
+    // frame ends, and it is never transformed.
+    if (!f.still.compose(
+            f.cr, f.stillAreas, f.items, f.width, f.height, color_,
+            [&](cairo_t* cr, const std::vector<const void*>& only) { paint(cr, &only); }, true)) {
         full.insert(full.end(), f.stillAreas.begin(), f.stillAreas.end());
         f.stillAreas.clear();
     }

@@ -43,9 +43,11 @@ public:
     // Composes `areas` of the frame `cr` (of width × height, background
     // `color`): the still layers brought up to date and copied, then the
     // moving items painted over them. False when the still picture could
-    // not be made: those areas are then still to compose.
+    // not be made: those areas are then still to compose. `unclipped` says
+    // the caller knows `cr` to draw through no clip and no transform, which
+    // spares asking cairo every frame.
     bool compose(cairo_t* cr, const std::vector<PixelRect>& areas, const std::vector<SceneItem>& items, int width,
-                 int height, uint32_t color, const Painter& paint);
+                 int height, uint32_t color, const Painter& paint, bool unclipped = false);
 
     // Frames an item must keep unchanged to count as still.
     static constexpr uint32_t kStillAfter = 8;
