@@ -344,6 +344,23 @@ TEST_F(Room, NoArrowWhereTheLayoutHasNoDoor) {
     EXPECT_FALSE(arrowDrawn(room()));
 }
 
+// The map's own pass over every cell: hidden level 4 gets its arrow up to
+// shown level 3 through the door; hidden level 5 beside it borders no
+// shown button, and gets none.
+TEST_F(Room, EachFrameDrawsTheArrowsIntoShownNeighboursAndNoOthers) {
+    using Keys = std::vector<std::array<int, 4>>;
+    for (const bool door : {true, false}) {
+        startCampaign(smallCampaign(door));
+        complete(1), complete(2);
+        openMapQuietly();
+        update(3);
+        Keys drawn;
+        for (const auto& [key, arrow] : room().doorArrows) drawn.push_back(key);
+        const Keys expected = door ? Keys{{2, 1, 2, 0}} : Keys{};
+        EXPECT_EQ(drawn, expected) << (door ? "with the door" : "without it");
+    }
+}
+
 // An arrow keeps its drawing from frame to frame. What it paints from the
 // kept drawing is what a newly made arrow paints, and a camera moved by a
 // fraction of a pixel or a neighbour still growing makes it anew.
