@@ -1,5 +1,7 @@
 #include "levelselect/Menu.h"
 
+#include <typeinfo>
+
 #include "data/game/Logger.h"
 #include "engine/FP.h"
 #include "engine/utils/Draw.h"
@@ -60,7 +62,12 @@ Menu::Menu(const std::shared_ptr<Level>& from) {
 Menu::~Menu() = default;
 
 void Menu::install() {
-    MyInput::onCampaignMap = [] { return dynamic_cast<Menu*>(FP::get_world().get()) != nullptr; };
+    // Asked every frame: with no class below Menu its type alone says it,
+    // and comparing types costs less than a cast through two bases.
+    MyInput::onCampaignMap = [] {
+        const net::reruveruz::World* world = FP::get_world().get();
+        return world && typeid(*world) == typeid(Menu);
+    };
 }
 
 void Menu::update() {

@@ -28,7 +28,7 @@ class Text;
 // In developer mode Tab turns it into the pack arranger: the room shows the
 // whole layout for rearranging, and a sidebar on the left lists the packs
 // (MenuArranger.cpp).
-class Menu : public net::reruveruz::World, public MusicSource {
+class Menu final : public net::reruveruz::World, public MusicSource {
 public:
     // Coming from the credits roll, the cursor starts on the first bonus
     // level and the room plays its arrival.

@@ -152,7 +152,27 @@ void Audio::analyseLevel(const MusicScene& scene) {
 bool Audio::creditsTheme(const MusicScene& scene) {
     if (scene.screen == Screen::Credits)
         return true;
-    if (scene.screen != Screen::Level && scene.screen != Screen::CampaignMap && scene.screen != Screen::TouchMap)
+    auto isBonus = [](int level) {
+        const auto& packs = LevelData::levelPacks;
+        return packs.size() > 1 && packs[1] && contains(packs[1]->bonusLevels, level);
+    };
+    // What the screen asks for first: whether the bonus levels show goes
+    // through every completion mark, and most frames need not ask it.
+    bool wanted = false;
+    switch (scene.screen) {
+    case Screen::Level:
+        wanted = isBonus(scene.levelId);
+        break;
+    case Screen::CampaignMap:
+        wanted = !scene.mapEditing && scene.hoveredLevel && isBonus(*scene.hoveredLevel);
+        break;
+    case Screen::TouchMap:
+        wanted = G::saveData && !G::saveData->unlockall;
+        break;
+    default:
+        break;
+    }
+    if (!wanted)
         return false;
     MapContext context;
     if (G::saveData) {
@@ -161,22 +181,7 @@ bool Audio::creditsTheme(const MusicScene& scene) {
     }
     context.expoMode = G::expoMode;
     context.justEditor = G::justEditor;
-    if (!LevelData::bonusLevelsVisible(context))
-        return false;
-    auto isBonus = [](int level) {
-        const auto& packs = LevelData::levelPacks;
-        return packs.size() > 1 && packs[1] && contains(packs[1]->bonusLevels, level);
-    };
-    switch (scene.screen) {
-    case Screen::Level:
-        return isBonus(scene.levelId);
-    case Screen::CampaignMap:
-        return !scene.mapEditing && scene.hoveredLevel && isBonus(*scene.hoveredLevel);
-    case Screen::TouchMap:
-        return G::saveData && !G::saveData->unlockall;
-    default:
-        return false;
-    }
+    return LevelData::bonusLevelsVisible(context);
 }
 
 void Audio::update(const MusicScene& scene) {

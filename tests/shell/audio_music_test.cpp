@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "data/LevelData.h"
+#include "data/SaveData.h"
 #include "engine/Sfx.h"
+#include "levelselect/levelselect_fixture.h"
 #include "shell/audio_tones.h"
 #include "shell/input_fixture.h"
 #include "platform/Assets.h"
@@ -181,6 +184,46 @@ TEST_F(AudioMusicTest, StemsFollowTheScreenAndTheMolecule) {
         expectAll(volumes(), c.volumes, 1e-12, c.what);
         for (const auto& stem : Audio::stems)
             EXPECT_TRUE(stem->get_playing()) << c.what;
+    }
+}
+
+// The credits theme stands in for the menu theme over the bonus levels,
+// and only once the campaign shows them.
+TEST_F(AudioMusicTest, TheCreditsThemePlaysOverTheBonusLevelsOnceTheyShow) {
+    ASSERT_TRUE(LevelData::readLevelPack(maptest::smallCampaign())); // level 6 is the bonus row
+    auto scene = [](Screen screen, int level, bool editing = false) {
+        MusicScene s;
+        s.screen = screen;
+        s.levelId = level;
+        s.hoveredLevel = level;
+        s.mapEditing = editing;
+        return s;
+    };
+    struct Case {
+        std::string what;
+        MusicScene scene;
+        bool campaignDone;
+        bool credits;
+    };
+    const std::vector<Case> cases = {
+        {"bonus level", scene(Screen::Level, 6), true, true},
+        {"bonus level, campaign not done", scene(Screen::Level, 6), false, false},
+        {"campaign level", scene(Screen::Level, 3), true, false},
+        {"map over a bonus level", scene(Screen::CampaignMap, 6), true, true},
+        {"map over a bonus level, campaign not done", scene(Screen::CampaignMap, 6), false, false},
+        {"map over a campaign level", scene(Screen::CampaignMap, 3), true, false},
+        {"map being edited", scene(Screen::CampaignMap, 6, true), true, false},
+        {"touch map", scene(Screen::TouchMap, 0), true, true},
+        {"touch map, campaign not done", scene(Screen::TouchMap, 0), false, false},
+        {"credits", scene(Screen::Credits, 0), false, true},
+    };
+    for (const auto& c : cases) {
+        Audio::reset();
+        G::saveData = std::make_shared<SaveData>();
+        for (int n = 1; n <= (c.campaignDone ? 5 : 4); ++n)
+            G::saveData->completed[LevelData::levels[static_cast<size_t>(n)]->md5] = 1;
+        run(c.scene, 400);
+        EXPECT_EQ(volumes()[0] > volumes()[1], c.credits) << c.what;
     }
 }
 
