@@ -132,16 +132,19 @@ void Screen::redraw() {
     _shownLayers = _advanced;
 }
 
-void Screen::addGraphic(const std::shared_ptr<platform::DisplayObject>& object) {
-    if (!object) return;
-    platform::DisplayObjectContainer& container = *_graphicContainer;
+bool Screen::takeInPlace(const platform::DisplayObject* object) {
     // Most frames show the same objects in the same order as the last:
     // each is found already in its place, without a search.
-    const auto& shown = container.children();
-    if (static_cast<size_t>(_graphicsAdded) < shown.size() && shown[static_cast<size_t>(_graphicsAdded)] == object) {
-        ++_graphicsAdded;
-        return;
-    }
+    const auto& shown = _graphicContainer->children();
+    if (static_cast<size_t>(_graphicsAdded) >= shown.size() || shown[static_cast<size_t>(_graphicsAdded)].get() != object)
+        return false;
+    ++_graphicsAdded;
+    return true;
+}
+
+void Screen::addGraphic(const std::shared_ptr<platform::DisplayObject>& object) {
+    if (!object || takeInPlace(object.get())) return;
+    platform::DisplayObjectContainer& container = *_graphicContainer;
     const int at = container.getChildIndex(object.get());
     if (at >= 0 && at < _graphicsAdded) {
         // Shown twice in one frame: it lies where it was shown last.

@@ -48,6 +48,15 @@ public:
     // render for what that frame shows: the frame's redraw takes away what
     // was not shown again, and what was stays in place untouched.
     void addGraphic(const std::shared_ptr<platform::DisplayObject>& object);
+    // The same for a pointer to a kind of display object: one that lies in
+    // its place already, as in most frames, is taken without making a
+    // pointer to the base, which would touch the shared count.
+    template <class Shown>
+    void addGraphic(const std::shared_ptr<Shown>& object) {
+        const platform::DisplayObject* raw = object.get();
+        if (raw && takeInPlace(raw)) return;
+        addGraphic(std::shared_ptr<platform::DisplayObject>(object));
+    }
     // Rebuilds the sprite's transform from position, origin, scale and angle.
     void update();
     // A new image over a copy of the buffer of the frame being drawn.
@@ -120,6 +129,8 @@ private:
     // The buffer on show and how many of its layers.
     size_t _shown = 0;
     int32_t _shownLayers = 0;
+    // Counts `object` as shown when it lies next in place already.
+    bool takeInPlace(const platform::DisplayObject* object);
     // Objects passed to addGraphic in the frame being drawn.
     int _graphicsAdded = 0;
 };
