@@ -143,7 +143,10 @@ bool Screen::takeInPlace(const platform::DisplayObject* object) {
 }
 
 void Screen::addGraphic(const std::shared_ptr<platform::DisplayObject>& object) {
-    if (!object || takeInPlace(object.get())) return;
+    if (object && !takeInPlace(object.get())) place(object);
+}
+
+void Screen::place(const std::shared_ptr<platform::DisplayObject>& object) {
     platform::DisplayObjectContainer& container = *_graphicContainer;
     const int at = container.getChildIndex(object.get());
     if (at >= 0 && at < _graphicsAdded) {

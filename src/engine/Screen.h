@@ -54,8 +54,7 @@ public:
     template <class Shown>
     void addGraphic(const std::shared_ptr<Shown>& object) {
         const platform::DisplayObject* raw = object.get();
-        if (raw && takeInPlace(raw)) return;
-        addGraphic(std::shared_ptr<platform::DisplayObject>(object));
+        if (raw && !takeInPlace(raw)) place(std::shared_ptr<platform::DisplayObject>(object));
     }
     // Rebuilds the sprite's transform from position, origin, scale and angle.
     void update();
@@ -131,6 +130,8 @@ private:
     int32_t _shownLayers = 0;
     // Counts `object` as shown when it lies next in place already.
     bool takeInPlace(const platform::DisplayObject* object);
+    // Puts `object`, not next in place, where the frame shows it next.
+    void place(const std::shared_ptr<platform::DisplayObject>& object);
     // Objects passed to addGraphic in the frame being drawn.
     int _graphicsAdded = 0;
 };

@@ -149,9 +149,8 @@ void Stage::compose(bool all) {
     if (!all) f.stillAreas = f.still.take(full, f.items);
     // The frame's own context: every clip set on it is undone before the
     // frame ends, and it is never transformed.
-    if (!f.still.compose(
-            f.cr, f.stillAreas, f.items, f.width, f.height, color_,
-            [&](cairo_t* cr, const std::vector<const void*>& only) { paint(cr, &only); }, true)) {
+    if (!f.still.compose(f.cr, f.stillAreas, f.items, f.width, f.height, color_,
+                         [&](cairo_t* cr, const std::vector<const void*>& only) { paint(cr, &only); })) {
         full.insert(full.end(), f.stillAreas.begin(), f.stillAreas.end());
         f.stillAreas.clear();
     }

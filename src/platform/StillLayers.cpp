@@ -11,32 +11,15 @@ bool overlaps(const PixelRect& a, const PixelRect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-// Whether `cr` draws onto `frame` through no transform and no clip.
-bool drawsPlainly(cairo_t* cr, cairo_surface_t* frame) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return false;
-    cairo_rectangle_list_t* clip = wholePixelClip(cr);
-    if (!clip) return false;
-    const bool whole = clip->num_rectangles == 1 && clip->rectangles[0].x <= 0 && clip->rectangles[0].y <= 0 &&
-                       clip->rectangles[0].x + clip->rectangles[0].width >= cairo_image_surface_get_width(frame) &&
-                       clip->rectangles[0].y + clip->rectangles[0].height >= cairo_image_surface_get_height(frame);
-    cairo_rectangle_list_destroy(clip);
-    return whole;
-}
-
 // Copies `areas` of the still picture into the frame row by row: what
 // painting it there with the SOURCE operator gives (a 32-bit pixel copied
 // as it is, whether the frame keeps alpha or not), without the setting up
 // that costs a frame at rest, which composes one small area, more than the
-// copy. False, having copied nothing, where the frame is drawn through a
-// transform or a clip, or its pixels are not plain 32-bit ones. A caller
-// sure of the first (`unclipped`) spares the look at the clip, which costs
-// cairo more than the copy.
-bool copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>& areas, bool unclipped) {
+// copy. `cr` draws through no transform and no clip (see compose()); false,
+// having copied nothing, where its pixels are not plain 32-bit ones.
+bool copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>& areas) {
     cairo_surface_t* frame = plainTarget(cr, true);
     if (!frame || cairo_image_surface_get_format(still) != CAIRO_FORMAT_ARGB32) return false;
-    if (!unclipped && !drawsPlainly(cr, frame)) return false;
     cairo_surface_flush(still);
     cairo_surface_flush(frame);
     const unsigned char* from = cairo_image_surface_get_data(still);
@@ -122,7 +105,7 @@ bool StillLayers::ensure(int width, int height, uint32_t color) {
 }
 
 bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, const std::vector<SceneItem>& items,
-                          int width, int height, uint32_t color, const Painter& paint, bool unclipped) {
+                          int width, int height, uint32_t color, const Painter& paint) {
     if (areas.empty()) return true;
     if (!ensure(width, height, color)) return false;
     std::vector<Shown> stillItems;
@@ -163,7 +146,7 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     valid_ = true;
     shown_ = std::move(stillItems);
 
-    const bool copied = copyStill(cr, canvas_.surface, areas, unclipped);
+    const bool copied = copyStill(cr, canvas_.surface, areas);
     cairo_save(cr);
     clipTo(cr, areas);
     if (!copied) {

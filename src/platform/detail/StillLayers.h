@@ -43,11 +43,12 @@ public:
     // Composes `areas` of the frame `cr` (of width × height, background
     // `color`): the still layers brought up to date and copied, then the
     // moving items painted over them. False when the still picture could
-    // not be made: those areas are then still to compose. `unclipped` says
-    // the caller knows `cr` to draw through no clip and no transform, which
-    // spares asking cairo every frame.
+    // not be made: those areas are then still to compose. `cr` draws
+    // through no transform and no clip of its own (the stage's frame, whose
+    // every clip is undone within the frame): asking cairo for its clip
+    // every frame would cost more than the copy.
     bool compose(cairo_t* cr, const std::vector<PixelRect>& areas, const std::vector<SceneItem>& items, int width,
-                 int height, uint32_t color, const Painter& paint, bool unclipped = false);
+                 int height, uint32_t color, const Painter& paint);
 
     // Frames an item must keep unchanged to count as still.
     static constexpr uint32_t kStillAfter = 8;
