@@ -1,6 +1,8 @@
 // The registry's queries: groups, pack colours, completion and bonus levels.
 #include "data/LevelData.h"
 
+#include <algorithm>
+
 #include "data/ColorHsv.h"
 
 namespace {
@@ -27,6 +29,52 @@ bool rowsCompleted(const CellGrid& layout, int fromRow, int toRow, const Complet
         }
     }
     return true;
+}
+
+// The map asks every frame whether the bonus levels show, and on a finished
+// campaign the answer costs a look-up in the marks for every level of the
+// main rows. The last answer is kept with what it was read from: the marks'
+// stamp and, in cell order, the registry entry of every level standing in
+// those rows. The answer only depends on which levels stand there, so a
+// layout or a registry that changes them changes the entries. The entries are
+// held, so no later record can take one's address while they are kept.
+struct MainRowsMemo {
+    std::uint64_t stamp = 0; // 0 while nothing is kept
+    std::vector<std::shared_ptr<LevelDataLevel>> entries;
+    bool answer = false;
+};
+
+const std::shared_ptr<LevelDataLevel>& entryOf(int n) {
+    static const std::shared_ptr<LevelDataLevel> none;
+    const auto index = static_cast<std::size_t>(n);
+    return n > 0 && index < LevelData::levels.size() ? LevelData::levels[index] : none;
+}
+
+bool mainRowsCompleted(const CellGrid& layout, int toRow, const CompletionMarks& completed) {
+    thread_local MainRowsMemo memo;
+    const int rows = std::min(toRow, layout.height());
+    bool same = memo.stamp == completed.stamp();
+    std::size_t i = 0;
+    for (int y = 0; same && y < rows; ++y) {
+        for (int x = 0; same && x < layout.width(); ++x) {
+            const int n = layout.get(x, y);
+            if (n == 0) continue;
+            same = i < memo.entries.size() && memo.entries[i] == entryOf(n);
+            ++i;
+        }
+    }
+    if (same && i == memo.entries.size()) return memo.answer;
+
+    memo = MainRowsMemo{completed.stamp(), {}, true};
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < layout.width(); ++x) {
+            const int n = layout.get(x, y);
+            if (n == 0) continue;
+            memo.entries.push_back(entryOf(n));
+            memo.answer = memo.answer && LevelData::isCompleted(n, &completed);
+        }
+    }
+    return memo.answer;
 }
 
 } // namespace
@@ -83,8 +131,10 @@ bool LevelData::bonusLevelsVisible(const MapContext& context) {
     if (!pack || !pack->layout) {
         return true;
     }
-    const CellGrid& layout = *pack->layout;
-    return rowsCompleted(layout, 0, layout.height() - pack->bonusLevelsHeight, context.completed);
+    if (!context.completed) {
+        return rowsCompleted(*pack->layout, 0, pack->layout->height() - pack->bonusLevelsHeight, nullptr);
+    }
+    return mainRowsCompleted(*pack->layout, pack->layout->height() - pack->bonusLevelsHeight, *context.completed);
 }
 
 bool LevelData::allBonusLevelsCompleted(const CompletionMarks* completed) {

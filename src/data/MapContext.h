@@ -1,14 +1,9 @@
 #pragma once
 
-#include <map>
 #include <optional>
-#include <string>
 #include <utility>
 
-// Completion marks of a save slot, keyed by level identity. A non-zero value
-// marks the level completed (an auto-played level is marked 1, a played one
-// true, which is also 1 here).
-using CompletionMarks = std::map<std::string, int>;
+#include "data/CompletionMarks.h"
 
 // What the registry's map queries and the unlock rule read from outside the
 // level data: the active save slot, the map screen and the run mode. The

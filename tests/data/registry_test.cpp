@@ -90,6 +90,59 @@ TEST_F(Registry, LayoutWithoutBonusRows) {
     EXPECT_TRUE(LevelData::bonusLevelsVisible(MapContext{}));
 }
 
+// The map asks every frame and the answer is kept between asks: each change
+// to what it is read from must show in the next answer.
+TEST_F(Registry, BonusLevelsVisibilityFollowsEveryChangeToWhatItReads) {
+    MapContext context;
+    context.completed = &marks;
+    auto visible = [&] { return LevelData::bonusLevelsVisible(context); };
+    for (int n = 1; n <= 3; ++n) complete(n);
+    ASSERT_TRUE(visible());
+
+    // Marks: written, copied, moved out of and cleared.
+    marks[LevelData::levels[2]->md5] = 0;
+    EXPECT_FALSE(visible());
+    complete(2);
+    EXPECT_TRUE(visible());
+    CompletionMarks copy = marks;
+    context.completed = &copy;
+    EXPECT_TRUE(visible());
+    copy[LevelData::levels[1]->md5] = 0;
+    EXPECT_FALSE(visible());
+    context.completed = &marks;
+    EXPECT_TRUE(visible());
+    CompletionMarks moved = std::move(marks);
+    EXPECT_FALSE(visible()) << "what a move leaves behind is not the marks it held";
+    context.completed = &moved;
+    EXPECT_TRUE(visible());
+    moved.clear();
+    EXPECT_FALSE(visible());
+    marks = CompletionMarks{{LevelData::levels[1]->md5, 1}, {LevelData::levels[2]->md5, 1},
+                            {LevelData::levels[3]->md5, 1}};
+    context.completed = &marks;
+    EXPECT_TRUE(visible());
+
+    // Layout: a main cell given the bonus level, or the bonus row made a main one.
+    CellGrid& layout = *LevelData::levelPacks[1]->layout;
+    layout.set(2, 0, 4);
+    EXPECT_FALSE(visible());
+    layout.set(2, 0, 3);
+    EXPECT_TRUE(visible());
+    LevelData::levelPacks[1]->bonusLevelsHeight = 0;
+    EXPECT_FALSE(visible());
+    LevelData::levelPacks[1]->bonusLevelsHeight = 1;
+    EXPECT_TRUE(visible());
+
+    // Registry: read again with another level in the third place.
+    std::string text = "LEVELPACK VERSION 3\n\n";
+    for (int i : {1, 2, 5, 4}) text += "L" + std::to_string(i) + "\t" + plainLevel(i) + "\n";
+    text += "\n3\t2\t1\t1\n1\t2\t3\n0\t4\n\nPack\nFCCD56\tFEF5DD\n1,2,3,4\n";
+    ASSERT_TRUE(LevelData::readLevelPack(text));
+    EXPECT_FALSE(visible());
+    complete(3);
+    EXPECT_TRUE(visible());
+}
+
 TEST(PackColours, PaleAndDarkVariants) {
     const struct {
         std::uint32_t color, pale, dark;
