@@ -162,7 +162,7 @@ uint64_t BitmapData::contentKey() const {
 
 void BitmapData::changed() {
     ++version_;
-    detail::markChanged();
+    detail::markPixelsChanged();
 }
 
 void BitmapData::drawnOver(int x0, int y0, int x1, int y1) {
@@ -565,6 +565,7 @@ void BitmapData::dispose() {
     log_.reset();
     filled_ = false;
     changed();
+    detail::markChanged(); // its size changed too
 }
 
 void BitmapData::draw(const IBitmapDrawable& source, const Matrix* matrix, const ColorTransform* ct,

@@ -325,33 +325,35 @@ struct RenderWalk {
                                  (w > 4090 || h > 4090 || w * h > 4.0e6);
             // A turned bitmap touches only round the pixels that show (a
             // colour offset could show the transparent ones too).
-            Rectangle shown;
-            if (bitmap && !stepped && !unbounded(st.op) && (m.b != 0 || m.c != 0) && st.colorTransform.alphaOffset <= 0 &&
-                bitmap->turnedPaintBounds(m, shown))
-                area = areaOf(shown, area);
             SceneItem item;
+            Rectangle shown;
+            item.turned = bitmap && !stepped && !unbounded(st.op) && (m.b != 0 || m.c != 0) &&
+                          st.colorTransform.alphaOffset <= 0;
+            if (item.turned && bitmap->turnedPaintBounds(m, shown)) area = areaOf(shown, area);
             const uint64_t state = stateKey(st, o);
+            item.state = state;
             item.key = KeyHash().add(state).add(content).value();
             item.area = area;
             item.wholeFrame = stepped;
             item.source = &o;
-            item.blank = bitmap && bitmap->bitmapData() && st.op == CAIRO_OPERATOR_OVER &&
-                         st.colorTransform.alphaOffset <= 0 && BitmapAccess::blank(*bitmap->bitmapData());
-            if (bitmap && !stepped && bitmap->bitmapData() && area.area() >= 128 * 128) {
-                // Drawn anew in place, a large bitmap that logs its drawing
-                // counts as changed only where the drawing changed (a small
-                // one costs little to compose whole).
+            item.mayBeBlank = bitmap && bitmap->bitmapData() && st.op == CAIRO_OPERATOR_OVER &&
+                              st.colorTransform.alphaOffset <= 0;
+            item.blank = item.mayBeBlank && BitmapAccess::blank(*bitmap->bitmapData());
+            // Drawn anew in place, a large bitmap that logs its drawing
+            // counts as changed only where the drawing changed (a small one
+            // costs little to compose whole).
+            item.mayLog = bitmap && !stepped && bitmap->bitmapData() && area.area() >= 128 * 128;
+            if (item.mayLog) {
                 const BitmapData& data = *bitmap->bitmapData();
-                if ((item.log = BitmapAccess::log(data))) {
-                    item.placeKey = KeyHash()
-                                        .add(state)
-                                        .add(uint64_t(bitmap->smoothing()))
-                                        .add(bitmap->pixelSnapping())
-                                        .add(uint64_t(uint32_t(data.width())) << 32 | uint32_t(data.height()))
-                                        .add(uint64_t(data.transparent()))
-                                        .value();
-                    item.toFrame = m;
-                }
+                item.placeKey = KeyHash()
+                                    .add(state)
+                                    .add(uint64_t(bitmap->smoothing()))
+                                    .add(bitmap->pixelSnapping())
+                                    .add(uint64_t(uint32_t(data.width())) << 32 | uint32_t(data.height()))
+                                    .add(uint64_t(data.transparent()))
+                                    .value();
+                item.toFrame = m;
+                item.log = BitmapAccess::log(data);
             }
             out.push_back(std::move(item));
         }
@@ -359,6 +361,23 @@ struct RenderWalk {
             st.op = CAIRO_OPERATOR_OVER;
             for (const auto& child : c->children_) collectChild(st, *child, out);
         }
+    }
+
+    static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items) {
+        for (const SceneItem& item : last)
+            if (item.state == 0 || item.turned) return false;
+        items = last;
+        for (SceneItem& item : items) {
+            const auto& o = *static_cast<const DisplayObject*>(item.source);
+            const uint64_t content = o.contentKey();
+            if (content == 0) return false;
+            item.key = KeyHash().add(item.state).add(content).value();
+            if (!item.mayBeBlank && !item.mayLog) continue;
+            const BitmapData& data = *o.asBitmap()->bitmapData();
+            item.blank = item.mayBeBlank && BitmapAccess::blank(data);
+            if (item.mayLog) item.log = BitmapAccess::log(data);
+        }
+        return true;
     }
 };
 
@@ -369,6 +388,10 @@ void SceneCollector::collect(const DisplayObjectContainer& root, const Matrix& t
     st.matrix = toPixels;
     st.clip = {0, 0, width, height};
     RenderWalk::collectChildren(st, root, out);
+}
+
+bool SceneCollector::refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items) {
+    return RenderWalk::refresh(last, items);
 }
 
 uint64_t SceneCollector::drawKey(const DisplayObject& o, const Matrix& matrix, const ColorTransform& colorTransform,

@@ -23,6 +23,7 @@ struct StageFrame : Canvas {
     uint32_t* outside = nullptr;    // pixels it is composed in, when not its own
     int outsideStride = 0;
     uint64_t renderedAt = 0;
+    uint64_t placedAt = 0;          // and where everything stood then
     bool whole = true;              // the next render composes everything
     uint32_t color = 0;             // the background it was composed on
     std::vector<SceneItem> items;   // what it shows
@@ -113,8 +114,15 @@ void Stage::compose(bool all) {
     if (stageWidth_ > 0 && stageHeight_ > 0)
         toPixels = Matrix(double(f.width) / stageWidth_, 0, 0, double(f.height) / stageHeight_, 0, 0);
     std::vector<detail::SceneItem> items;
-    items.reserve(f.items.size() + 16);
-    detail::SceneCollector::collect(*this, toPixels, f.width, f.height, items);
+    // Where only pixels of bitmaps changed (a marching outline, a buffer
+    // drawn anew), the last frame's items are brought up to date instead
+    // of walking the whole display list again.
+    const bool samePlaces = !f.whole && f.color == color_ && f.placedAt == detail::g_placeCounter;
+    if (!samePlaces || !detail::SceneCollector::refresh(f.items, items)) {
+        items.clear();
+        items.reserve(f.items.size() + 16);
+        detail::SceneCollector::collect(*this, toPixels, f.width, f.height, items);
+    }
     const detail::PixelRect frame{0, 0, f.width, f.height};
     if (f.whole || f.color != color_) {
         f.damage.assign(1, frame);
@@ -127,6 +135,7 @@ void Stage::compose(bool all) {
     }
     f.items = std::move(items);
     f.renderedAt = detail::g_changeCounter;
+    f.placedAt = detail::g_placeCounter;
     f.whole = false;
     f.color = color_;
     f.stillAreas.clear();

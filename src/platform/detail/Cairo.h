@@ -20,7 +20,15 @@ namespace platform::detail {
 // Bumped by every change that can alter a picture; the stage compares it
 // with the value of its last render to know whether to draw again.
 extern uint64_t g_changeCounter;
-inline void markChanged() { ++g_changeCounter; }
+// Bumped by every such change but new pixels in a bitmap of unchanged size.
+// While it holds, every object stands where it stood, in the same order, and
+// only what bitmaps show can have changed.
+extern uint64_t g_placeCounter;
+inline void markChanged() {
+    ++g_changeCounter;
+    ++g_placeCounter;
+}
+inline void markPixelsChanged() { ++g_changeCounter; }
 
 inline cairo_matrix_t toCairo(const Matrix& m) {
     cairo_matrix_t cm;

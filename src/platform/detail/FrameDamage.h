@@ -44,6 +44,15 @@ struct SceneItem {
     const void* source = nullptr;
     // Paints nothing: a wholly transparent bitmap laid over what is below.
     bool blank = false;
+    // What makes the item again when only pixels of bitmaps changed (see
+    // SceneCollector::refresh): the key of the state its object's own
+    // content is drawn in (0 for a layered group), whether that content is
+    // a bitmap that may be blank or keep a drawing log, and whether its
+    // area follows the pixels that show (a turned bitmap).
+    uint64_t state = 0;
+    bool mayBeBlank = false;
+    bool mayLog = false;
+    bool turned = false;
 };
 
 // Compares the items of two frames. A pixel can only differ when an item

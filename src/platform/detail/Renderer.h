@@ -28,6 +28,12 @@ public:
     // width × height pixels reached through `toPixels`.
     static void collect(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
                         std::vector<SceneItem>& out);
+    // The items of the last collect brought up to date, when nothing but the
+    // pixels of bitmaps of unchanged size changed since (no object moved,
+    // came, went or changed otherwise): the same as collecting again. False,
+    // with `items` spoilt, when one of them cannot be made again that way (a
+    // layered group, or a turned bitmap whose area follows its pixels).
+    static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items);
     // A key for everything that decides the pixels `o` paints when drawn
     // into a bitmap as the root of a draw (its own placement left out),
     // clipped to `clip` of the bitmap's pixels.
