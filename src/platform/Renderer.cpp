@@ -62,6 +62,7 @@ struct RenderWalk {
         // A layer is one scene item: painted whole or not at all.
         if (!picked(st, o)) return;
         st.only = nullptr;
+        st.onlyWithin = nullptr;
         cairo_t* cr = st.cr;
         cairo_save(cr);
         // Keep the layer as small as the object.
@@ -123,6 +124,9 @@ struct RenderWalk {
 
     static void child(const RenderState& parent, const DisplayObject& o) {
         if (!o.visible_ || o.maskUsers_ > 0) return;
+        if (parent.only && parent.onlyWithin && !picked(parent, o) &&
+            !std::binary_search(parent.onlyWithin->begin(), parent.onlyWithin->end(), static_cast<const void*>(&o)))
+            return; // nothing to paint in this branch
         RenderState st = parent;
         st.matrix = multiply(o.matrix_, parent.matrix);
         st.colorTransform = parent.colorTransform;

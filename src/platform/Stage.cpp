@@ -150,6 +150,17 @@ void Stage::compose(bool all) {
         st.cr = cr;
         st.matrix = toPixels;
         st.only = only;
+        // The objects on the way to those painted: the walk takes no other branch.
+        std::vector<const void*> within;
+        if (only) {
+            for (const void* source : *only)
+                for (const DisplayObject* o = static_cast<const DisplayObject*>(source)->parent(); o && o != this;
+                     o = o->parent())
+                    within.push_back(o);
+            std::sort(within.begin(), within.end());
+            within.erase(std::unique(within.begin(), within.end()), within.end());
+            st.onlyWithin = &within;
+        }
         for (const auto& child : children()) detail::Renderer::renderChild(st, *child);
     };
     // A whole composition is the reference the still layers are held to:

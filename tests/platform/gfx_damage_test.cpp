@@ -226,6 +226,39 @@ TEST(GfxDamage, MoversOverStillLayersComposeToTheWholePicture) {
     EXPECT_GE(cmp.overStill, 60) << "most frames paint the movers over the kept still layers";
 }
 
+// A mover deep in a clipped, moved group, beside still things in the same
+// group and in a group beside it: painted over the still layers, it is reached
+// through its own branch only, and every frame is the whole composition.
+TEST(GfxDamage, AMoverInsideGroupsComposesToTheWholePicture) {
+    auto stage = std::make_shared<Stage>(320, 240);
+    stage->setSize(320, 240, 320, 240);
+    stage->setColor(0xE0E8F0);
+    frametest::FrameCompare cmp;
+    stage->addChild(std::make_shared<Bitmap>(pattern(320, 240, 3)));
+    auto beside = std::make_shared<Sprite>();
+    beside->addChild(disc(0x40C040, 60, 60, 25));
+    stage->addChild(beside);
+    auto outer = std::make_shared<Sprite>();
+    outer->setX(30.5);
+    outer->setY(20);
+    outer->setScaleX(1.25);
+    stage->addChild(outer);
+    auto inner = std::make_shared<Sprite>();
+    inner->setScrollRect(Rectangle(0, 0, 200, 120));
+    inner->setY(40);
+    outer->addChild(inner);
+    inner->addChild(disc(0xFFD060, 100, 60, 40)); // still, under the mover
+    auto electron = disc(0x202020, 10, 50, 8);
+    inner->addChild(electron);
+    inner->addChild(std::make_shared<Bitmap>(pattern(30, 120, 17))); // still, over it
+    for (int frame = 0; frame < 40; ++frame) {
+        electron->setX(10 + 6 * frame); // leaves the scroll rectangle at the end
+        if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(cmp.overStill, 25) << "the mover is painted over the kept still layers";
+}
+
 // A screen buffer cleared every frame lies over everything, transparent:
 // things moving beneath it are still painted over the kept still layers,
 // and every frame is the whole composition, through frames that draw into

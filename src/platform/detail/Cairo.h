@@ -118,6 +118,9 @@ struct RenderState {
     // When set, only the scene items of these objects (sorted) are painted;
     // the walk still passes through the rest to reach their children.
     const std::vector<const void*>* only = nullptr;
+    // With `only`, when set: every object that holds one of them among its
+    // descendants (sorted). The walk passes by any other branch.
+    const std::vector<const void*>* onlyWithin = nullptr;
 };
 
 // Bitmap pixels as cairo sees them.
