@@ -294,11 +294,16 @@ void LevelButton::render() {
         if (image->visible) {
             FP::screen->addGraphic(shown);
             const double sx = image->scaleX * image->scale, sy = image->scaleY * image->scale;
-            shown->setX(x + image->originX - camera.x - image->originX * sx);
-            shown->setY(y + image->originY - camera.y - image->originY * sy);
-            shown->setScaleX(sx);
-            shown->setScaleY(sy);
-            shown->setAlpha(image->get_alpha());
+            const Placement now{shown.get(), x + image->originX - camera.x - image->originX * sx,
+                                y + image->originY - camera.y - image->originY * sy, sx, sy, image->get_alpha()};
+            if (!(now == placed_)) {
+                shown->setX(now.x);
+                shown->setY(now.y);
+                shown->setScaleX(now.scaleX);
+                shown->setScaleY(now.scaleY);
+                shown->setAlpha(now.alpha);
+                placed_ = now;
+            }
         }
     } else {
         Entity::render();

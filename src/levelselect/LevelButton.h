@@ -122,4 +122,13 @@ private:
     // Fills a rectangle of the picture being revised.
     void fillRevised(int x, int y, int w, int h, uint32_t argb);
     void addStatistics(double size);
+    // Where the last frame put the shown picture. Nothing else places it, so
+    // a frame that would put it in the same place leaves it alone, without
+    // reaching into it (a hundred buttons on a finished map, every frame).
+    struct Placement {
+        const platform::Bitmap* bitmap = nullptr;
+        double x = 0, y = 0, scaleX = 0, scaleY = 0, alpha = 0;
+        bool operator==(const Placement&) const = default;
+    };
+    Placement placed_;
 };

@@ -2,12 +2,14 @@
 #include "levelselect/LevelSelect.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/Screen.h"
 #include "engine/graphics/Text.h"
 #include "menus/Button.h"
 #include "menus/MainMenu.h"
+#include "platform/Bitmap.h"
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
 
@@ -358,6 +360,46 @@ TEST_F(Room, EachFrameDrawsTheArrowsIntoShownNeighboursAndNoOthers) {
         for (const auto& [key, arrow] : room().doorArrows) drawn.push_back(key);
         const Keys expected = door ? Keys{{2, 1, 2, 0}} : Keys{};
         EXPECT_EQ(drawn, expected) << (door ? "with the door" : "without it");
+    }
+}
+
+// Each frame puts a button's picture where the button stands on screen, at
+// its scale and fade, whichever of them changed since the last frame.
+TEST_F(Room, EachFramePutsAButtonsPictureWhereTheButtonIs) {
+    startCampaign(smallCampaign());
+    openMapQuietly();
+    update(3);
+    LevelPack& r = room();
+    LevelButton& b = button(1);
+    const platform::Bitmap& shown = *b.image->_bitmap;
+    auto expectPlaced = [&](const char* when) {
+        const double sx = b.image->scaleX * b.image->scale, sy = b.image->scaleY * b.image->scale;
+        EXPECT_DOUBLE_EQ(shown.x(), b.x + b.image->originX - r.camera->x - b.image->originX * sx) << when;
+        EXPECT_DOUBLE_EQ(shown.y(), b.y + b.image->originY - r.camera->y - b.image->originY * sy) << when;
+        EXPECT_DOUBLE_EQ(shown.scaleX(), sx) << when;
+        EXPECT_DOUBLE_EQ(shown.scaleY(), sy) << when;
+        EXPECT_DOUBLE_EQ(shown.alpha(), b.image->get_alpha()) << when;
+    };
+    expectPlaced("at rest");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"moved", [&] { b.x += 7; }},
+        {"moved down", [&] { b.y += 3.5; }},
+        {"grown", [&] { b.image->scale = 0.6; }},
+        {"stretched", [&] { b.image->scaleX = 1.5; }},
+        {"faded", [&] { b.image->set_alpha(0.4); }},
+        {"all back", [&] {
+             b.x -= 7, b.y -= 3.5;
+             b.image->scale = 1, b.image->scaleX = 1;
+             b.image->set_alpha(1);
+         }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        update();
+        expectPlaced(c.what);
     }
 }
 
