@@ -37,6 +37,15 @@ std::shared_ptr<BitmapData> pattern(int w, int h, uint32_t seed) {
     return b;
 }
 
+// A 320 × 240 stage of as many pixels, over a patterned bitmap.
+std::shared_ptr<Stage> patternedStage() {
+    auto stage = std::make_shared<Stage>(320, 240);
+    stage->setSize(320, 240, 320, 240);
+    stage->setColor(0xE0E8F0);
+    stage->addChild(std::make_shared<Bitmap>(pattern(320, 240, 3)));
+    return stage;
+}
+
 } // namespace
 
 // Every kind of change the display list knows, each composed by areas and
@@ -189,12 +198,8 @@ TEST(GfxDamage, ALargeBufferRedrawnEveryFrameComesToRest) {
 // that starts and stops moving, one put above a mover or taken away, a
 // layer's blend, the frame's colour and size.
 TEST(GfxDamage, MoversOverStillLayersComposeToTheWholePicture) {
-    auto stage = std::make_shared<Stage>(320, 240);
-    stage->setSize(320, 240, 320, 240);
-    stage->setColor(0xE0E8F0);
+    auto stage = patternedStage();
     frametest::FrameCompare cmp;
-    auto back = std::make_shared<Bitmap>(pattern(320, 240, 3));
-    stage->addChild(back);
     auto board = disc(0xFFD060, 160, 120, 70);
     stage->addChild(board);
     auto atom = disc(0xFF8080, 100, 100, 30);
@@ -230,11 +235,8 @@ TEST(GfxDamage, MoversOverStillLayersComposeToTheWholePicture) {
 // group and in a group beside it: painted over the still layers, it is reached
 // through its own branch only, and every frame is the whole composition.
 TEST(GfxDamage, AMoverInsideGroupsComposesToTheWholePicture) {
-    auto stage = std::make_shared<Stage>(320, 240);
-    stage->setSize(320, 240, 320, 240);
-    stage->setColor(0xE0E8F0);
+    auto stage = patternedStage();
     frametest::FrameCompare cmp;
-    stage->addChild(std::make_shared<Bitmap>(pattern(320, 240, 3)));
     auto beside = std::make_shared<Sprite>();
     beside->addChild(disc(0x40C040, 60, 60, 25));
     stage->addChild(beside);
@@ -264,11 +266,8 @@ TEST(GfxDamage, AMoverInsideGroupsComposesToTheWholePicture) {
 // and every frame is the whole composition, through frames that draw into
 // the buffer and a colour offset that makes its transparent pixels show.
 TEST(GfxDamage, AClearedBufferOverMoversLeavesThemOverTheStillLayers) {
-    auto stage = std::make_shared<Stage>(320, 240);
-    stage->setSize(320, 240, 320, 240);
-    stage->setColor(0xE0E8F0);
+    auto stage = patternedStage();
     frametest::FrameCompare cmp;
-    stage->addChild(std::make_shared<Bitmap>(pattern(320, 240, 3)));
     auto electron = disc(0x202020, 40, 40, 6);
     stage->addChild(electron);
     auto pixels = std::make_shared<BitmapData>(320, 240, true, 0);

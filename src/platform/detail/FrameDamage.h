@@ -39,8 +39,8 @@ struct SceneItem {
     uint64_t placeKey = 0;
     std::shared_ptr<const DrawLog> log;
     Matrix toFrame;
-    // The object that paints it, to pick it out when painting (only for
-    // the frame it was collected in).
+    // The object that paints it, to pick it out when painting (only while
+    // no object has come, gone or moved since it was collected).
     const void* source = nullptr;
     // Paints nothing: a wholly transparent bitmap laid over what is below.
     bool blank = false;
