@@ -311,7 +311,7 @@ void LevelButton::render() {
     if (packButton_) return;
 
     const bool hover = world && collidePoint(x, y, world->get_mouseX(), world->get_mouseY());
-    auto* room = dynamic_cast<LevelPack*>(world);
+    LevelPack* room = world && world == LevelPack::rendering ? LevelPack::rendering : dynamic_cast<LevelPack*>(world);
     // The completion look-up last: every button asks every frame.
     const bool firstLevel = room && room->unlockedCount <= 1 && !completed(id);
     uint32_t color = G::isMobile && firstLevel ? 0xA0A0A0 : 0x000000;

@@ -262,6 +262,9 @@ public:
     // ended by the time it is read (the way back from a level reads it
     // before the new room has chosen its own button).
     static inline std::shared_ptr<LevelButton> keyboardSelected;
+    // The room whose buttons are being drawn, while they are: each of them
+    // asks every frame which room it stands in.
+    static inline LevelPack* rendering = nullptr;
     // The remembered cursor cell of a pack, made on first use.
     static platform::Point& keyboardPosition(int pack);
     // Forgets every remembered cursor cell and the selected button (a save

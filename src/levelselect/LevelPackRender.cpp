@@ -29,7 +29,13 @@ using net::reruveruz::roundHalfUp;
 void LevelPack::render() {
     Draw::setTarget(FP::buffer, camera);
     cursorMarks.clear(); // the buttons ask again
-    World::render();
+    {
+        struct Restore {
+            LevelPack* outer;
+            ~Restore() { rendering = outer; }
+        } restore{std::exchange(rendering, this)};
+        World::render();
+    }
     if (levelListWorld) {
         Draw::setTarget(FP::buffer, nullptr);
         Draw::rect(100, FP::height - footerSize, FP::width, footerSize, 0x808080);
