@@ -17,18 +17,25 @@ const LevelDataLevelPack* campaignPack() {
     return LevelData::levelPacks[1].get();
 }
 
-// Whether every non-zero cell of the campaign layout in rows [fromRow, toRow)
-// names a completed level.
-bool rowsCompleted(const CellGrid& layout, int fromRow, int toRow, const CompletionMarks* completed) {
-    for (int y = fromRow < 0 ? 0 : fromRow; y < toRow && y < layout.height(); ++y) {
+// Hands `visit` each level number standing in rows [fromRow, toRow) of the
+// layout, in cell order, until it returns false; false if it did.
+template <class Visit>
+bool eachLevelIn(const CellGrid& layout, int fromRow, int toRow, Visit&& visit) {
+    for (int y = std::max(fromRow, 0); y < toRow && y < layout.height(); ++y) {
         for (int x = 0; x < layout.width(); ++x) {
             const int n = layout.get(x, y);
-            if (n != 0 && !LevelData::isCompleted(n, completed)) {
+            if (n != 0 && !visit(n)) {
                 return false;
             }
         }
     }
     return true;
+}
+
+// Whether every non-zero cell of the campaign layout in rows [fromRow, toRow)
+// names a completed level.
+bool rowsCompleted(const CellGrid& layout, int fromRow, int toRow, const CompletionMarks* completed) {
+    return eachLevelIn(layout, fromRow, toRow, [completed](int n) { return LevelData::isCompleted(n, completed); });
 }
 
 // The map asks every frame whether the bonus levels show, and on a finished
@@ -52,28 +59,18 @@ const std::shared_ptr<LevelDataLevel>& entryOf(int n) {
 
 bool mainRowsCompleted(const CellGrid& layout, int toRow, const CompletionMarks& completed) {
     thread_local MainRowsMemo memo;
-    const int rows = std::min(toRow, layout.height());
-    bool same = memo.stamp == completed.stamp();
     std::size_t i = 0;
-    for (int y = 0; same && y < rows; ++y) {
-        for (int x = 0; same && x < layout.width(); ++x) {
-            const int n = layout.get(x, y);
-            if (n == 0) continue;
-            same = i < memo.entries.size() && memo.entries[i] == entryOf(n);
-            ++i;
-        }
-    }
+    const bool same = memo.stamp == completed.stamp() && eachLevelIn(layout, 0, toRow, [&i](int n) {
+        return i < memo.entries.size() && memo.entries[i++] == entryOf(n);
+    });
     if (same && i == memo.entries.size()) return memo.answer;
 
     memo = MainRowsMemo{completed.stamp(), {}, true};
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < layout.width(); ++x) {
-            const int n = layout.get(x, y);
-            if (n == 0) continue;
-            memo.entries.push_back(entryOf(n));
-            memo.answer = memo.answer && LevelData::isCompleted(n, &completed);
-        }
-    }
+    eachLevelIn(layout, 0, toRow, [&completed](int n) {
+        memo.entries.push_back(entryOf(n));
+        memo.answer = memo.answer && LevelData::isCompleted(n, &completed);
+        return true;
+    });
     return memo.answer;
 }
 
@@ -131,10 +128,9 @@ bool LevelData::bonusLevelsVisible(const MapContext& context) {
     if (!pack || !pack->layout) {
         return true;
     }
-    if (!context.completed) {
-        return rowsCompleted(*pack->layout, 0, pack->layout->height() - pack->bonusLevelsHeight, nullptr);
-    }
-    return mainRowsCompleted(*pack->layout, pack->layout->height() - pack->bonusLevelsHeight, *context.completed);
+    static const CompletionMarks none; // no slot: nothing completed
+    return mainRowsCompleted(*pack->layout, pack->layout->height() - pack->bonusLevelsHeight,
+                             context.completed ? *context.completed : none);
 }
 
 bool LevelData::allBonusLevelsCompleted(const CompletionMarks* completed) {

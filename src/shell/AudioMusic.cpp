@@ -156,8 +156,8 @@ bool Audio::creditsTheme(const MusicScene& scene) {
         const auto& packs = LevelData::levelPacks;
         return packs.size() > 1 && packs[1] && contains(packs[1]->bonusLevels, level);
     };
-    // What the screen asks for first: whether the bonus levels show goes
-    // through every completion mark, and most frames need not ask it.
+    // The screen's own question first: most frames need not ask whether the
+    // bonus levels show.
     bool wanted = false;
     switch (scene.screen) {
     case Screen::Level:
