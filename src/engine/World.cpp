@@ -42,13 +42,21 @@ void World::update() {
     }
     constexpr size_t kEntityAhead = 8, kGraphicAhead = 4;
     size_t i = 0;
-    // The current entity is held while it runs, so a world that applies its
-    // lists from inside an entity's update cannot free it under our feet.
-    std::shared_ptr<Entity> e = _updateFirst;
-    while (e) {
+    // The pass goes by plain pointers. An entity taken out of the list
+    // while the pass runs is kept alive by the world until the pass ends
+    // (see removeUpdate), so the one whose update runs cannot be freed
+    // under our feet, even by a world that applies its lists from inside it.
+    ++_updatePasses;
+    struct PassEnd {
+        World& world;
+        ~PassEnd() {
+            if (--world._updatePasses == 0) world._unlinkedDuringPass.clear();
+        }
+    } passEnd{*this};
+    for (Entity* e = _updateFirst.get(); e; e = e->_updateNext.get()) {
         // Only while the list is the order kept: an update can change it,
         // and the entities named there are then no longer sure to live.
-        if (!_updateOrderStale && i < _updateOrder.size() && _updateOrder[i] == e.get()) {
+        if (!_updateOrderStale && i < _updateOrder.size() && _updateOrder[i] == e) {
             if (i + kEntityAhead < _updateOrder.size()) __builtin_prefetch(_updateOrder[i + kEntityAhead]);
             if (i + kGraphicAhead < _updateOrder.size())
                 __builtin_prefetch(_updateOrder[i + kGraphicAhead]->_graphic.get());
@@ -59,10 +67,10 @@ void World::update() {
             e->update();
         }
         if (e->_graphic && e->_graphic->active) {
+            // Held: its update may give the entity another graphic.
             std::shared_ptr<Graphic> g = e->_graphic;
             g->update();
         }
-        e = e->_updateNext;
     }
 }
 
@@ -199,6 +207,8 @@ void World::removeUpdate(Entity& e) {
     _updateOrderStale = true;
     std::shared_ptr<Entity>& holder = e._updatePrev ? e._updatePrev->_updateNext : _updateFirst;
     std::shared_ptr<Entity> self = holder; // keeps e alive until it is fully unlinked
+    // An update pass may stand on e: it lives until the pass ends.
+    if (_updatePasses > 0) _unlinkedDuringPass.push_back(self);
     if (e._updateNext) e._updateNext->_updatePrev = e._updatePrev;
     holder = e._updateNext;
     e._updateNext = nullptr;

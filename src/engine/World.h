@@ -194,6 +194,10 @@ public:
     // early (see update()); remade after the list changes.
     std::vector<Entity*> _updateOrder;
     bool _updateOrderStale = true;
+    // Update passes under way (an update may run one of its own), and what
+    // left the list during them.
+    int _updatePasses = 0;
+    std::vector<std::shared_ptr<Entity>> _unlinkedDuringPass;
     int32_t _count = 0;
     std::vector<Entity*> _renderFirst;
     std::vector<Entity*> _renderLast;

@@ -123,10 +123,13 @@ struct RenderWalk {
     }
 
     static void child(const RenderState& parent, const DisplayObject& o) {
-        if (!o.visible_ || o.maskUsers_ > 0) return;
+        // The branch test needs only the object's address: a walk that
+        // paints one or two items passes the many others without reading
+        // them, which would each be a trip to memory.
         if (parent.only && parent.onlyWithin && !picked(parent, o) &&
             !std::binary_search(parent.onlyWithin->begin(), parent.onlyWithin->end(), static_cast<const void*>(&o)))
             return; // nothing to paint in this branch
+        if (!o.visible_ || o.maskUsers_ > 0) return;
         RenderState st = parent;
         st.matrix = multiply(o.matrix_, parent.matrix);
         st.colorTransform = parent.colorTransform;

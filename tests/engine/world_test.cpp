@@ -214,6 +214,34 @@ TEST_F(WorldTest, AListChangedInsideAPassIsWalkedAsItNowStands) {
     EXPECT_EQ(updateOrder(), want);
 }
 
+// An entity that takes itself out of the world, held by nothing else, is
+// not freed while its own update runs; the pass stops there (it has no
+// place in the list any more) and lets go of it once it ends. So does an
+// update pass that an update runs inside the outer one.
+TEST_F(WorldTest, AnEntityThatLeavesInsideItsOwnUpdateLivesUntilThePassEnds) {
+    auto older = world->add(probe("older"));
+    std::weak_ptr<Probe> leaving;
+    bool aliveAfterLeaving = false, aliveAfterInnerPass = false;
+    {
+        auto p = world->add(probe("leaving"));
+        leaving = p;
+        p->onUpdate = [&](Probe& self) {
+            if (!self.get_world()) return; // the inner pass does not reach it
+            world->remove(world->shared(&self));
+            world->updateLists();
+            aliveAfterLeaving = !leaving.expired();
+            world->update(); // a pass inside the pass
+            aliveAfterInnerPass = !leaving.expired();
+        };
+    }
+    world->updateLists();
+    EXPECT_EQ(updateOrder(), (Log{"update leaving", "update older"}));
+    EXPECT_TRUE(aliveAfterLeaving);
+    EXPECT_TRUE(aliveAfterInnerPass);
+    EXPECT_TRUE(leaving.expired()) << "let go of when the pass ended";
+    EXPECT_EQ(updateOrder(), Log{"update older"});
+}
+
 TEST_F(WorldTest, InactiveEntitiesStillUpdateActiveGraphics) {
     auto g = std::make_shared<CountingGraphic>();
     auto e = world->addGraphic(g, 0, 5, 7);
