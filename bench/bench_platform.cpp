@@ -227,17 +227,19 @@ void BM_RingPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_RingPicture)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Twenty small pictures (16 × 16 and 32 × 32 at half their size) gliding by
+// Twenty small pictures (16 × 16 and 32 × 32 at half their size, or at
+// one and a half times it, as in a level shown large) gliding by
 // fractions of a pixel over the backdrop, as a level's electrons do.
-void BM_GlidingHalfSizePictures(benchmark::State& state) {
+void BM_GlidingSmallPictures(benchmark::State& state) {
+    const double scale = double(state.range(0)) / 10;
     auto stage = std::make_shared<Stage>(kWidth, kHeight);
     stage->addChild(stretchedBackdrop());
     std::vector<std::shared_ptr<Bitmap>> dots;
     for (int i = 0; i < 20; ++i) {
         const int size = i % 2 ? 32 : 16;
         auto dot = std::make_shared<Bitmap>(ringPicture(size, 0, size / 2.0 - 1), "auto", true);
-        dot->setScaleX(0.5);
-        dot->setScaleY(0.5);
+        dot->setScaleX(scale);
+        dot->setScaleY(scale);
         stage->addChild(dot);
         dots.push_back(dot);
     }
@@ -253,7 +255,7 @@ void BM_GlidingHalfSizePictures(benchmark::State& state) {
         benchmark::DoNotOptimize(stage->frameData());
     }
 }
-BENCHMARK(BM_GlidingHalfSizePictures)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GlidingSmallPictures)->Arg(5)->Arg(15)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The floor: clear the frame and paint the 150 bitmaps with cairo, nothing else.
 void BM_PlainBlitBaseline(benchmark::State& state) {
