@@ -177,6 +177,37 @@ void BM_TurningRing(benchmark::State& state) {
 }
 BENCHMARK(BM_TurningRing)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The same ring at about half its size, as round a level's player atom;
+// with 1, the processor's caches are emptied between frames, as the rest of
+// the machine empties them while the game waits for its next frame.
+void BM_TurningSmallRing(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    auto stage = std::make_shared<Stage>(kWidth, kHeight);
+    stage->addChild(stretchedBackdrop());
+    auto ring = std::make_shared<Bitmap>(ringPicture(192, 76, 86, 12), "auto", true);
+    ring->setScaleX(0.55);
+    ring->setScaleY(0.55);
+    ring->setX(900.3);
+    ring->setY(500.6);
+    stage->addChild(ring);
+    stage->render();
+    std::vector<uint8_t> elsewhere(cold ? 64 << 20 : 0);
+    double turn = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            for (size_t i = 0; i < elsewhere.size(); i += 64) elsewhere[i] = uint8_t(elsewhere[i] + 1);
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
+        turn += 0.7;
+        ring->setRotation(turn);
+        stage->render();
+        benchmark::DoNotOptimize(stage->frameData());
+    }
+}
+BENCHMARK(BM_TurningSmallRing)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 // The ring's picture alone, resampled at a quarter turn's worth of angles:
 // by cairo's bilinear filter (what the game did), by our own resampler
 // taking every sample, and by it stepping over the empty space it mapped.

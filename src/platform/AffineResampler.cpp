@@ -204,7 +204,30 @@ void resampleSmooth(const PixelView& src, const Output& dst, const Steps& s, con
     const auto at = [&](int64_t x, int64_t y) {
         return uint64_t(x) < uint64_t(w) && uint64_t(y) < uint64_t(h) ? src.pixels[size_t(y) * stride + size_t(x)] : 0u;
     };
+    // The rows ahead, asked for early: between frames the source and its
+    // map leave the processor's caches, and a turned row crosses source
+    // rows that the processor cannot guess.
+    constexpr int kRowsAhead = 2;
+    const auto askEarly = [&](int j) {
+        if (j >= dst.y1) return;
+        const int64_t ur = s.u0 + s.uy * j - kHalf, vr = s.v0 + s.vy * j - kHalf;
+        const Reach inside(ur, vr, s, 0, (w - 1) * kOne, 0, (h - 1) * kOne, dst.x1);
+        const int first = std::max(inside.first, dst.x0), last = std::min(inside.last, dst.x1);
+        if (first >= last) return;
+        // One look every 8 source pixels along the row: a cache line holds 16.
+        const int64_t far = std::max(s.ux < 0 ? -s.ux : s.ux, s.vx < 0 ? -s.vx : s.vx);
+        const int every = far > 0 ? int(std::clamp<int64_t>((int64_t(8) << kFraction) / far, 1, 64)) : 64;
+        for (int i = first; i < last + every; i += every) {
+            const int k = std::min(i, last - 1);
+            const size_t x = size_t((ur + s.ux * k) >> kFraction), y = size_t((vr + s.vx * k) >> kFraction);
+            __builtin_prefetch(src.pixels + y * stride + x);
+            __builtin_prefetch(src.pixels + (y + 1) * stride + x);
+            if (clear) __builtin_prefetch(clear + y * size_t(w) + x);
+        }
+    };
+    for (int j = dst.y0; j < std::min(dst.y0 + kRowsAhead, dst.y1); ++j) askEarly(j);
     for (int j = dst.y0; j < dst.y1; ++j) {
+        askEarly(j + kRowsAhead);
         // The top left neighbour's position: half a pixel up and to the left.
         const int64_t ur = s.u0 + s.uy * j - kHalf, vr = s.v0 + s.vy * j - kHalf;
         // Neighbourhoods from (−1, −1) to (w − 1, h − 1) reach the source;
