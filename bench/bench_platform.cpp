@@ -151,20 +151,28 @@ std::shared_ptr<Bitmap> stretchedBackdrop() {
     return backdrop;
 }
 
+// The stage of the turning-ring benchmarks: the dashed ring at `scale`
+// over the stretched backdrop, composed once.
+std::shared_ptr<Stage> ringStage(double scale, std::shared_ptr<Bitmap>& ring) {
+    auto stage = std::make_shared<Stage>(kWidth, kHeight);
+    stage->addChild(stretchedBackdrop());
+    ring = std::make_shared<Bitmap>(ringPicture(192, 76, 86, 12), "auto", true);
+    ring->setScaleX(scale);
+    ring->setScaleY(scale);
+    ring->setX(900.3);
+    ring->setY(500.6);
+    stage->addChild(ring);
+    stage->render();
+    return stage;
+}
+
 // The level's turning ring: a dashed ring of 192 × 192 drawn smoothed at
 // 0.94 of its size and turned a little every frame over the stretched
 // backdrop, as the player's ring in a level at rest. Only the ring's area is
 // composed, and its resampled picture is made anew every frame.
 void BM_TurningRing(benchmark::State& state) {
-    auto stage = std::make_shared<Stage>(kWidth, kHeight);
-    stage->addChild(stretchedBackdrop());
-    auto ring = std::make_shared<Bitmap>(ringPicture(192, 76, 86, 12), "auto", true);
-    ring->setScaleX(0.94);
-    ring->setScaleY(0.94);
-    ring->setX(900.3);
-    ring->setY(500.6);
-    stage->addChild(ring);
-    stage->render();
+    std::shared_ptr<Bitmap> ring;
+    auto stage = ringStage(0.94, ring);
     double turn = 0, composed = 0;
     for (auto _ : state) {
         turn += 0.7;
@@ -182,15 +190,8 @@ BENCHMARK(BM_TurningRing)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Report
 // the machine empties them while the game waits for its next frame.
 void BM_TurningSmallRing(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
-    auto stage = std::make_shared<Stage>(kWidth, kHeight);
-    stage->addChild(stretchedBackdrop());
-    auto ring = std::make_shared<Bitmap>(ringPicture(192, 76, 86, 12), "auto", true);
-    ring->setScaleX(0.55);
-    ring->setScaleY(0.55);
-    ring->setX(900.3);
-    ring->setY(500.6);
-    stage->addChild(ring);
-    stage->render();
+    std::shared_ptr<Bitmap> ring;
+    auto stage = ringStage(0.55, ring);
     std::vector<uint8_t> elsewhere(cold ? 64 << 20 : 0);
     double turn = 0;
     for (auto _ : state) {
