@@ -61,10 +61,16 @@ DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
     setFrameListener(this, false);
-    if (mask_) mask_->maskUsers_ = std::max(0, mask_->maskUsers_ - 1);
+    if (mask_) {
+        mask_->maskUsers_ = std::max(0, mask_->maskUsers_ - 1);
+        mask_->invalidate(); // drawn again once nothing masks with it
+    }
 }
 
-void DisplayObject::invalidate() const { detail::markChanged(); }
+void DisplayObject::invalidate() const {
+    detail::markPlaceChanged();
+    for (const DisplayObject* o = this; o; o = o->parent_) o->walkMemo_.changedAt = detail::g_placeCounter;
+}
 
 void DisplayObject::listenersChanged(const std::string& type, bool any) {
     if (type == Event::ENTER_FRAME) setFrameListener(this, any);
@@ -192,9 +198,16 @@ void DisplayObject::setColorTransform(const ColorTransform& ct) {
 
 void DisplayObject::setMask(std::shared_ptr<DisplayObject> maskObject) {
     if (maskObject.get() == this) return;
-    if (mask_) mask_->maskUsers_ = std::max(0, mask_->maskUsers_ - 1);
+    // A mask is not drawn where it stands: both masks change their branches.
+    if (mask_) {
+        mask_->maskUsers_ = std::max(0, mask_->maskUsers_ - 1);
+        mask_->invalidate();
+    }
     mask_ = std::move(maskObject);
-    if (mask_) ++mask_->maskUsers_;
+    if (mask_) {
+        ++mask_->maskUsers_;
+        mask_->invalidate();
+    }
     invalidate();
 }
 

@@ -16,6 +16,7 @@ namespace platform {
 class Bitmap;
 
 class DisplayObjectContainer;
+class Graphics;
 class Stage;
 
 namespace detail {
@@ -109,6 +110,7 @@ public:
 
 protected:
     friend class DisplayObjectContainer;
+    friend class Graphics;
     friend struct detail::RenderWalk;
 
     EventDispatcher* eventParent() const override;
@@ -128,7 +130,8 @@ protected:
         (void)toPixels;
         return contentBounds(true);
     }
-    // Marks the picture as changed so the stage draws again.
+    // Marks the picture as changed so the stage draws again, and this
+    // object's branch as the place of the change.
     void invalidate() const;
 
     bool boundsIncludingChildren(const Matrix& toSpace, bool withStrokes, Rectangle& out) const;
@@ -160,6 +163,24 @@ private:
         uint64_t key = 0;
     };
     mutable StateMemo stateMemo_;
+    // What the stage's walk of the display list knows of this object's
+    // branch, so that a branch in which nothing changed can take its items
+    // from the last frame instead of being walked again.
+    struct WalkMemo {
+        uint64_t changedAt = 0; // the change that last touched this branch
+        uint64_t walk = 0;      // this object's last walk of its children
+        uint64_t placedBy = 0;  // the parent's walk that placed this object's items
+        uint32_t offset = 0;    // where they start, from the start of the parent's
+        uint32_t count = 0;
+        bool takeable = false;  // none of them is a layer (made from what lies inside)
+        // The state the last walk collected the children in.
+        Matrix matrix;
+        ColorTransform colorTransform;
+        int op = -1;
+        int clip[4] = {0, 0, 0, 0};
+        uint64_t clipKey = 0;
+    };
+    mutable WalkMemo walkMemo_;
 };
 
 } // namespace platform

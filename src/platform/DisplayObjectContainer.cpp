@@ -58,7 +58,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::addChildAt(const std::sha
 void DisplayObjectContainer::insert(const std::shared_ptr<DisplayObject>& child, int index) {
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
-    detail::markChanged();
+    invalidate();
     Event added(Event::ADDED, true);
     child->dispatchEvent(added);
     if (stage() && child->parent_ == this) {
@@ -76,7 +76,7 @@ std::shared_ptr<DisplayObject> DisplayObjectContainer::detach(int index) {
     if (it != children_.end()) {
         children_.erase(it);
         child->parent_ = nullptr;
-        detail::markChanged();
+        invalidate();
     }
     return child;
 }
@@ -125,7 +125,7 @@ void DisplayObjectContainer::setChildIndex(const std::shared_ptr<DisplayObject>&
     auto keep = children_[size_t(from)];
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, keep);
-    detail::markChanged();
+    invalidate();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* object) const {
@@ -144,7 +144,7 @@ void DisplayObjectContainer::swapChildren(const std::shared_ptr<DisplayObject>& 
 void DisplayObjectContainer::swapChildrenAt(int a, int b) {
     if (a < 0 || b < 0 || a >= numChildren() || b >= numChildren()) throw Error("The supplied index is out of bounds.");
     std::swap(children_[size_t(a)], children_[size_t(b)]);
-    detail::markChanged();
+    invalidate();
 }
 
 } // namespace platform

@@ -55,7 +55,8 @@ uint64_t Graphics::contentKey() const {
 
 void Graphics::changed() {
     ++version_;
-    detail::markChanged();
+    if (owner_.object) owner_.object->invalidate();
+    else detail::markChanged();
 }
 
 void Graphics::push(Command c) {

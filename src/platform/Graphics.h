@@ -12,6 +12,7 @@
 namespace platform {
 
 class BitmapData;
+class DisplayObject;
 
 namespace detail {
 struct CompiledGraphics;
@@ -115,6 +116,19 @@ private:
     mutable Rectangle paintBounds_;
     // The commands compiled for painting, bounds and hits (see GraphicsPainter).
     mutable std::shared_ptr<detail::CompiledGraphics> compiled_;
+
+    // The object that shows this drawing, told of every change (none for a
+    // drawing of its own). A copy belongs to whoever holds it, not to the
+    // owner of the original.
+    friend class Shape;
+    friend class Sprite;
+    struct Owner {
+        const DisplayObject* object = nullptr;
+        Owner() = default;
+        Owner(const Owner&) {}
+        Owner& operator=(const Owner&) { return *this; }
+    };
+    Owner owner_;
 };
 
 } // namespace platform

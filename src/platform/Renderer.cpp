@@ -247,29 +247,114 @@ struct RenderWalk {
         return clipped({lo(b.x), lo(b.y), hi(b.right()), hi(b.bottom())}, clip);
     }
 
+    static constexpr size_t unknown = static_cast<size_t>(-1);
+
+    // The stage's last frame, from which branches in which nothing changed
+    // take their items.
+    struct Reuse {
+        const std::vector<SceneItem>* last = nullptr;
+        uint64_t placedAt = 0;  // the place counter when `last` was collected
+        bool newPixels = false; // bitmaps may show other pixels since
+    };
+
+    static uint64_t nextWalk() {
+        static uint64_t walks = 0;
+        return ++walks;
+    }
+
     static void collectChildren(const Collect& st, const DisplayObjectContainer& c, std::vector<SceneItem>& out) {
         for (const auto& child : c.children_) collectChild(st, *child, out);
     }
 
-    static void collectChild(const Collect& parent, const DisplayObject& o, std::vector<SceneItem>& out) {
-        if (!o.visible_ || o.maskUsers_ > 0) return;
+    // Whether the items `o` adds can be taken over whole next frame: none is
+    // a layer, whose key follows everything inside it and its mask.
+    static bool collectChild(const Collect& parent, const DisplayObject& o, std::vector<SceneItem>& out,
+                             const Reuse* reuse = nullptr, size_t lastAt = unknown) {
+        if (!o.visible_ || o.maskUsers_ > 0) return true;
         Collect st = parent;
         st.matrix = multiply(o.matrix_, parent.matrix);
         st.colorTransform.concat(o.colorTransform_);
-        if (!paintable(st.matrix)) return;
-        collectBlend(st, o, o.blendMode_, out);
+        if (!paintable(st.matrix)) return true;
+        return collectBlend(st, o, o.blendMode_, out, reuse, lastAt);
+    }
+
+    static bool sameState(const DisplayObject::WalkMemo& w, const Collect& st) {
+        return w.op == int(st.op) && w.clipKey == st.clipKey && w.clip[0] == st.clip.x0 && w.clip[1] == st.clip.y0 &&
+               w.clip[2] == st.clip.x1 && w.clip[3] == st.clip.y1 && w.matrix == st.matrix &&
+               w.colorTransform == st.colorTransform;
+    }
+
+    // The children of `o`, collected in `st`, on the stage's walk. `o`'s
+    // items start at `begin` of `out`, and stood at `lastAt` of the last
+    // frame's (unknown: not there, or not as its last walk left them). A
+    // child whose branch did not change since, collected in the same state,
+    // takes its items from there.
+    static bool collectBranch(const Collect& st, const DisplayObject& o, const DisplayObjectContainer& c,
+                              std::vector<SceneItem>& out, const Reuse& reuse, size_t lastAt, size_t begin) {
+        DisplayObject::WalkMemo& w = o.walkMemo_;
+        const uint64_t previous = w.walk;
+        const bool same = lastAt != unknown && sameState(w, st);
+        w.walk = nextWalk();
+        if (!same) {
+            w.matrix = st.matrix;
+            w.colorTransform = st.colorTransform;
+            w.op = int(st.op);
+            w.clip[0] = st.clip.x0;
+            w.clip[1] = st.clip.y0;
+            w.clip[2] = st.clip.x1;
+            w.clip[3] = st.clip.y1;
+            w.clipKey = st.clipKey;
+        }
+        bool takeable = true;
+        for (const auto& child : c.children_) {
+            const DisplayObject& k = *child;
+            DisplayObject::WalkMemo& m = k.walkMemo_;
+            const size_t at = out.size();
+            const size_t kLast = lastAt != unknown && m.placedBy == previous ? lastAt + m.offset : unknown;
+            bool kTakeable;
+            if (same && kLast != unknown && m.takeable && m.changedAt <= reuse.placedAt &&
+                takeOver(reuse, kLast, m.count, out)) {
+                kTakeable = true;
+            } else {
+                const uint64_t kWalk = m.walk;
+                kTakeable = collectChild(st, k, out, &reuse, kLast);
+                // Not walked (hidden, or one layer): what its children knew
+                // of their items no longer holds.
+                if (m.walk == kWalk) m.walk = nextWalk();
+            }
+            m.placedBy = w.walk;
+            m.offset = uint32_t(at - begin);
+            m.count = uint32_t(out.size() - at);
+            m.takeable = kTakeable;
+            takeable = takeable && kTakeable;
+        }
+        return takeable;
+    }
+
+    // `count` items of the last frame from `from`, brought up to date.
+    static bool takeOver(const Reuse& reuse, size_t from, size_t count, std::vector<SceneItem>& out) {
+        const std::vector<SceneItem>& last = *reuse.last;
+        if (from > last.size() || count > last.size() - from) return false;
+        const size_t at = out.size();
+        out.insert(out.end(), last.begin() + std::ptrdiff_t(from), last.begin() + std::ptrdiff_t(from + count));
+        if (!reuse.newPixels) return true;
+        for (size_t i = at; i < out.size(); ++i) {
+            if (!refreshItem(out[i])) {
+                out.erase(out.begin() + std::ptrdiff_t(at), out.end());
+                return false;
+            }
+        }
+        return true;
     }
 
     // `st` is the object's own state, changed on the way.
-    static void collectBlend(Collect& st, const DisplayObject& o, const std::string& blend, std::vector<SceneItem>& out) {
-        if (invisibleByAlpha(st.colorTransform)) return;
+    static bool collectBlend(Collect& st, const DisplayObject& o, const std::string& blend, std::vector<SceneItem>& out,
+                             const Reuse* reuse = nullptr, size_t lastAt = unknown) {
+        if (invisibleByAlpha(st.colorTransform)) return true;
         cairo_operator_t op = blendOperator(blend);
         bool layered = hasChildren(o) && (blend == "layer" || !isNormalBlend(blend) || st.op != CAIRO_OPERATOR_OVER);
         if (!isNormalBlend(blend) && blend != "layer") st.op = op;
-        if (!layered && !o.mask_) {
-            collectContents(st, o, out);
-            return;
-        }
+        if (!layered && !o.mask_) return collectContents(st, o, out, reuse, lastAt);
         // A layer is one item: whatever changes inside it, all of it is laid down again.
         std::vector<SceneItem> inner;
         Collect in = st;
@@ -306,9 +391,13 @@ struct RenderWalk {
         item.wholeFrame = stepped;
         item.source = &o;
         out.push_back(std::move(item));
+        return false;
     }
 
-    static void collectContents(Collect& st, const DisplayObject& o, std::vector<SceneItem>& out) {
+    static bool collectContents(Collect& st, const DisplayObject& o, std::vector<SceneItem>& out,
+                                const Reuse* reuse = nullptr, size_t lastAt = unknown) {
+        const size_t begin = out.size();
+        bool takeable = true;
         if (o.scrollRect_) {
             const Rectangle& sr = *o.scrollRect_;
             st.matrix = multiply(Matrix(1, 0, 0, 1, -sr.x, -sr.y), st.matrix);
@@ -336,7 +425,12 @@ struct RenderWalk {
             Rectangle shown;
             item.turned = bitmap && !stepped && !unbounded(st.op) && (m.b != 0 || m.c != 0) &&
                           st.colorTransform.alphaOffset <= 0;
-            if (item.turned && bitmap->turnedPaintBounds(m, shown)) area = areaOf(shown, area);
+            if (item.turned) {
+                // Until the pixels' outline is known the area is all of the
+                // bitmap, and the next walk makes it smaller.
+                if (bitmap->turnedPaintBounds(m, shown)) area = areaOf(shown, area);
+                else takeable = false;
+            }
             const uint64_t state = stateKey(st, o);
             item.state = state;
             item.key = KeyHash().add(state).add(content).value();
@@ -366,24 +460,35 @@ struct RenderWalk {
         }
         if (auto* c = o.asContainer()) {
             st.op = CAIRO_OPERATOR_OVER;
+            if (reuse) return collectBranch(st, o, *c, out, *reuse, lastAt, begin) && takeable;
             for (const auto& child : c->children_) collectChild(st, *child, out);
         }
+        return takeable;
+    }
+
+    // The item made again for the pixels its object shows now; false when
+    // that takes a walk (a turned bitmap's area follows its pixels).
+    static bool refreshItem(SceneItem& item) {
+        if (item.state == 0) return false;
+        const auto& o = *static_cast<const DisplayObject*>(item.source);
+        const uint64_t content = o.contentKey();
+        if (content == 0) return false;
+        const uint64_t key = KeyHash().add(item.state).add(content).value();
+        if (item.turned && key != item.key) return false;
+        item.key = key;
+        if (!item.mayBeBlank && !item.mayLog) return true;
+        const BitmapData& data = *o.asBitmap()->bitmapData();
+        item.blank = item.mayBeBlank && BitmapAccess::blank(data);
+        if (item.mayLog) item.log = BitmapAccess::log(data);
+        return true;
     }
 
     static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items) {
         for (const SceneItem& item : last)
             if (item.state == 0 || item.turned) return false;
         items = last;
-        for (SceneItem& item : items) {
-            const auto& o = *static_cast<const DisplayObject*>(item.source);
-            const uint64_t content = o.contentKey();
-            if (content == 0) return false;
-            item.key = KeyHash().add(item.state).add(content).value();
-            if (!item.mayBeBlank && !item.mayLog) continue;
-            const BitmapData& data = *o.asBitmap()->bitmapData();
-            item.blank = item.mayBeBlank && BitmapAccess::blank(data);
-            if (item.mayLog) item.log = BitmapAccess::log(data);
-        }
+        for (SceneItem& item : items)
+            if (!refreshItem(item)) return false;
         return true;
     }
 };
@@ -395,6 +500,21 @@ void SceneCollector::collect(const DisplayObjectContainer& root, const Matrix& t
     st.matrix = toPixels;
     st.clip = {0, 0, width, height};
     RenderWalk::collectChildren(st, root, out);
+}
+
+void SceneCollector::collectFrom(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
+                                 const std::vector<SceneItem>* last, uint64_t placedAt, bool newPixels,
+                                 std::vector<SceneItem>& out) {
+    out.clear();
+    RenderWalk::Collect st;
+    st.matrix = toPixels;
+    st.clip = {0, 0, width, height};
+    RenderWalk::Reuse reuse;
+    static const std::vector<SceneItem> none;
+    reuse.last = last ? last : &none;
+    reuse.placedAt = placedAt;
+    reuse.newPixels = newPixels;
+    RenderWalk::collectBranch(st, root, root, out, reuse, last ? 0 : RenderWalk::unknown, 0);
 }
 
 bool SceneCollector::refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items) {

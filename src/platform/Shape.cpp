@@ -4,7 +4,7 @@
 
 namespace platform {
 
-Shape::Shape() = default;
+Shape::Shape() { graphics_.owner_.object = this; }
 Shape::~Shape() = default;
 
 Rectangle Shape::contentBounds(bool withStrokes) const { return graphics_.bounds(withStrokes); }

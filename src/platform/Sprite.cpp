@@ -4,7 +4,7 @@
 
 namespace platform {
 
-Sprite::Sprite() = default;
+Sprite::Sprite() { graphics_.owner_.object = this; }
 Sprite::~Sprite() = default;
 
 Rectangle Sprite::contentBounds(bool withStrokes) const { return graphics_.bounds(withStrokes); }

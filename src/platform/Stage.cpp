@@ -121,7 +121,12 @@ void Stage::compose(bool all) {
     if (!samePlaces || !detail::SceneCollector::refresh(f.items, items)) {
         items.clear();
         items.reserve(f.items.size() + 16);
-        detail::SceneCollector::collect(*this, toPixels, f.width, f.height, items);
+        // Branches in which nothing moved, came or went take their items
+        // from the last frame.
+        const bool reuse = !f.whole && f.color == color_ && detail::g_everythingChangedAt <= f.placedAt;
+        const bool newPixels = detail::g_changeCounter - f.renderedAt != detail::g_placeCounter - f.placedAt;
+        detail::SceneCollector::collectFrom(*this, toPixels, f.width, f.height, reuse ? &f.items : nullptr, f.placedAt,
+                                            newPixels, items);
     }
     const detail::PixelRect frame{0, 0, f.width, f.height};
     if (f.whole || f.color != color_) {

@@ -24,9 +24,18 @@ extern uint64_t g_changeCounter;
 // While it holds, every object stands where it stood, in the same order, and
 // only what bitmaps show can have changed.
 extern uint64_t g_placeCounter;
-inline void markChanged() {
+// The place counter at the last change not tied to one object's branch
+// (fonts, a bitmap's size, the stage): every branch may have changed.
+extern uint64_t g_everythingChangedAt;
+// A change in one object's branch: the caller marks the branch (see
+// DisplayObject::invalidate).
+inline void markPlaceChanged() {
     ++g_changeCounter;
     ++g_placeCounter;
+}
+inline void markChanged() {
+    markPlaceChanged();
+    g_everythingChangedAt = g_placeCounter;
 }
 inline void markPixelsChanged() { ++g_changeCounter; }
 
