@@ -257,6 +257,8 @@ struct RenderWalk {
         bool newPixels = false; // bitmaps may show other pixels since
     };
 
+    static uint64_t walkOf(const DisplayObject& o) { return o.walkMemo_.walk; }
+
     static uint64_t nextWalk() {
         static uint64_t walks = 0;
         return ++walks;
@@ -502,19 +504,22 @@ void SceneCollector::collect(const DisplayObjectContainer& root, const Matrix& t
     RenderWalk::collectChildren(st, root, out);
 }
 
-void SceneCollector::collectFrom(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
-                                 const std::vector<SceneItem>* last, uint64_t placedAt, bool newPixels,
-                                 std::vector<SceneItem>& out) {
+uint64_t SceneCollector::collectFrom(const DisplayObjectContainer& root, const Matrix& toPixels, int width,
+                                     int height, const std::vector<SceneItem>* last, uint64_t lastWalk,
+                                     uint64_t placedAt, bool newPixels, std::vector<SceneItem>& out) {
     out.clear();
     RenderWalk::Collect st;
     st.matrix = toPixels;
     st.clip = {0, 0, width, height};
+    // Only the items of the root's last walk match what its branches know.
+    if (RenderWalk::walkOf(root) != lastWalk) last = nullptr;
     RenderWalk::Reuse reuse;
     static const std::vector<SceneItem> none;
     reuse.last = last ? last : &none;
     reuse.placedAt = placedAt;
     reuse.newPixels = newPixels;
     RenderWalk::collectBranch(st, root, root, out, reuse, last ? 0 : RenderWalk::unknown, 0);
+    return RenderWalk::walkOf(root);
 }
 
 bool SceneCollector::refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items) {

@@ -27,6 +27,7 @@ struct StageFrame : Canvas {
     bool whole = true;              // the next render composes everything
     uint32_t color = 0;             // the background it was composed on
     std::vector<SceneItem> items;   // what it shows
+    uint64_t walk = 0;              // the walk of the display list that collected them
     std::vector<PixelRect> damage;  // what the last render composed
     StillLayers still;              // the items that keep still, composed alone
     std::vector<PixelRect> stillAreas; // the part of `damage` composed over them
@@ -125,8 +126,8 @@ void Stage::compose(bool all) {
         // from the last frame.
         const bool reuse = !f.whole && f.color == color_ && detail::g_everythingChangedAt <= f.placedAt;
         const bool newPixels = detail::g_changeCounter - f.renderedAt != detail::g_placeCounter - f.placedAt;
-        detail::SceneCollector::collectFrom(*this, toPixels, f.width, f.height, reuse ? &f.items : nullptr, f.placedAt,
-                                            newPixels, items);
+        f.walk = detail::SceneCollector::collectFrom(*this, toPixels, f.width, f.height, reuse ? &f.items : nullptr,
+                                                     f.walk, f.placedAt, newPixels, items);
     }
     const detail::PixelRect frame{0, 0, f.width, f.height};
     if (f.whole || f.color != color_) {

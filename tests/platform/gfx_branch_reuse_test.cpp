@@ -160,17 +160,24 @@ TEST(GfxBranchReuse, TakenOverBranchesGiveTheItemsOfAWholeWalk) {
     Sprite root;
     NestedScene scene(root);
     std::vector<SceneItem> last;
-    uint64_t placedAt = 0, changedAt = 0;
+    uint64_t placedAt = 0, changedAt = 0, walk = 0;
     bool first = true;
     for (const auto& step : scene.steps()) {
         step.change();
         const bool newPixels = detail::g_changeCounter - changedAt != detail::g_placeCounter - placedAt;
         const bool reuse = !first && detail::g_everythingChangedAt <= placedAt;
         std::vector<SceneItem> reused, walked;
+        if (std::string(step.what) == "a branch hidden") {
+            // A walk whose items never reached a frame (cut short): the
+            // notes it left in the branches must not be trusted.
+            std::vector<SceneItem> lost;
+            SceneCollector::collectFrom(root, Matrix(), 400, 300, &last, walk, placedAt, newPixels, lost);
+        }
         // A turned bitmap's area follows its pixels from the second walk
         // that sees them on: both walks below see them again.
         SceneCollector::collect(root, Matrix(), 400, 300, walked);
-        SceneCollector::collectFrom(root, Matrix(), 400, 300, reuse ? &last : nullptr, placedAt, newPixels, reused);
+        walk = SceneCollector::collectFrom(root, Matrix(), 400, 300, reuse ? &last : nullptr, walk, placedAt, newPixels,
+                                           reused);
         SceneCollector::collect(root, Matrix(), 400, 300, walked);
         expectSameItems(reused, walked, step.what);
         last = std::move(reused);

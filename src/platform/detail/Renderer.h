@@ -29,13 +29,14 @@ public:
     static void collect(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
                         std::vector<SceneItem>& out);
     // The same for the stage's frames: a branch in which nothing changed
-    // since `last` was collected (by the last call for this root, when the
-    // place counter stood at `placedAt`) takes its items from there,
-    // brought up to date for new pixels when `newPixels`. Without `last`,
-    // every branch is walked.
-    static void collectFrom(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
-                            const std::vector<SceneItem>* last, uint64_t placedAt, bool newPixels,
-                            std::vector<SceneItem>& out);
+    // since `last` was collected takes its items from there, brought up to
+    // date for new pixels when `newPixels`. `last` counts only when it is
+    // what the walk that returned `lastWalk` collected from this root (the
+    // root's last walk), when the place counter stood at `placedAt`;
+    // otherwise every branch is walked. Returns this walk's number.
+    static uint64_t collectFrom(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
+                                const std::vector<SceneItem>* last, uint64_t lastWalk, uint64_t placedAt,
+                                bool newPixels, std::vector<SceneItem>& out);
     // The items of the last collect brought up to date, when nothing but the
     // pixels of bitmaps of unchanged size changed since (no object moved,
     // came, went or changed otherwise): the same as collecting again. False,
