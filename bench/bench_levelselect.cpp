@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -113,10 +114,18 @@ void BM_MapFrameAtRest(benchmark::State& state) {
         state.SkipWithError("the shipped level pack is not beside the benchmark");
         return;
     }
+    const bool cold = state.range(1) != 0;
+    std::vector<uint8_t> elsewhere(cold ? 64 << 20 : 0);
     scene.render();
     scene.stage->render();
     double composed = 0;
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            for (size_t i = 0; i < elsewhere.size(); i += 64) elsewhere[i] = uint8_t(elsewhere[i] + 1);
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
         scene.menu->update();
         scene.render();
         scene.stage->render();
@@ -124,14 +133,26 @@ void BM_MapFrameAtRest(benchmark::State& state) {
     }
     state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
 }
-// Argument 1: a new player's map (one level open, the door arrows out of it
-// and the hidden rest), as the game first shows it.
+// fresh 1: a new player's map (one level open, the door arrows out of it
+// and the hidden rest), as the game first shows it. cold 1: the processor's
+// caches emptied between frames, as the rest of the machine empties them
+// while the game waits for its next frame.
 BENCHMARK(BM_MapFrameAtRest)
-    ->ArgName("fresh")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
+    ->ArgNames({"fresh", "cold"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+// Emptying the caches takes far longer than the frame: a fixed count of
+// frames keeps the run short.
+BENCHMARK(BM_MapFrameAtRest)
+    ->ArgNames({"fresh", "cold"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The dashed cursor round the selected level alone, into a cleared screen
