@@ -8,10 +8,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
+#include "CacheSweep.h"
 #include "data/LevelData.h"
 #include "data/SaveData.h"
 #include "engine/FP.h"
@@ -114,18 +114,12 @@ void BM_MapFrameAtRest(benchmark::State& state) {
         state.SkipWithError("the shipped level pack is not beside the benchmark");
         return;
     }
-    const bool cold = state.range(1) != 0;
-    std::vector<uint8_t> elsewhere(cold ? 64 << 20 : 0);
+    CacheSweep caches(state.range(1) != 0);
     scene.render();
     scene.stage->render();
     double composed = 0;
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            for (size_t i = 0; i < elsewhere.size(); i += 64) elsewhere[i] = uint8_t(elsewhere[i] + 1);
-            benchmark::ClobberMemory();
-            state.ResumeTiming();
-        }
+        caches.run(state);
         scene.menu->update();
         scene.render();
         scene.stage->render();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheSweep.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Assets.h"
@@ -189,18 +190,12 @@ BENCHMARK(BM_TurningRing)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Report
 // with 1, the processor's caches are emptied between frames, as the rest of
 // the machine empties them while the game waits for its next frame.
 void BM_TurningSmallRing(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
     std::shared_ptr<Bitmap> ring;
     auto stage = ringStage(0.55, ring);
-    std::vector<uint8_t> elsewhere(cold ? 64 << 20 : 0);
+    CacheSweep caches(state.range(0) != 0);
     double turn = 0;
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            for (size_t i = 0; i < elsewhere.size(); i += 64) elsewhere[i] = uint8_t(elsewhere[i] + 1);
-            benchmark::ClobberMemory();
-            state.ResumeTiming();
-        }
+        caches.run(state);
         turn += 0.7;
         ring->setRotation(turn);
         stage->render();
