@@ -144,6 +144,7 @@ private:
     int height_ = 0;
     bool transparent_ = true;
     uint64_t version_ = 0;
+    uint64_t loggedIn_ = 0; // the epoch of the changed-pixels log it was last noted in
     mutable uint64_t keyVersion_ = ~uint64_t(0);
     mutable uint64_t key_ = 0;
     mutable uint64_t readKey_ = 0;  // the key last read from the pixels

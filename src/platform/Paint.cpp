@@ -14,6 +14,7 @@ namespace platform::detail {
 uint64_t g_changeCounter = 1;
 uint64_t g_placeCounter = 1;
 uint64_t g_everythingChangedAt = 1;
+PixelChanges g_pixelChanges;
 
 cairo_operator_t blendOperator(const std::string& name) {
     if (name.empty() || name == "normal" || name == "layer") return CAIRO_OPERATOR_OVER;

@@ -255,6 +255,7 @@ struct RenderWalk {
         const std::vector<SceneItem>* last = nullptr;
         uint64_t placedAt = 0;  // the place counter when `last` was collected
         bool newPixels = false; // bitmaps may show other pixels since
+        const std::vector<const void*>* changed = nullptr; // which ones, sorted, when known
     };
 
     static uint64_t walkOf(const DisplayObject& o) { return o.walkMemo_.walk; }
@@ -341,6 +342,7 @@ struct RenderWalk {
         out.insert(out.end(), last.begin() + std::ptrdiff_t(from), last.begin() + std::ptrdiff_t(from + count));
         if (!reuse.newPixels) return true;
         for (size_t i = at; i < out.size(); ++i) {
+            if (!showsNewPixels(out[i], reuse.changed)) continue;
             if (!refreshItem(out[i])) {
                 out.erase(out.begin() + std::ptrdiff_t(at), out.end());
                 return false;
@@ -442,6 +444,7 @@ struct RenderWalk {
             item.mayBeBlank = bitmap && bitmap->bitmapData() && st.op == CAIRO_OPERATOR_OVER &&
                               st.colorTransform.alphaOffset <= 0;
             item.blank = item.mayBeBlank && BitmapAccess::blank(*bitmap->bitmapData());
+            item.pixels = bitmap ? bitmap->bitmapData().get() : nullptr;
             // Drawn anew in place, a large bitmap that logs its drawing
             // counts as changed only where the drawing changed (a small one
             // costs little to compose whole).
@@ -485,12 +488,19 @@ struct RenderWalk {
         return true;
     }
 
-    static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items) {
+    // Whether the item may show other pixels than when it was made, given
+    // the bitmap data whose pixels changed since (sorted; null: not known).
+    static bool showsNewPixels(const SceneItem& item, const std::vector<const void*>* changed) {
+        return !changed || !item.pixels || std::binary_search(changed->begin(), changed->end(), item.pixels);
+    }
+
+    static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items,
+                        const std::vector<const void*>* changed) {
         for (const SceneItem& item : last)
             if (item.state == 0 || item.turned) return false;
         items = last;
         for (SceneItem& item : items)
-            if (!refreshItem(item)) return false;
+            if (showsNewPixels(item, changed) && !refreshItem(item)) return false;
         return true;
     }
 };
@@ -506,7 +516,8 @@ void SceneCollector::collect(const DisplayObjectContainer& root, const Matrix& t
 
 uint64_t SceneCollector::collectFrom(const DisplayObjectContainer& root, const Matrix& toPixels, int width,
                                      int height, const std::vector<SceneItem>* last, uint64_t lastWalk,
-                                     uint64_t placedAt, bool newPixels, std::vector<SceneItem>& out) {
+                                     uint64_t placedAt, bool newPixels, std::vector<SceneItem>& out,
+                                     const std::vector<const void*>* changed) {
     out.clear();
     RenderWalk::Collect st;
     st.matrix = toPixels;
@@ -518,12 +529,14 @@ uint64_t SceneCollector::collectFrom(const DisplayObjectContainer& root, const M
     reuse.last = last ? last : &none;
     reuse.placedAt = placedAt;
     reuse.newPixels = newPixels;
+    reuse.changed = changed;
     RenderWalk::collectBranch(st, root, root, out, reuse, last ? 0 : RenderWalk::unknown, 0);
     return RenderWalk::walkOf(root);
 }
 
-bool SceneCollector::refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items) {
-    return RenderWalk::refresh(last, items);
+bool SceneCollector::refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items,
+                             const std::vector<const void*>* changed) {
+    return RenderWalk::refresh(last, items, changed);
 }
 
 uint64_t SceneCollector::drawKey(const DisplayObject& o, const Matrix& matrix, const ColorTransform& colorTransform,

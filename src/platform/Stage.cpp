@@ -28,6 +28,8 @@ struct StageFrame : Canvas {
     uint32_t color = 0;             // the background it was composed on
     std::vector<SceneItem> items;   // what it shows
     uint64_t walk = 0;              // the walk of the display list that collected them
+    uint64_t pixelsEpoch = 0;       // the changed-pixels log begun when they were
+    std::vector<const void*> changedPixels; // what that log holds, sorted
     std::vector<PixelRect> damage;  // what the last render composed
     StillLayers still;              // the items that keep still, composed alone
     std::vector<PixelRect> stillAreas; // the part of `damage` composed over them
@@ -115,11 +117,19 @@ void Stage::compose(bool all) {
     if (stageWidth_ > 0 && stageHeight_ > 0)
         toPixels = Matrix(double(f.width) / stageWidth_, 0, 0, double(f.height) / stageHeight_, 0, 0);
     std::vector<detail::SceneItem> items;
+    // The bitmaps with new pixels since the last frame, when the log begun
+    // then is still ours: items showing none of them need no asking.
+    const std::vector<const void*>* changed = nullptr;
+    if (detail::g_pixelChanges.complete(f.pixelsEpoch)) {
+        f.changedPixels = detail::g_pixelChanges.bitmaps;
+        std::sort(f.changedPixels.begin(), f.changedPixels.end());
+        changed = &f.changedPixels;
+    }
     // Where only pixels of bitmaps changed (a marching outline, a buffer
     // drawn anew), the last frame's items are brought up to date instead
     // of walking the whole display list again.
     const bool samePlaces = !f.whole && f.color == color_ && f.placedAt == detail::g_placeCounter;
-    if (!samePlaces || !detail::SceneCollector::refresh(f.items, items)) {
+    if (!samePlaces || !detail::SceneCollector::refresh(f.items, items, changed)) {
         items.clear();
         items.reserve(f.items.size() + 16);
         // Branches in which nothing moved, came or went take their items
@@ -127,7 +137,7 @@ void Stage::compose(bool all) {
         const bool reuse = !f.whole && f.color == color_ && detail::g_everythingChangedAt <= f.placedAt;
         const bool newPixels = detail::g_changeCounter - f.renderedAt != detail::g_placeCounter - f.placedAt;
         f.walk = detail::SceneCollector::collectFrom(*this, toPixels, f.width, f.height, reuse ? &f.items : nullptr,
-                                                     f.walk, f.placedAt, newPixels, items);
+                                                     f.walk, f.placedAt, newPixels, items, changed);
     }
     const detail::PixelRect frame{0, 0, f.width, f.height};
     if (f.whole || f.color != color_) {
@@ -141,6 +151,7 @@ void Stage::compose(bool all) {
     }
     f.items = std::move(items);
     f.renderedAt = detail::g_changeCounter;
+    f.pixelsEpoch = detail::g_pixelChanges.restart();
     f.placedAt = detail::g_placeCounter;
     f.whole = false;
     f.color = color_;

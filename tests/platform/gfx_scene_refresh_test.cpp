@@ -246,6 +246,36 @@ TEST(GfxSceneRefresh, NewPixelsGiveTheItemsOfANewWalk) {
     EXPECT_GE(cmp.partial, 4) << "pixels of small bitmaps compose only round them";
 }
 
+// A frame asks only the items of bitmaps with new pixels. Every change still
+// reaches every stage: one that another stage's frames came between, and a
+// frame in which more bitmaps changed than are told apart one by one.
+TEST(GfxSceneRefresh, EveryStageSeesEveryNewPixel) {
+    auto shared = pattern(20, 20, 5);
+    auto a = std::make_shared<Stage>(200, 120), b = std::make_shared<Stage>(100, 60);
+    a->addChild(std::make_shared<Bitmap>(shared));
+    b->addChild(std::make_shared<Bitmap>(shared));
+    std::vector<std::shared_ptr<BitmapData>> tiles;
+    for (int i = 0; i < 80; ++i) {
+        tiles.push_back(pattern(8, 8, uint32_t(i)));
+        auto tile = std::make_shared<Bitmap>(tiles.back());
+        tile->setX(30 + (i % 16) * 10);
+        tile->setY(10 + (i / 16) * 10);
+        a->addChild(tile);
+    }
+    frametest::FrameCompare cmp;
+    EXPECT_TRUE(cmp.check(*a, "the first frame of the large stage"));
+    EXPECT_TRUE(cmp.check(*b, "the first frame of the small stage"));
+    shared->fillRect(Rectangle(2, 2, 6, 6), 0xFF00FF00);
+    EXPECT_TRUE(cmp.check(*b, "the shared bitmap redrawn, on the small stage"));
+    EXPECT_TRUE(cmp.check(*a, "the shared bitmap redrawn, on the large stage after the small one"));
+    for (const auto& tile : tiles) tile->fillRect(Rectangle(0, 0, 4, 4), 0xFFFF0000);
+    EXPECT_TRUE(cmp.check(*a, "every tile redrawn at once"));
+    tiles.back()->setPixel32(7, 7, 0xFF0000FF);
+    EXPECT_TRUE(cmp.check(*a, "the last tile redrawn alone"));
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(cmp.partial, 3);
+}
+
 // Items whose making needs more than new pixels: a walk is asked for.
 TEST(GfxSceneRefresh, LayersAndTurnedBitmapsAreWalkedAgain) {
     for (const bool layered : {true, false}) {

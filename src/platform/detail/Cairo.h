@@ -39,6 +39,34 @@ inline void markChanged() {
 }
 inline void markPixelsChanged() { ++g_changeCounter; }
 
+// The bitmaps whose pixels changed since the log was last emptied: a frame in
+// which only pixels changed asks only the items that show them. `epoch`
+// counts the emptyings, so whoever emptied it last knows the log is its own;
+// `overflow` says some were left out.
+struct PixelChanges {
+    std::vector<const void*> bitmaps;
+    uint64_t epoch = 1;
+    bool overflow = false;
+    static constexpr size_t MOST = 64;
+
+    // `loggedIn` is the bitmap's own note of the epoch it was last logged in.
+    void note(const void* bitmap, uint64_t& loggedIn) {
+        if (loggedIn == epoch) return;
+        loggedIn = epoch;
+        if (bitmaps.size() < MOST) bitmaps.push_back(bitmap);
+        else overflow = true;
+    }
+    // Starts a new log, and gives its epoch.
+    uint64_t restart() {
+        bitmaps.clear();
+        overflow = false;
+        return ++epoch;
+    }
+    // Every change since `since` (an epoch this log gave) is in the log.
+    bool complete(uint64_t since) const { return since == epoch && !overflow; }
+};
+extern PixelChanges g_pixelChanges;
+
 inline cairo_matrix_t toCairo(const Matrix& m) {
     cairo_matrix_t cm;
     cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);

@@ -53,6 +53,9 @@ struct SceneItem {
     bool mayBeBlank = false;
     bool mayLog = false;
     bool turned = false;
+    // The bitmap data whose pixels alone its content follows (a bitmap's
+    // own), or null when its content may follow any pixels.
+    const void* pixels = nullptr;
 };
 
 // Compares the items of two frames. A pixel can only differ when an item

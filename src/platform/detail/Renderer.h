@@ -33,16 +33,21 @@ public:
     // date for new pixels when `newPixels`. `last` counts only when it is
     // what the walk that returned `lastWalk` collected from this root (the
     // root's last walk), when the place counter stood at `placedAt`;
-    // otherwise every branch is walked. Returns this walk's number.
+    // otherwise every branch is walked. `changed`, when known, holds the
+    // bitmap data whose pixels changed since, sorted: taken items showing
+    // none of them stay as they were. Returns this walk's number.
     static uint64_t collectFrom(const DisplayObjectContainer& root, const Matrix& toPixels, int width, int height,
                                 const std::vector<SceneItem>* last, uint64_t lastWalk, uint64_t placedAt,
-                                bool newPixels, std::vector<SceneItem>& out);
+                                bool newPixels, std::vector<SceneItem>& out,
+                                const std::vector<const void*>* changed = nullptr);
     // The items of the last collect brought up to date, when nothing but the
     // pixels of bitmaps of unchanged size changed since (no object moved,
     // came, went or changed otherwise): the same as collecting again. False,
     // with `items` spoilt, when one of them cannot be made again that way (a
     // layered group, or a turned bitmap whose area follows its pixels).
-    static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items);
+    // `changed` as for collectFrom.
+    static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items,
+                        const std::vector<const void*>* changed = nullptr);
     // A key for everything that decides the pixels `o` paints when drawn
     // into a bitmap as the root of a draw (its own placement left out),
     // clipped to `clip` of the bitmap's pixels.
