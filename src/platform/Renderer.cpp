@@ -445,10 +445,11 @@ struct RenderWalk {
                               st.colorTransform.alphaOffset <= 0;
             item.blank = item.mayBeBlank && BitmapAccess::blank(*bitmap->bitmapData());
             item.pixels = bitmap ? bitmap->bitmapData().get() : nullptr;
-            // Drawn anew in place, a large bitmap that logs its drawing
-            // counts as changed only where the drawing changed (a small one
-            // costs little to compose whole).
-            item.mayLog = bitmap && !stepped && bitmap->bitmapData() && area.area() >= 128 * 128;
+            // Drawn anew in place, a bitmap that logs its drawing counts as
+            // changed only where the drawing changed: a marching outline
+            // composes its bands, not the square they go round. A tiny one
+            // costs little to compose whole.
+            item.mayLog = bitmap && !stepped && bitmap->bitmapData() && area.area() >= 32 * 32;
             if (item.mayLog) {
                 const BitmapData& data = *bitmap->bitmapData();
                 item.placeKey = KeyHash()
