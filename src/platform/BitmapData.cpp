@@ -162,8 +162,7 @@ uint64_t BitmapData::contentKey() const {
 
 void BitmapData::changed() {
     ++version_;
-    detail::markPixelsChanged();
-    detail::g_pixelChanges.note(this, loggedIn_);
+    detail::markPixelsChanged(this, loggedIn_);
 }
 
 void BitmapData::drawnOver(int x0, int y0, int x1, int y1) {

@@ -37,8 +37,6 @@ inline void markChanged() {
     markPlaceChanged();
     g_everythingChangedAt = g_placeCounter;
 }
-inline void markPixelsChanged() { ++g_changeCounter; }
-
 // The bitmaps whose pixels changed since the log was last emptied: a frame in
 // which only pixels changed asks only the items that show them. `epoch`
 // counts the emptyings, so whoever emptied it last knows the log is its own;
@@ -66,6 +64,11 @@ struct PixelChanges {
     bool complete(uint64_t since) const { return since == epoch && !overflow; }
 };
 extern PixelChanges g_pixelChanges;
+// New pixels in `bitmap` (of unchanged size), logged with its own note.
+inline void markPixelsChanged(const void* bitmap, uint64_t& loggedIn) {
+    ++g_changeCounter;
+    g_pixelChanges.note(bitmap, loggedIn);
+}
 
 inline cairo_matrix_t toCairo(const Matrix& m) {
     cairo_matrix_t cm;
