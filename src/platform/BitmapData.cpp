@@ -262,11 +262,18 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     const uint32_t pv = transparent_ ? premultiply(v) : v;
     uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
     const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
+    auto fillRow = [](uint32_t* from, uint32_t* to, uint32_t value) {
+        // Clearing, the common case, is a plain memset.
+        if (value == 0)
+            std::memset(from, 0, size_t(to - from) * sizeof(uint32_t));
+        else
+            std::fill(from, to, value);
+    };
     auto fill = [&](const Box& b) {
         for (int y = b.y0; y < b.y1; ++y) {
             uint32_t* row = &pixels_[size_t(y) * width_];
-            std::fill(row + b.x0, row + b.x1, v);
-            if (dst) std::fill(dst + size_t(y) * stride + b.x0, dst + size_t(y) * stride + b.x1, pv);
+            fillRow(row + b.x0, row + b.x1, v);
+            if (dst) fillRow(dst + size_t(y) * stride + b.x0, dst + size_t(y) * stride + b.x1, pv);
         }
     };
     if (whole && filled_ && fillValue_ == v) {
@@ -296,13 +303,16 @@ void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, st
     for (const Rectangle& clip : clipRects) {
         const Span s = clipSpan(toSpan(clip), width_, height_);
         if (s.empty()) continue;
-        detail::coverageMask(rects, s.x0, s.y0, s.x1, s.y1, mask);
+        // Only the pixels the rectangles reach are drawn over, and logged.
+        const detail::PixelBox reached = detail::coverageMask(rects, s.x0, s.y0, s.x1, s.y1, mask);
+        if (reached.empty()) continue;
         const int w = s.x1 - s.x0;
-        for (int y = s.y0; y < s.y1; ++y) {
+        const int bx0 = s.x0 + reached.x0, by0 = s.y0 + reached.y0, bx1 = s.x0 + reached.x1, by1 = s.y0 + reached.y1;
+        for (int y = by0; y < by1; ++y) {
             const uint8_t* m = &mask[size_t(y - s.y0) * size_t(w)];
             uint32_t* px = &pixels_[size_t(y) * width_];
             uint32_t* row = dst ? dst + size_t(y) * stride : nullptr;
-            for (int x = s.x0; x < s.x1; ++x) {
+            for (int x = bx0; x < bx1; ++x) {
                 const uint32_t a = m[x - s.x0];
                 if (a == 0) continue;
                 // The colour at this share, laid over what was there.
@@ -318,10 +328,10 @@ void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, st
             }
         }
         wrote = true;
-        drawnOver(s.x0, s.y0, s.x1, s.y1);
-        logStep(detail::KeyHash(rectsKey).add(uint64_t(uint32_t(s.x0)) << 32 | uint32_t(s.y0))
-                    .add(uint64_t(uint32_t(s.x1)) << 32 | uint32_t(s.y1)).value(),
-                s.x0, s.y0, s.x1, s.y1);
+        drawnOver(bx0, by0, bx1, by1);
+        logStep(detail::KeyHash(rectsKey).add(uint64_t(uint32_t(bx0)) << 32 | uint32_t(by0))
+                    .add(uint64_t(uint32_t(bx1)) << 32 | uint32_t(by1)).value(),
+                bx0, by0, bx1, by1);
     }
     if (mask.capacity() > (size_t(1) << 16)) mask = {}; // a rare large one is not held on to
     if (!wrote) return;
