@@ -92,10 +92,10 @@ public:
     void renderExtra();
     void renderFade2();
     void renderArrows();
-    bool skipArrows(int x, int y, int nx, int ny) const;
-    void renderArrows2(int x, int y, int nx, int ny);
-    // Whether the cell holds a button that is shown, however small.
-    bool shownAt(int x, int y) const;
+    // The arrow from the hidden cell (x, y) to its neighbour (nx, ny), whose
+    // buttons are given (the neighbour's may be missing).
+    bool skipArrows(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny) const;
+    void renderArrows2(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny);
 
     // ---- Pack arranger (LevelPackArranger.cpp, LevelPackArrangerView.cpp) ----
     // The strip of levels (packs in the room of pack 0) not on the layout.
@@ -217,6 +217,7 @@ public:
     };
     std::map<std::array<int, 4>, DoorArrow> doorArrows;
     uint64_t arrowFrame = 0;
+    std::vector<const LevelButton*> arrowCells; // each cell's button, for the arrows of one frame
     // The selection cursor round a button, asked for by the button as it
     // renders and shown over the buttons and arrows in a picture of its own
     // (renderCursors). Its dashes march every frame: in a small picture they

@@ -107,20 +107,29 @@ void LevelPack::renderFade2() {
 void LevelPack::renderArrows() {
     ++arrowFrame;
     if (id >= 0 && !Menu::editing && !(G::isMobile && unlockedCount < 2)) {
-        for (int x = 0; x < levelGrid.width(); ++x) {
-            for (int y = 0; y < levelGrid.height(); ++y) {
-                const LevelButton* b = buttonIn(x, y);
+        // Each cell's button, looked up once: every hidden cell asks after
+        // its four neighbours, and each of those twice more.
+        const int wide = levelGrid.width(), high = levelGrid.height();
+        arrowCells.resize(size_t(wide) * size_t(high));
+        for (int y = 0; y < high; ++y)
+            for (int x = 0; x < wide; ++x) arrowCells[size_t(y) * size_t(wide) + size_t(x)] = buttonIn(x, y);
+        auto at = [&](int x, int y) -> const LevelButton* {
+            return x >= 0 && y >= 0 && x < wide && y < high ? arrowCells[size_t(y) * size_t(wide) + size_t(x)] : nullptr;
+        };
+        auto shown = [](const LevelButton* b) { return b && b->image->scale != 0; };
+        for (int x = 0; x < wide; ++x) {
+            for (int y = 0; y < high; ++y) {
+                const LevelButton* b = at(x, y);
                 if (!b || b->image->scale != 0 || b->appearing) continue;
+                const LevelButton* const around[4] = {at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)};
                 // An arrow points from a hidden cell to a shown neighbour:
                 // most hidden cells have none, and need no more asking.
-                if (!shownAt(x - 1, y) && !shownAt(x + 1, y) && !shownAt(x, y - 1) && !shownAt(x, y + 1)) continue;
-                if (skipArrows(x, y, x - 1, y) || skipArrows(x, y, x + 1, y) || skipArrows(x, y, x, y - 1) ||
-                    skipArrows(x, y, x, y + 1))
-                    continue;
-                renderArrows2(x, y, x - 1, y);
-                renderArrows2(x, y, x + 1, y);
-                renderArrows2(x, y, x, y - 1);
-                renderArrows2(x, y, x, y + 1);
+                if (!shown(around[0]) && !shown(around[1]) && !shown(around[2]) && !shown(around[3])) continue;
+                const int steps[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                bool skip = false;
+                for (int k = 0; k < 4 && !skip; ++k) skip = skipArrows(*b, around[k], x, y, steps[k][0], steps[k][1]);
+                if (skip) continue;
+                for (int k = 0; k < 4; ++k) renderArrows2(*b, around[k], x, y, steps[k][0], steps[k][1]);
             }
         }
     }
@@ -129,16 +138,9 @@ void LevelPack::renderArrows() {
     std::erase_if(doorArrows, [this](const auto& entry) { return entry.second.frame != arrowFrame; });
 }
 
-bool LevelPack::shownAt(int x, int y) const {
-    const LevelButton* b = buttonIn(x, y);
-    return b && b->image->scale != 0;
-}
-
-bool LevelPack::skipArrows(int x, int y, int nx, int ny) const {
-    if (levelAt(x, y) == 0) return true;
-    const LevelButton* hidden = buttonIn(x, y);
-    const LevelButton* neighbour = buttonIn(nx, ny);
-    if (!hidden || !neighbour || hidden->group == neighbour->group) return false;
+bool LevelPack::skipArrows(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx,
+                           int ny) const {
+    if (!neighbour || hidden.group == neighbour->group) return false;
     const LevelDataLevelPack* record = pack();
     if (record && record->hasDoors && !hasDoor(nx, ny, x, y)) return false;
     // A cell that borders another group which will not be visible either
@@ -147,15 +149,13 @@ bool LevelPack::skipArrows(int x, int y, int nx, int ny) const {
     return !(g >= 0 && static_cast<size_t>(g) < groupWillBeVisible.size() && groupWillBeVisible[static_cast<size_t>(g)]);
 }
 
-void LevelPack::renderArrows2(int x, int y, int nx, int ny) {
-    const LevelButton* hidden = buttonIn(x, y);
-    const LevelButton* neighbour = buttonIn(nx, ny);
-    if (!hidden || !neighbour || hidden->image->scale != 0 || neighbour->image->scale == 0) return;
+void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny) {
+    if (!neighbour || hidden.image->scale != 0 || neighbour->image->scale == 0) return;
     const LevelDataLevelPack* record = pack();
     if (record && record->hasDoors && !hasDoor(nx, ny, x, y)) return;
     if (!FP::buffer) return;
 
-    const uint32_t color = LevelData::getGroupColor1(hidden->group) & 0xFFFFFF;
+    const uint32_t color = LevelData::getGroupColor1(hidden.group) & 0xFFFFFF;
     // The arrow fades in while its neighbour grows from half to full size.
     const double alpha = std::min(1.0, 2 * (neighbour->image->scale - 0.5));
     if (alpha <= 0) return;

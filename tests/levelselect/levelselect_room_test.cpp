@@ -313,7 +313,9 @@ TEST_F(Room, TheSelectedButtonOutlivesItsRoomAndLateTweensLeaveAnEndedRoomAlone)
 platform::BitmapData::Pixels paintArrow(LevelPack& r) {
     auto target = std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0);
     FP::buffer = target;
-    r.renderArrows2(2, 1, 2, 0);
+    const LevelButton* hidden = r.buttonIn(2, 1);
+    EXPECT_NE(hidden, nullptr);
+    if (hidden) r.renderArrows2(*hidden, r.buttonIn(2, 0), 2, 1, 2, 0);
     EXPECT_TRUE(target->pixels() == std::make_shared<platform::BitmapData>(FP::width, FP::height, true, 0)->pixels());
     const auto kept = r.doorArrows.find({2, 1, 2, 0});
     if (kept != r.doorArrows.end() && kept->second.shape) {
@@ -326,7 +328,9 @@ platform::BitmapData::Pixels paintArrow(LevelPack& r) {
 // Hidden level 4 at (2,1) borders shown level 3 above it; the arrow
 // crosses that edge only where the layout has a door there.
 bool arrowDrawn(LevelPack& r) {
-    EXPECT_FALSE(r.skipArrows(2, 1, 2, 0));
+    const LevelButton* hidden = r.buttonIn(2, 1);
+    EXPECT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden && r.skipArrows(*hidden, r.buttonIn(2, 0), 2, 1, 2, 0));
     const auto pixels = paintArrow(r);
     const double B = r.buttonSize;
     return pixels[static_cast<size_t>(B - r.camera->y + 8) * FP::width + static_cast<size_t>(B * 2.5 - r.camera->x)] != 0;
