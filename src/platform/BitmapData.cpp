@@ -306,14 +306,13 @@ void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, st
         // Only the pixels the rectangles reach are drawn over, and logged.
         const detail::PixelBox reached = detail::coverageMask(rects, s.x0, s.y0, s.x1, s.y1, mask);
         if (reached.empty()) continue;
-        const int w = s.x1 - s.x0;
-        const int bx0 = s.x0 + reached.x0, by0 = s.y0 + reached.y0, bx1 = s.x0 + reached.x1, by1 = s.y0 + reached.y1;
+        const int bx0 = reached.x0, by0 = reached.y0, bx1 = reached.x1, by1 = reached.y1;
         for (int y = by0; y < by1; ++y) {
-            const uint8_t* m = &mask[size_t(y - s.y0) * size_t(w)];
+            const uint8_t* m = &mask[size_t(y - by0) * size_t(bx1 - bx0)];
             uint32_t* px = &pixels_[size_t(y) * width_];
             uint32_t* row = dst ? dst + size_t(y) * stride : nullptr;
             for (int x = bx0; x < bx1; ++x) {
-                const uint32_t a = m[x - s.x0];
+                const uint32_t a = m[x - bx0];
                 if (a == 0) continue;
                 // The colour at this share, laid over what was there.
                 const uint32_t d = row ? row[x] : transparent_ ? premultiply(px[x]) : (px[x] | 0xFF000000u);

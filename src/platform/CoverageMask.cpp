@@ -56,11 +56,10 @@ void toBytes(const float* from, uint8_t* to, size_t n) {
 } // namespace
 
 PixelBox coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, int y1, std::vector<uint8_t>& mask) {
-    const int w = std::max(x1 - x0, 0), h = std::max(y1 - y0, 0);
-    mask.assign(size_t(w) * size_t(h), 0);
-    if (w == 0 || h == 0) return {};
-    // Only the box the rectangles reach is worked out: an outline's bands
-    // are mostly margin.
+    mask.clear();
+    if (x1 <= x0 || y1 <= y0) return {};
+    // Only the part of the box the rectangles reach is worked out: an
+    // outline's bands are mostly margin.
     thread_local std::vector<std::pair<const Rectangle*, Reach>> reached;
     reached.clear();
     Reach box{x1, y1, x0, y0};
@@ -91,11 +90,11 @@ PixelBox coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, 
             for (size_t i = 0; i < across.size(); ++i) row[i] += float(across[i] * cy);
         }
     }
-    for (size_t y = 0; y < bh; ++y)
-        toBytes(&share[y * bw], &mask[(size_t(box.y0 - y0) + y) * size_t(w) + size_t(box.x0 - x0)], bw);
+    mask.resize(share.size());
+    toBytes(share.data(), mask.data(), share.size());
     // A rare large mask is not held on to.
     if (share.capacity() > (size_t(1) << 16)) share = {};
-    return {box.x0 - x0, box.y0 - y0, box.x1 - x0, box.y1 - y0};
+    return {box.x0, box.y0, box.x1, box.y1};
 }
 
 } // namespace platform::detail

@@ -10,12 +10,14 @@
 
 namespace platform::detail {
 
-// The share of each pixel of the box [x0, x1) × [y0, y1) that the
-// rectangles cover, row by row, in 0..255 (the exact area, rounded). The
-// rectangles may lie anywhere, between pixels too; where they overlap their
-// shares add up, to all of a pixel at most. Empty and non-finite ones cover
-// nothing. Gives the part of the box, counted from its corner, outside of
-// which the mask is all zero (empty when nothing is covered).
+// How much of each pixel of the box [x0, x1) × [y0, y1) the rectangles
+// cover, in 0..255 (the exact area, rounded). The rectangles may lie
+// anywhere, between pixels too; where they overlap their shares add up, to
+// all of a pixel at most. Empty and non-finite ones cover nothing.
+//
+// Gives the part of the box that the rectangles reach (empty when they
+// reach none of it); `mask` holds the shares of that part alone, row by
+// row. Every pixel outside it is left uncovered.
 struct PixelBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return x0 >= x1 || y0 >= y1; }
