@@ -119,6 +119,28 @@ TEST(GfxDrawLog, BitmapsDrawnAlikeShareAKeyAndDifferOnlyWhereTheirDrawingDiffers
     }
 }
 
+// Coverage is drawn, and logged, only where the rectangles reach: a dash
+// that moves inside a large band changes the dash's few pixels, not the band.
+TEST(GfxDrawLog, CoverageIsLoggedOnlyWhereItsRectanglesReach) {
+    BitmapData one(64, 48, true, 0), other(64, 48, true, 0);
+    const Rectangle band[] = {{0, 0, 64, 48}};
+    const Rectangle dash[] = {{10.5, 10.25, 6, 2}}, moved[] = {{11.5, 10.25, 6, 2}};
+    one.fillCoverage(dash, 0x000000, band);
+    other.fillCoverage(moved, 0x000000, band);
+    const auto areas = DrawLog::changedAreas(*BitmapAccess::log(one), *BitmapAccess::log(other));
+    ASSERT_FALSE(areas.empty());
+    for (const PixelRect& r : areas) {
+        EXPECT_GE(r.x0, 10);
+        EXPECT_LE(r.x1, 18);
+        EXPECT_GE(r.y0, 10);
+        EXPECT_LE(r.y1, 13);
+    }
+    const Rectangle nowhere[] = {{100, 100, 5, 5}};
+    const uint64_t before = one.version();
+    one.fillCoverage(nowhere, 0x000000, band);
+    EXPECT_EQ(one.version(), before) << "rectangles outside the band change nothing";
+}
+
 // Bitmaps made from pixels are known by their pixels, so a copy of a drawn
 // bitmap is not mistaken for an empty one.
 TEST(GfxDrawLog, BitmapsMadeFromPixelsAreKnownByThem) {
