@@ -126,6 +126,12 @@ public:
 
     bool visible = true;
     bool collidable = true;
+    // Engine internals the world's passes read for every entity every frame,
+    // kept beside the flags above and the tween list before them: an idle
+    // entity then costs those passes two cache lines at most.
+    std::shared_ptr<Entity> _updateNext; // the update list owns the entities of a world
+    std::shared_ptr<Graphic> _graphic;
+    Entity* _renderPrev = nullptr;
     double x = 0;
     double y = 0;
     int32_t width = 0;
@@ -141,8 +147,6 @@ public:
     std::optional<std::string> _name;
     int32_t _layer = -LOWEST_LAYER;
     Entity* _updatePrev = nullptr;
-    std::shared_ptr<Entity> _updateNext; // the update list owns the entities of a world
-    Entity* _renderPrev = nullptr;
     Entity* _renderNext = nullptr;
     Entity* _typePrev = nullptr;
     Entity* _typeNext = nullptr;
@@ -156,7 +160,6 @@ public:
     double _y = 0;
     double _moveX = 0;
     double _moveY = 0;
-    std::shared_ptr<Graphic> _graphic;
     // The shared scratch points FP.point and FP.point2.
     platform::Point& _point;
     platform::Point& _camera;

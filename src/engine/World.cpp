@@ -57,7 +57,12 @@ void World::update() {
         // Only while the list is the order kept: an update can change it,
         // and the entities named there are then no longer sure to live.
         if (!_updateOrderStale && i < _updateOrder.size() && _updateOrder[i] == e) {
-            if (i + kEntityAhead < _updateOrder.size()) __builtin_prefetch(_updateOrder[i + kEntityAhead]);
+            if (i + kEntityAhead < _updateOrder.size()) {
+                // The fields this pass reads span two cache lines at most.
+                const char* ahead = reinterpret_cast<const char*>(_updateOrder[i + kEntityAhead]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
             if (i + kGraphicAhead < _updateOrder.size())
                 __builtin_prefetch(_updateOrder[i + kGraphicAhead]->_graphic.get());
             ++i;
