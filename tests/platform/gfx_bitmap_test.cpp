@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/ColorTransform.h"
 #include "platform/Matrix.h"
 #include "platform/Shape.h"
+#include "platform/detail/CoverageMask.h"
 
 using namespace platform;
 
@@ -264,6 +266,44 @@ TEST(GfxBitmapData, FillCoverageLaysTheShareOfEachPixelItsRectanglesCover) {
         {0, 2, 0x00000000, "nothing from far off either"},
     };
     for (const Case& c : cases) EXPECT_EQ(b.getPixel32(c.x, c.y), c.argb) << c.why;
+}
+
+// The mask of many rectangles between pixels, wider than a run of sixteen
+// shares: each share is the area covered, rounded, and the part given back
+// is just what the rectangles reach.
+TEST(GfxBitmapData, ACoverageMaskHoldsTheAreaOfEachPixelWithinWhatItsRectanglesReach) {
+    std::vector<Rectangle> rects;
+    for (int i = 0; i < 9; ++i) rects.push_back({3.3 + i * 4.15, 2.2 + 0.3 * (i % 3), 2.35, 1.6 + 0.1 * i});
+    rects.push_back({20.5, 1.5, 0.25, 6.0}); // overlapping others
+    const int x0 = 0, y0 = 0, x1 = 48, y1 = 10;
+    std::vector<uint8_t> mask;
+    const detail::PixelBox box = detail::coverageMask(rects, x0, y0, x1, y1, mask);
+    ASSERT_FALSE(box.empty());
+    ASSERT_EQ(mask.size(), size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0));
+    EXPECT_EQ(box.x0, 3);
+    EXPECT_EQ(box.y0, 1);
+    EXPECT_EQ(box.x1, 39); // the last of the row ends at 38.85
+    EXPECT_EQ(box.y1, 8);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            double area = 0;
+            for (const Rectangle& r : rects) {
+                const double w = std::min<double>(x + 1, r.x + r.width) - std::max<double>(x, r.x);
+                const double h = std::min<double>(y + 1, r.y + r.height) - std::max<double>(y, r.y);
+                if (w > 0 && h > 0) area += w * h;
+            }
+            const int expected = int(std::min(area, 1.0) * 255 + 0.5);
+            const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+            const int got = inside ? mask[size_t(y - box.y0) * size_t(box.x1 - box.x0) + size_t(x - box.x0)] : 0;
+            ASSERT_LE(std::abs(got - expected), 1) << "pixel (" << x << ", " << y << ")";
+            if (!inside) {
+                ASSERT_EQ(expected, 0) << "covered pixel (" << x << ", " << y << ") outside the part given";
+            }
+        }
+    }
+    const Rectangle none[] = {{100, 100, 4, 4}};
+    EXPECT_TRUE(detail::coverageMask(none, x0, y0, x1, y1, mask).empty());
+    EXPECT_TRUE(mask.empty());
 }
 
 TEST(GfxBitmapData, HitTests) {
