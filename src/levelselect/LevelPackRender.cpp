@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "data/LevelData.h"
@@ -121,15 +122,17 @@ void LevelPack::renderArrows() {
             for (int y = 0; y < high; ++y) {
                 const LevelButton* b = at(x, y);
                 if (!b || b->image->scale != 0 || b->appearing) continue;
-                const LevelButton* const around[4] = {at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)};
+                // Left, right, up, down.
+                constexpr int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+                const LevelButton* around[4];
+                for (int k = 0; k < 4; ++k) around[k] = at(x + dx[k], y + dy[k]);
                 // An arrow points from a hidden cell to a shown neighbour:
                 // most hidden cells have none, and need no more asking.
-                if (!shown(around[0]) && !shown(around[1]) && !shown(around[2]) && !shown(around[3])) continue;
-                const int steps[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                if (std::none_of(std::begin(around), std::end(around), shown)) continue;
                 bool skip = false;
-                for (int k = 0; k < 4 && !skip; ++k) skip = skipArrows(*b, around[k], x, y, steps[k][0], steps[k][1]);
+                for (int k = 0; k < 4 && !skip; ++k) skip = skipArrows(*b, around[k], x, y, x + dx[k], y + dy[k]);
                 if (skip) continue;
-                for (int k = 0; k < 4; ++k) renderArrows2(*b, around[k], x, y, steps[k][0], steps[k][1]);
+                for (int k = 0; k < 4; ++k) renderArrows2(*b, around[k], x, y, x + dx[k], y + dy[k]);
             }
         }
     }

@@ -304,7 +304,7 @@ void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, st
         const Span s = clipSpan(toSpan(clip), width_, height_);
         if (s.empty()) continue;
         // Only the pixels the rectangles reach are drawn over, and logged.
-        const detail::PixelBox reached = detail::coverageMask(rects, s.x0, s.y0, s.x1, s.y1, mask);
+        const detail::PixelRect reached = detail::coverageMask(rects, s.x0, s.y0, s.x1, s.y1, mask);
         if (reached.empty()) continue;
         const int bx0 = reached.x0, by0 = reached.y0, bx1 = reached.x1, by1 = reached.y1;
         for (int y = by0; y < by1; ++y) {

@@ -15,12 +15,7 @@ namespace {
 
 // A rectangle's pixels, kept to the box (before turning whole, so that
 // far-off rectangles stay in range); empty for one that covers nothing.
-struct Reach {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-Reach reachOf(const Rectangle& r, int x0, int y0, int x1, int y1) {
+PixelRect reachOf(const Rectangle& r, int x0, int y0, int x1, int y1) {
     const double left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
     // Wholly outside, or not a number: nothing (most of an outline's
     // dashes lie outside any one of its bands).
@@ -55,16 +50,16 @@ void toBytes(const float* from, uint8_t* to, size_t n) {
 
 } // namespace
 
-PixelBox coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, int y1, std::vector<uint8_t>& mask) {
+PixelRect coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, int y1, std::vector<uint8_t>& mask) {
     mask.clear();
     if (x1 <= x0 || y1 <= y0) return {};
     // Only the part of the box the rectangles reach is worked out: an
     // outline's bands are mostly margin.
-    thread_local std::vector<std::pair<const Rectangle*, Reach>> reached;
+    thread_local std::vector<std::pair<const Rectangle*, PixelRect>> reached;
     reached.clear();
-    Reach box{x1, y1, x0, y0};
+    PixelRect box{x1, y1, x0, y0};
     for (const Rectangle& r : rects) {
-        const Reach at = reachOf(r, x0, y0, x1, y1);
+        const PixelRect at = reachOf(r, x0, y0, x1, y1);
         if (at.empty()) continue;
         reached.push_back({&r, at});
         box = {std::min(box.x0, at.x0), std::min(box.y0, at.y0), std::max(box.x1, at.x1), std::max(box.y1, at.y1)};
@@ -94,7 +89,7 @@ PixelBox coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, 
     toBytes(share.data(), mask.data(), share.size());
     // A rare large mask is not held on to.
     if (share.capacity() > (size_t(1) << 16)) share = {};
-    return {box.x0, box.y0, box.x1, box.y1};
+    return box;
 }
 
 } // namespace platform::detail

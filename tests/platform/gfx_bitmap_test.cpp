@@ -277,7 +277,7 @@ TEST(GfxBitmapData, ACoverageMaskHoldsTheAreaOfEachPixelWithinWhatItsRectanglesR
     rects.push_back({20.5, 1.5, 0.25, 6.0}); // overlapping others
     const int x0 = 0, y0 = 0, x1 = 48, y1 = 10;
     std::vector<uint8_t> mask;
-    const detail::PixelBox box = detail::coverageMask(rects, x0, y0, x1, y1, mask);
+    const detail::PixelRect box = detail::coverageMask(rects, x0, y0, x1, y1, mask);
     ASSERT_FALSE(box.empty());
     ASSERT_EQ(mask.size(), size_t(box.x1 - box.x0) * size_t(box.y1 - box.y0));
     EXPECT_EQ(box.x0, 3);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Rectangle.h"
+#include "platform/detail/FrameDamage.h"
 
 namespace platform::detail {
 
@@ -18,10 +19,6 @@ namespace platform::detail {
 // Gives the part of the box that the rectangles reach (empty when they
 // reach none of it); `mask` holds the shares of that part alone, row by
 // row. Every pixel outside it is left uncovered.
-struct PixelBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-PixelBox coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, int y1, std::vector<uint8_t>& mask);
+PixelRect coverageMask(std::span<const Rectangle> rects, int x0, int y0, int x1, int y1, std::vector<uint8_t>& mask);
 
 } // namespace platform::detail
