@@ -73,10 +73,16 @@ bool Bitmap::contentHit(double localX, double localY, bool) const {
     return bitmapData_ && bitmapData_->rect().contains(localX, localY);
 }
 
+bool Bitmap::laidOverAt(const Matrix& toPixels, const ColorTransform& ct, int& x, int& y) const {
+    const Matrix& m = toPixels;
+    if (!bitmapData_ || !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1)) return false;
+    return detail::laidOverAt(m, ct, *bitmapData_, snaps(), x, y);
+}
+
 void Bitmap::renderContent(detail::RenderState& st) const {
     if (!bitmapData_ || bitmapData_->width() == 0) return;
     if (!st.colorTransform.isAlphaOnly() && !cache_) cache_ = std::make_unique<detail::PictureCache>();
-    bool snap = pixelSnapping_ == "always" || pixelSnapping_ == "auto";
+    bool snap = snaps();
     const bool smooth = smoothing_ || st.smoothing;
     detail::RenderState use = st;
     const Matrix& m = st.matrix;

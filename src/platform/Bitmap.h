@@ -35,6 +35,11 @@ public:
     // until the same pixels have been asked about twice in a row (pixels
     // that change every frame are never measured).
     bool turnedPaintBounds(const Matrix& toPixels, Rectangle& out) const;
+    // Whether, painted through an unscaled, unturned `toPixels` with the
+    // colours of `ct` and the normal blend, its pixels are laid straight over
+    // the plain pixels beneath (not through cairo): then its corner lands at
+    // whole pixels (x, y).
+    bool laidOverAt(const Matrix& toPixels, const ColorTransform& ct, int& x, int& y) const;
 
 protected:
     Rectangle contentBounds(bool withStrokes) const override;
@@ -43,6 +48,9 @@ protected:
     uint64_t contentKey() const override;
 
 private:
+    // Unscaled and unturned, on whole pixels.
+    bool snaps() const { return pixelSnapping_ == "always" || pixelSnapping_ == "auto"; }
+
     std::shared_ptr<BitmapData> bitmapData_;
     std::string pixelSnapping_;
     bool smoothing_;

@@ -229,6 +229,27 @@ cairo_rectangle_list_t* wholePixelClip(cairo_t* cr) {
 
 namespace {
 
+// Lays the ARGB32 picture `src`, its corner at whole pixels (x, y), over the
+// plain 32-bit pixels of `dst` inside [cx0, cx1) × [cy0, cy1): each of its
+// pixels over the one beneath, rounded as cairo composes them. Both are
+// flushed.
+void overInside(cairo_surface_t* dst, cairo_surface_t* src, long long x, long long y, long long cx0, long long cy0,
+                long long cx1, long long cy1) {
+    const auto* from = reinterpret_cast<const unsigned char*>(cairo_image_surface_get_data(src));
+    auto* to = cairo_image_surface_get_data(dst);
+    if (!from || !to) return;
+    const int fromStride = cairo_image_surface_get_stride(src), toStride = cairo_image_surface_get_stride(dst);
+    const long long w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+    const long long dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
+    const long long x0 = std::max({cx0, x, 0LL}), y0 = std::max({cy0, y, 0LL});
+    const long long x1 = std::min({cx1, x + w, dw}), y1 = std::min({cy1, y + h, dh});
+    if (x1 <= x0 || y1 <= y0) return;
+    for (long long row = y0; row < y1; ++row)
+        overRow(reinterpret_cast<const uint32_t*>(from + (row - y) * fromStride + (x0 - x) * 4),
+                reinterpret_cast<uint32_t*>(to + row * toStride + x0 * 4), size_t(x1 - x0));
+    cairo_surface_mark_dirty_rectangle(dst, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
 // A small picture at whole pixels (x, y), unscaled, laid over the surface
 // `cr` draws into with the normal blend at full strength: each of its
 // pixels over the one beneath, rounded as cairo composes them. Done here,
@@ -237,42 +258,52 @@ namespace {
 // unless `cr` draws straight onto plain 32-bit pixels, clipped to
 // whole-pixel rectangles if at all.
 bool overOnPixels(cairo_t* cr, cairo_surface_t* src, int x, int y) {
-    if (cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32)
-        return false;
-    // A large picture is left to cairo, whose setting up is then nothing
-    // beside the pixels, which its own loops lay down at least as quickly.
-    constexpr long long kMostPixels = 256 * 256;
-    if ((long long)cairo_image_surface_get_width(src) * cairo_image_surface_get_height(src) > kMostPixels)
-        return false;
+    if (!laysOver(src)) return false;
     cairo_surface_t* dst = plainTarget(cr, true);
     if (!dst || dst == src) return false;
     cairo_rectangle_list_t* clip = wholePixelClip(cr);
     if (!clip) return false;
     cairo_surface_flush(src);
     cairo_surface_flush(dst);
-    const auto* from = reinterpret_cast<const unsigned char*>(cairo_image_surface_get_data(src));
-    auto* to = cairo_image_surface_get_data(dst);
-    const int fromStride = cairo_image_surface_get_stride(src), toStride = cairo_image_surface_get_stride(dst);
-    const long long w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
-    const long long dw = cairo_image_surface_get_width(dst), dh = cairo_image_surface_get_height(dst);
-    for (int i = 0; from && to && i < clip->num_rectangles; ++i) {
+    for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& c = clip->rectangles[i];
-        const long long x0 = std::max({(long long)c.x, (long long)x, 0LL});
-        const long long y0 = std::max({(long long)c.y, (long long)y, 0LL});
-        const long long x1 = std::min({(long long)(c.x + c.width), x + w, dw});
-        const long long y1 = std::min({(long long)(c.y + c.height), y + h, dh});
-        if (x1 <= x0 || y1 <= y0) continue;
-        for (long long row = y0; row < y1; ++row)
-            overRow(reinterpret_cast<const uint32_t*>(from + (row - y) * fromStride + (x0 - x) * 4),
-                    reinterpret_cast<uint32_t*>(to + row * toStride + x0 * 4), size_t(x1 - x0));
-        cairo_surface_mark_dirty_rectangle(dst, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+        overInside(dst, src, x, y, (long long)c.x, (long long)c.y, (long long)(c.x + c.width),
+                   (long long)(c.y + c.height));
     }
     cairo_rectangle_list_destroy(clip);
-    return from && to;
+    return cairo_image_surface_get_data(src) && cairo_image_surface_get_data(dst);
 }
 
 } // namespace
+
+bool laysOver(cairo_surface_t* src) {
+    // A large picture is left to cairo, whose setting up is then nothing
+    // beside the pixels, which its own loops lay down at least as quickly.
+    constexpr long long kMostPixels = 256 * 256;
+    return src && cairo_surface_get_type(src) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(src) == CAIRO_FORMAT_ARGB32 &&
+           (long long)cairo_image_surface_get_width(src) * cairo_image_surface_get_height(src) <= kMostPixels;
+}
+
+bool laidOverAt(const Matrix& matrix, const ColorTransform& ct, const BitmapData& bitmap, bool snap, int& x, int& y) {
+    // paintBitmap's own choices, in its order: a lone pixel is filled, a
+    // colour other than alpha goes through a prepared copy, less than full
+    // strength and anything off whole pixels go to cairo.
+    if (bitmap.width() == 0 || (bitmap.width() == 1 && bitmap.height() == 1)) return false;
+    if (!ct.isAlphaOnly() || !(ct.alphaMultiplier >= 1)) return false;
+    const Matrix m = placed(matrix, snap);
+    if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty) &&
+          std::fabs(m.tx) < 1e9 && std::fabs(m.ty) < 1e9))
+        return false;
+    x = int(m.tx);
+    y = int(m.ty);
+    return true;
+}
+
+void overAreas(cairo_surface_t* dst, cairo_surface_t* src, int x, int y, const std::vector<PixelRect>& areas) {
+    cairo_surface_flush(src);
+    for (const PixelRect& a : areas) overInside(dst, src, x, y, a.x0, a.y0, a.x1, a.y1);
+}
 
 void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared) {
     if (bitmap.width() == 0) return;

@@ -201,6 +201,7 @@ struct RenderWalk {
         cairo_operator_t op = CAIRO_OPERATOR_OVER;
         PixelRect clip;       // the scroll rectangles so far, in whole pixels
         uint64_t clipKey = 0; // and exactly
+        bool scrolled = false; // under a scroll rectangle
     };
 
     static uint64_t stateKey(const Collect& st) {
@@ -411,6 +412,7 @@ struct RenderWalk {
                                    int(std::min(std::ceil(b.right()), 1e9)), int(std::min(std::ceil(b.bottom()), 1e9))},
                                   st.clip);
             const Matrix& m = st.matrix;
+            st.scrolled = true;
             st.clipKey = KeyHash().add(st.clipKey).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty)
                              .add(sr.x).add(sr.y).add(sr.width).add(sr.height).value();
         }
@@ -445,6 +447,10 @@ struct RenderWalk {
                               st.colorTransform.alphaOffset <= 0;
             item.blank = item.mayBeBlank && BitmapAccess::blank(*bitmap->bitmapData());
             item.pixels = bitmap ? bitmap->bitmapData().get() : nullptr;
+            // Laid straight over the pixels beneath, with no clip of its own:
+            // it can be painted again without the walk.
+            item.overAt = bitmap && !stepped && st.op == CAIRO_OPERATOR_OVER && !st.scrolled &&
+                          bitmap->laidOverAt(m, st.colorTransform, item.atX, item.atY);
             // Drawn anew in place, a bitmap that logs its drawing counts as
             // changed only where the drawing changed: a marching outline
             // composes its bands, not the square they go round. A tiny one

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Bitmap.h"
+#include "platform/detail/Paint.h"
+
 namespace platform::detail {
 
 namespace {
@@ -38,6 +41,35 @@ bool copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>
         cairo_surface_mark_dirty_rectangle(frame, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     }
     return true;
+}
+
+// `r` less `cut`: what of it lies above, below, left and right of `cut`.
+void cutAway(const PixelRect& r, const PixelRect& cut, std::vector<PixelRect>& out) {
+    if (!overlaps(r, cut)) {
+        out.push_back(r);
+        return;
+    }
+    const int y0 = std::max(r.y0, cut.y0), y1 = std::min(r.y1, cut.y1);
+    const PixelRect sides[4] = {
+        {r.x0, r.y0, r.x1, cut.y0}, {r.x0, cut.y1, r.x1, r.y1}, {r.x0, y0, cut.x0, y1}, {cut.x1, y0, r.x1, y1}};
+    for (const PixelRect& side : sides)
+        if (!side.empty()) out.push_back(side);
+}
+
+// The pixels of `areas`, each once, as rectangles that do not overlap.
+void apart(const std::vector<PixelRect>& areas, std::vector<PixelRect>& out, std::vector<PixelRect>& scratch) {
+    out.clear();
+    for (const PixelRect& area : areas) {
+        if (area.empty()) continue;
+        const size_t from = out.size();
+        out.push_back(area);
+        for (size_t k = 0; k < from; ++k) {
+            scratch.clear();
+            for (size_t i = from; i < out.size(); ++i) cutAway(out[i], out[k], scratch);
+            out.resize(from);
+            out.insert(out.end(), scratch.begin(), scratch.end());
+        }
+    }
 }
 
 } // namespace
@@ -109,20 +141,9 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     if (areas.empty()) return true;
     if (!ensure(width, height, color)) return false;
     std::vector<Shown> stillItems;
-    std::vector<const void*> stillSources, movingSources;
     stillItems.reserve(items.size());
-    stillSources.reserve(items.size());
-    movingSources.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (still(i)) {
-            stillItems.push_back({items[i].key, items[i].area});
-            stillSources.push_back(items[i].source);
-        } else {
-            movingSources.push_back(items[i].source);
-        }
-    }
-    std::sort(stillSources.begin(), stillSources.end());
-    std::sort(movingSources.begin(), movingSources.end());
+    for (size_t i = 0; i < items.size(); ++i)
+        if (still(i)) stillItems.push_back({items[i].key, items[i].area});
 
     // Bring the still picture up to date where its items came, went or
     // changed since it was composed.
@@ -131,6 +152,11 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     else FrameDamage::unmatched(shown_, stillItems, stale);
     stale = FrameDamage::simplify(std::move(stale), width, height);
     if (!stale.empty()) {
+        std::vector<const void*> stillSources;
+        stillSources.reserve(stillItems.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            if (still(i)) stillSources.push_back(items[i].source);
+        std::sort(stillSources.begin(), stillSources.end());
         cairo_t* still = canvas_.cr;
         cairo_save(still);
         clipTo(still, stale);
@@ -147,6 +173,11 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     shown_ = std::move(stillItems);
 
     const bool copied = copyStill(cr, canvas_.surface, areas);
+    if (copied && layMovingOver(cr, areas, items)) return true;
+    std::vector<const void*> movingSources;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!still(i)) movingSources.push_back(items[i].source);
+    std::sort(movingSources.begin(), movingSources.end());
     cairo_save(cr);
     clipTo(cr, areas);
     if (!copied) {
@@ -157,6 +188,28 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     }
     paint(cr, movingSources);
     cairo_restore(cr);
+    return true;
+}
+
+bool StillLayers::layMovingOver(cairo_t* cr, const std::vector<PixelRect>& areas, const std::vector<SceneItem>& items) {
+    laid_.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const SceneItem& item = items[i];
+        if (still(i) || item.blank) continue; // a blank one lays nothing over
+        if (std::none_of(areas.begin(), areas.end(), [&](const PixelRect& a) { return overlaps(item.area, a); }))
+            continue;
+        const Bitmap* bitmap = item.overAt ? static_cast<const DisplayObject*>(item.source)->asBitmap() : nullptr;
+        cairo_surface_t* picture = bitmap && bitmap->bitmapData() ? BitmapAccess::surface(*bitmap->bitmapData()) : nullptr;
+        if (!laysOver(picture)) return false;
+        laid_.push_back({picture, item.atX, item.atY});
+    }
+    if (laid_.empty()) return true;
+    cairo_surface_t* frame = plainTarget(cr, true);
+    if (!frame) return false;
+    // Pixels shared by two areas (an outline's bands meet at its corners)
+    // must be laid over once.
+    apart(areas, pieces_, scratch_);
+    for (const Laid& l : laid_) overAreas(frame, l.picture, l.x, l.y, pieces_);
     return true;
 }
 

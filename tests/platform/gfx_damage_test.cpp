@@ -367,3 +367,56 @@ TEST(GfxDamage, ATurningRingComposesRoundItsPixels) {
         }
     }
 }
+
+// Small pictures moving over still layers, each in a way that decides
+// whether its pixels can be laid straight over the still picture or must be
+// painted as the walk paints them, and every frame is the whole composition.
+TEST(GfxDamage, MovingPicturesOverStillLayersComposeToTheWholePicture) {
+    struct Case {
+        const char* what;
+        std::function<void(Sprite& holder, Bitmap& mover)> set;
+    };
+    const Case cases[] = {
+        {"on whole pixels", [](Sprite&, Bitmap&) {}},
+        {"between pixels", [](Sprite&, Bitmap& b) { b.setPixelSnapping("never"); }},
+        {"half seen", [](Sprite&, Bitmap& b) { b.setAlpha(0.5); }},
+        {"tinted", [](Sprite&, Bitmap& b) { b.setColorTransform(ColorTransform(0.5, 1, 1, 1, 0, 0, 0, 0)); }},
+        {"enlarged", [](Sprite&, Bitmap& b) { b.setScaleX(2); }},
+        {"multiplied", [](Sprite&, Bitmap& b) { b.setBlendMode("multiply"); }},
+        {"in a scroll rectangle", [](Sprite& s, Bitmap&) { s.setScrollRect(Rectangle(3.5, 0, 250, 200)); }},
+        {"too large to lay by hand", [](Sprite&, Bitmap& b) { b.setBitmapData(pattern(300, 230, 11)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stage = patternedStage();
+        stage->addChild(disc(0xFFD060, 160, 120, 70)); // still, under everything that moves
+        auto holder = std::make_shared<Sprite>();
+        stage->addChild(holder);
+        auto mover = std::make_shared<Bitmap>(pattern(40, 30, 29));
+        holder->addChild(mover);
+        // A picture drawn anew in place every frame, as a marching outline,
+        // whose lines cross where the areas they change overlap, and a
+        // second mover that passes over the first.
+        auto outline = std::make_shared<BitmapData>(140, 140, true, 0);
+        auto outlined = std::make_shared<Bitmap>(outline);
+        outlined->setX(100);
+        outlined->setY(50);
+        stage->addChild(outlined);
+        auto over = std::make_shared<Bitmap>(pattern(20, 20, 47));
+        stage->addChild(over);
+        c.set(*holder, *mover);
+        frametest::FrameCompare cmp;
+        for (int frame = 0; frame < 30; ++frame) {
+            mover->setX(20 + 4.5 * frame);
+            mover->setY(60.25 + frame);
+            over->setX(200 - 5 * frame);
+            over->setY(80);
+            outline->fillRect(Rectangle(0, 0, 140, 140), 0);
+            outline->fillRect(Rectangle(0, frame * 3 % 137, 140, 3), 0x80A02060);
+            outline->fillRect(Rectangle(frame * 5 % 137, 0, 3, 140), 0x802060A0);
+            if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+        }
+        EXPECT_EQ(cmp.mismatches, 0);
+        EXPECT_GE(cmp.overStill, 20) << "the movers are painted over the kept still layers";
+    }
+}

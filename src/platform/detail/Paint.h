@@ -3,10 +3,12 @@
 // Platform-internal painting helpers shared by the display objects.
 
 #include <cmath>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/detail/AffineResampler.h"
 #include "platform/detail/Cairo.h"
+#include "platform/detail/FrameDamage.h"
 
 namespace platform::detail {
 
@@ -18,6 +20,20 @@ Rectangle transformBounds(const Matrix& m, const Rectangle& r);
 // colour transform other than plain alpha needs a prepared copy of the
 // pixels, kept in `prepared` when given.
 void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared);
+
+// Whether paintBitmap lays the bitmap through `matrix` with the colours
+// of `ct`, with the normal blend, straight over plain pixels by our own
+// loops rather than through cairo (`snap` as for paintBitmap): then, with its
+// corner at whole pixels (x, y). Its picture must also pass laysOver.
+bool laidOverAt(const Matrix& matrix, const ColorTransform& ct, const BitmapData& bitmap, bool snap, int& x, int& y);
+// Whether a picture is one our own loops lay over plain pixels: a small
+// ARGB32 image.
+bool laysOver(cairo_surface_t* src);
+// Lays the picture `src` (one that passes laysOver), its corner at whole
+// pixels (x, y), over the plain 32-bit picture `dst` (flushed) inside
+// `areas`, which must not overlap: what painting it with the normal blend at
+// full strength, clipped to the areas, gives.
+void overAreas(cairo_surface_t* dst, cairo_surface_t* src, int x, int y, const std::vector<PixelRect>& areas);
 
 // The first width × height pixels of an ARGB32 image surface, flushed, as
 // our resampler and measures read them.

@@ -60,6 +60,11 @@ private:
     bool still(size_t i) const { return i < ages_.size() && ages_[i] >= kStillAfter; }
     void release();
     bool ensure(int width, int height, uint32_t color);
+    // Lays the moving items over the still picture copied into `areas`,
+    // where each that reaches them is a small bitmap laid straight over the
+    // pixels beneath (SceneItem::overAt): what the walk paints there, without
+    // the walk or a clip. False, having laid nothing, otherwise.
+    bool layMovingOver(cairo_t* cr, const std::vector<PixelRect>& areas, const std::vector<SceneItem>& items);
 
     std::vector<uint32_t> ages_;   // per item of the frame: frames unchanged
     std::vector<uint32_t> lastAges_; // the list before, kept for its memory
@@ -71,6 +76,12 @@ private:
         PixelRect area;
     };
     std::vector<Shown> shown_;      // the still items it holds, in order
+    struct Laid {
+        cairo_surface_t* picture;
+        int x, y;
+    };
+    std::vector<Laid> laid_;        // the moving pictures of a frame, kept for the memory
+    std::vector<PixelRect> pieces_, scratch_; // the frame's areas without overlaps, likewise
     long long composedPixels_ = 0;
 };
 
