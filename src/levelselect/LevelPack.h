@@ -218,6 +218,8 @@ public:
     std::map<std::array<int, 4>, DoorArrow> doorArrows;
     uint64_t arrowFrame = 0;
     std::vector<const LevelButton*> arrowCells; // each cell's button, for the arrows of one frame
+    enum ArrowCell : uint8_t { kNoButton, kHidden, kAppearing, kShown };
+    std::vector<ArrowCell> arrowShown;          // and how it shows then
     // The selection cursor round a button, asked for by the button as it
     // renders and shown over the buttons and arrows in a picture of its own
     // (renderCursors). Its dashes march every frame: in a small picture they

@@ -108,27 +108,48 @@ void LevelPack::renderFade2() {
 void LevelPack::renderArrows() {
     ++arrowFrame;
     if (id >= 0 && !Menu::editing && !(G::isMobile && unlockedCount < 2)) {
-        // Each cell's button, looked up once: every hidden cell asks after
-        // its four neighbours, and each of those twice more.
+        // Each cell's button and whether it shows, looked up once: every
+        // hidden cell asks after its four neighbours, and each of those twice
+        // more. Nothing else reads a hidden button in a frame, so the memory
+        // of all of them is asked for at once, not met cold one at a time.
         const int wide = levelGrid.width(), high = levelGrid.height();
-        arrowCells.resize(size_t(wide) * size_t(high));
+        const size_t cells = size_t(wide) * size_t(high);
+        arrowCells.resize(cells);
+        arrowShown.resize(cells);
         for (int y = 0; y < high; ++y)
-            for (int x = 0; x < wide; ++x) arrowCells[size_t(y) * size_t(wide) + size_t(x)] = buttonIn(x, y);
-        auto at = [&](int x, int y) -> const LevelButton* {
-            return x >= 0 && y >= 0 && x < wide && y < high ? arrowCells[size_t(y) * size_t(wide) + size_t(x)] : nullptr;
+            for (int x = 0; x < wide; ++x) {
+                const LevelButton* b = buttonIn(x, y);
+                arrowCells[size_t(y) * size_t(wide) + size_t(x)] = b;
+                if (b) {
+                    __builtin_prefetch(&b->image);
+                    __builtin_prefetch(&b->appearing);
+                }
+            }
+        for (const LevelButton* b : arrowCells)
+            if (b) __builtin_prefetch(&b->image->scale);
+        for (size_t i = 0; i < cells; ++i) {
+            const LevelButton* b = arrowCells[i];
+            arrowShown[i] = !b ? kNoButton : b->image->scale != 0 ? kShown : b->appearing ? kAppearing : kHidden;
+        }
+        auto at = [&](int x, int y) -> size_t {
+            return x >= 0 && y >= 0 && x < wide && y < high ? size_t(y) * size_t(wide) + size_t(x) : cells;
         };
-        auto shown = [](const LevelButton* b) { return b && b->image->scale != 0; };
         for (int x = 0; x < wide; ++x) {
             for (int y = 0; y < high; ++y) {
-                const LevelButton* b = at(x, y);
-                if (!b || b->image->scale != 0 || b->appearing) continue;
+                const size_t i = at(x, y);
+                if (arrowShown[i] != kHidden) continue;
                 // Left, right, up, down.
                 constexpr int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
-                const LevelButton* around[4];
-                for (int k = 0; k < 4; ++k) around[k] = at(x + dx[k], y + dy[k]);
+                size_t near[4];
+                for (int k = 0; k < 4; ++k) near[k] = at(x + dx[k], y + dy[k]);
                 // An arrow points from a hidden cell to a shown neighbour:
                 // most hidden cells have none, and need no more asking.
-                if (std::none_of(std::begin(around), std::end(around), shown)) continue;
+                if (std::none_of(std::begin(near), std::end(near),
+                                 [&](size_t n) { return n < cells && arrowShown[n] == kShown; }))
+                    continue;
+                const LevelButton* b = arrowCells[i];
+                const LevelButton* around[4];
+                for (int k = 0; k < 4; ++k) around[k] = near[k] < cells ? arrowCells[near[k]] : nullptr;
                 bool skip = false;
                 for (int k = 0; k < 4 && !skip; ++k) skip = skipArrows(*b, around[k], x, y, x + dx[k], y + dy[k]);
                 if (skip) continue;
