@@ -165,12 +165,14 @@ void LevelPack::renderArrows() {
 bool LevelPack::skipArrows(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx,
                            int ny) const {
     if (!neighbour || hidden.group == neighbour->group) return false;
-    const LevelDataLevelPack* record = pack();
-    if (record && record->hasDoors && !hasDoor(nx, ny, x, y)) return false;
     // A cell that borders another group which will not be visible either
-    // gets no arrows at all.
+    // gets no arrows at all (through a door, where the room has doors). The
+    // door is looked up last: its key is a string.
     const int g = neighbour->group;
-    return !(g >= 0 && static_cast<size_t>(g) < groupWillBeVisible.size() && groupWillBeVisible[static_cast<size_t>(g)]);
+    if (g >= 0 && static_cast<size_t>(g) < groupWillBeVisible.size() && groupWillBeVisible[static_cast<size_t>(g)])
+        return false;
+    const LevelDataLevelPack* record = pack();
+    return !(record && record->hasDoors && !hasDoor(nx, ny, x, y));
 }
 
 void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny) {
