@@ -217,6 +217,7 @@ public:
     };
     std::map<std::array<int, 4>, DoorArrow> doorArrows;
     uint64_t arrowFrame = 0;
+    size_t arrowsDrawn = 0; // the door arrows drawn in frame arrowFrame
     std::vector<const LevelButton*> arrowCells; // each cell's button, for the arrows of one frame
     enum ArrowCell : uint8_t { kNoButton, kHidden, kAppearing, kShown };
     std::vector<ArrowCell> arrowShown;          // and how it shows then

@@ -107,6 +107,7 @@ void LevelPack::renderFade2() {
 
 void LevelPack::renderArrows() {
     ++arrowFrame;
+    arrowsDrawn = 0;
     if (id >= 0 && !Menu::editing && !(G::isMobile && unlockedCount < 2)) {
         // Each cell's button and whether it shows, looked up once: every
         // hidden cell asks after its four neighbours, and each of those twice
@@ -159,7 +160,8 @@ void LevelPack::renderArrows() {
     }
     // Arrows not drawn this frame are gone (their group opened, or the
     // room is being edited).
-    std::erase_if(doorArrows, [this](const auto& entry) { return entry.second.frame != arrowFrame; });
+    if (arrowsDrawn != doorArrows.size())
+        std::erase_if(doorArrows, [this](const auto& entry) { return entry.second.frame != arrowFrame; });
 }
 
 bool LevelPack::skipArrows(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx,
@@ -197,6 +199,7 @@ void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neig
     // anew, or, shown as its own display object over the buttons, is not
     // painted again at all.
     DoorArrow& arrow = doorArrows[{x, y, nx, ny}];
+    if (arrow.frame != arrowFrame) ++arrowsDrawn;
     arrow.frame = arrowFrame;
     const std::array<double, 5> look = {double(color), alpha, bx, by, w};
     if (!arrow.shape || arrow.look != look) {

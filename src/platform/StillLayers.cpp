@@ -18,16 +18,17 @@ bool overlaps(const PixelRect& a, const PixelRect& b) {
 // painting it there with the SOURCE operator gives (a 32-bit pixel copied
 // as it is, whether the frame keeps alpha or not), without the setting up
 // that costs a frame at rest, which composes one small area, more than the
-// copy. `cr` draws through no transform and no clip (see compose()); false,
-// having copied nothing, where its pixels are not plain 32-bit ones.
-bool copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>& areas) {
+// copy. `cr` draws through no transform and no clip (see compose()). Gives
+// the frame's surface, flushed; null, having copied nothing, where its
+// pixels are not plain 32-bit ones.
+cairo_surface_t* copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>& areas) {
     cairo_surface_t* frame = plainTarget(cr, true);
-    if (!frame || cairo_image_surface_get_format(still) != CAIRO_FORMAT_ARGB32) return false;
+    if (!frame || cairo_image_surface_get_format(still) != CAIRO_FORMAT_ARGB32) return nullptr;
     cairo_surface_flush(still);
     cairo_surface_flush(frame);
     const unsigned char* from = cairo_image_surface_get_data(still);
     unsigned char* to = cairo_image_surface_get_data(frame);
-    if (!from || !to) return false;
+    if (!from || !to) return nullptr;
     const int fromStride = cairo_image_surface_get_stride(still), toStride = cairo_image_surface_get_stride(frame);
     const PixelRect bounds{0, 0, std::min(cairo_image_surface_get_width(still), cairo_image_surface_get_width(frame)),
                            std::min(cairo_image_surface_get_height(still), cairo_image_surface_get_height(frame))};
@@ -40,7 +41,7 @@ bool copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>
                         from + size_t(y) * size_t(fromStride) + size_t(r.x0) * 4, size_t(r.x1 - r.x0) * 4);
         cairo_surface_mark_dirty_rectangle(frame, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     }
-    return true;
+    return frame;
 }
 
 // `r` less `cut`: what of it lies above, below, left and right of `cut`.
@@ -172,8 +173,9 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     valid_ = true;
     shown_ = std::move(stillItems);
 
-    const bool copied = copyStill(cr, canvas_.surface, areas);
-    if (copied && layMovingOver(cr, areas, items)) return true;
+    cairo_surface_t* frame = copyStill(cr, canvas_.surface, areas);
+    const bool copied = frame != nullptr;
+    if (copied && layMovingOver(frame, areas, items)) return true;
     std::vector<const void*> movingSources;
     for (size_t i = 0; i < items.size(); ++i)
         if (!still(i)) movingSources.push_back(items[i].source);
@@ -191,7 +193,8 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     return true;
 }
 
-bool StillLayers::layMovingOver(cairo_t* cr, const std::vector<PixelRect>& areas, const std::vector<SceneItem>& items) {
+bool StillLayers::layMovingOver(cairo_surface_t* frame, const std::vector<PixelRect>& areas,
+                                const std::vector<SceneItem>& items) {
     laid_.clear();
     for (size_t i = 0; i < items.size(); ++i) {
         const SceneItem& item = items[i];
@@ -204,8 +207,6 @@ bool StillLayers::layMovingOver(cairo_t* cr, const std::vector<PixelRect>& areas
         laid_.push_back({picture, item.atX, item.atY});
     }
     if (laid_.empty()) return true;
-    cairo_surface_t* frame = plainTarget(cr, true);
-    if (!frame) return false;
     // Pixels shared by two areas (an outline's bands meet at its corners)
     // must be laid over once.
     apart(areas, pieces_, scratch_);

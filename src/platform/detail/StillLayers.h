@@ -60,11 +60,13 @@ private:
     bool still(size_t i) const { return i < ages_.size() && ages_[i] >= kStillAfter; }
     void release();
     bool ensure(int width, int height, uint32_t color);
-    // Lays the moving items over the still picture copied into `areas`,
-    // where each that reaches them is a small bitmap laid straight over the
-    // pixels beneath (SceneItem::overAt): what the walk paints there, without
-    // the walk or a clip. False, having laid nothing, otherwise.
-    bool layMovingOver(cairo_t* cr, const std::vector<PixelRect>& areas, const std::vector<SceneItem>& items);
+    // Lays the moving items over the still picture copied into `areas` of
+    // the plain 32-bit `frame` (flushed), where each that reaches them is a
+    // small bitmap laid straight over the pixels beneath (SceneItem::overAt):
+    // what the walk paints there, without the walk or a clip. False, having
+    // laid nothing, otherwise.
+    bool layMovingOver(cairo_surface_t* frame, const std::vector<PixelRect>& areas,
+                       const std::vector<SceneItem>& items);
 
     std::vector<uint32_t> ages_;   // per item of the frame: frames unchanged
     std::vector<uint32_t> lastAges_; // the list before, kept for its memory
