@@ -266,6 +266,18 @@ TEST(GfxBitmapData, FillCoverageLaysTheShareOfEachPixelItsRectanglesCover) {
         {0, 2, 0x00000000, "nothing from far off either"},
     };
     for (const Case& c : cases) EXPECT_EQ(b.getPixel32(c.x, c.y), c.argb) << c.why;
+
+    // A colour over clear pixels, and over one that is not: the straight
+    // pixel is the premultiplied share taken back, rounded both ways.
+    BitmapData coloured(4, 1, true, 0);
+    coloured.setPixel32(3, 0, 0x80FFFFFF);
+    const Rectangle stroke[] = {{0.5, 0, 3, 1}};
+    const Rectangle whole[] = {{0, 0, 4, 1}};
+    coloured.fillCoverage(stroke, 0x2060A0, whole);
+    EXPECT_EQ(coloured.getPixel32(0, 0), 0x8020609Fu) << "half over clear";
+    EXPECT_EQ(coloured.getPixel32(1, 0), 0xFF2060A0u) << "all over clear";
+    EXPECT_EQ(coloured.getPixel32(2, 0), 0xFF2060A0u) << "all over clear, again";
+    EXPECT_EQ(coloured.getPixel32(3, 0), 0xC06A95BFu) << "half over half-seen white";
 }
 
 // The mask of many rectangles between pixels, wider than a run of sixteen

@@ -56,9 +56,10 @@ struct SceneItem {
     // The bitmap data whose pixels alone its content follows (a bitmap's
     // own), or null when its content may follow any pixels.
     const void* pixels = nullptr;
-    // A small bitmap painted as its pixels laid over the frame's, at whole
-    // pixels (atX, atY): unscaled, unturned, with the normal blend at full
-    // strength and no clip of its own. It can be painted without the walk.
+    // A bitmap painted as its pixels laid over the frame's, with its corner
+    // at whole pixels (atX, atY): unscaled, unturned, with the normal blend
+    // at full strength and no clip of its own. Where its picture is small
+    // enough for our own loops (laysOver), it is painted without the walk.
     bool overAt = false;
     int atX = 0, atY = 0;
 };
