@@ -220,7 +220,7 @@ public:
     size_t arrowsDrawn = 0; // the door arrows drawn in frame arrowFrame
     std::vector<const LevelButton*> arrowCells; // each cell's button, for the arrows of one frame
     enum ArrowCell : uint8_t { kNoButton, kHidden, kAppearing, kShown };
-    std::vector<ArrowCell> arrowShown;          // and how it shows then
+    std::vector<ArrowCell> arrowShown;          // and how it shows then, a byte a cell for the scan
     // The selection cursor round a button, asked for by the button as it
     // renders and shown over the buttons and arrows in a picture of its own
     // (renderCursors). Its dashes march every frame: in a small picture they

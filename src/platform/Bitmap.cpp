@@ -74,9 +74,7 @@ bool Bitmap::contentHit(double localX, double localY, bool) const {
 }
 
 bool Bitmap::laidOverAt(const Matrix& toPixels, const ColorTransform& ct, int& x, int& y) const {
-    const Matrix& m = toPixels;
-    if (!bitmapData_ || !(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1)) return false;
-    return detail::laidOverAt(m, ct, *bitmapData_, snaps(), x, y);
+    return bitmapData_ && detail::laidOverAt(toPixels, ct, *bitmapData_, snaps(), x, y);
 }
 
 void Bitmap::renderContent(detail::RenderState& st) const {
