@@ -685,6 +685,10 @@ void Application::close() {
     s.managed = true;
     s.coversDisplay = false;
     s.windowedRect = SDL_Rect{0, 0, 0, 0};
+    // Without a window the display's size is guessed from the configured
+    // one (displayWidth): a closed window's size is no guess for the next.
+    s.config.width = ApplicationConfig{}.width;
+    s.config.height = ApplicationConfig{}.height;
     s.open = false;
 }
 

@@ -16,6 +16,7 @@
 #include "menus/Button.h"
 #include "platform/Application.h"
 #include "platform/Clipboard.h"
+#include "platform/clipboard_lock.h"
 #include "platform/MouseEvent.h"
 
 using namespace maptest;
@@ -25,6 +26,8 @@ namespace {
 
 class ArrangerWindow : public MapTest {
 protected:
+    ClipboardLock clipboard; // the arranger copies its text on every change
+
     void SetUp() override {
         MapTest::SetUp();
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";

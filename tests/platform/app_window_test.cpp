@@ -14,7 +14,9 @@
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Clipboard.h"
+#include "platform/clipboard_lock.h"
 #include "platform/Event.h"
+#include "platform/Font.h"
 #include "platform/KeyboardEvent.h"
 #include "platform/Mouse.h"
 #include "platform/MouseEvent.h"
@@ -84,8 +86,11 @@ void drawScene(Stage& stage) {
     bitmap->setY(10);
     stage.addChild(bitmap);
 
+    // A font of its own: with none at all there is nothing to draw the text with.
+    platform::Font::registerFont("window-test-sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     auto text = std::make_shared<TextField>();
     TextFormat format;
+    format.font = "window-test-sans";
     format.size = 24;
     format.color = 0x000000;
     text->setDefaultTextFormat(format);
@@ -407,6 +412,7 @@ TEST_P(RealWindow, ChangedAreasReachTheWindowAndTheRestStays) {
 }
 
 TEST_P(RealWindow, ClipboardAndPointer) {
+    ClipboardLock clipboard;
     ASSERT_TRUE(Clipboard::setText("https://example.invalid/editor.php?level=A1"));
     EXPECT_EQ(Clipboard::getText(), "https://example.invalid/editor.php?level=A1");
 

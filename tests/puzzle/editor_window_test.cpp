@@ -11,6 +11,7 @@
 #include "levelselect/ResultsScreen.h"
 #include "platform/Application.h"
 #include "platform/Clipboard.h"
+#include "platform/clipboard_lock.h"
 #include "puzzle/editor_fixture.h"
 #include "puzzle/rules/Solver.h"
 #include "shell/CopyPaste.h"
@@ -59,6 +60,7 @@ protected:
 };
 
 TEST_F(EditorWindow, PaintShiftUndoTestPlayShareAndOpenTheLink) {
+    ClipboardLock clipboard; // its Share button copies the link
     openWindow(970, 600, {"editor=1"});
     shoot("editor-970x600-shut");
 

@@ -155,6 +155,8 @@ protected:
         G::fromEditor = G::focused = G::expoMode = G::trailerMode = G::trailerMode2 = false;
         G::isIOS = G::isAndroid = G::isPlaybook = G::isMobile = G::touchInput = false;
         G::legacyTouchscreenFlag = G::touchUIHasPriority = G::isDesktop = false;
+        G::repeatMove = true;
+        G::liveAudio = G::screenShotMode = false;
         G::LEVEL_BUTTON_SIZE = 70;
         G::THUMBNAIL_TILE_SIZE = 6;
         G::THUMBNAIL_TILE_SPACING = 1;
