@@ -174,16 +174,18 @@ TEST_F(Startup, PastedTextsOpenWhatTheyHold) {
     EXPECT_TRUE(dynamic_cast<Level*>(FP::get_world().get())) << "a single level string is played";
 }
 
-TEST(StartupDeathTest, AMissingOrUnreadableLevelPackEndsWithTheErrorBox) {
+TEST(StartupDeathTest, AMissingOrUnreadableLevelPackOrNoFontEndsWithTheErrorBox) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
         const char* pack; // nullptr: no file
         const char* message;
+        bool fonts = true;
     };
     const Case cases[] = {
         {"missing", nullptr, "Missing asset \"levels/all.lvls\""},
         {"not a pack", "no levels here\njust words\n", "holds no level that can be read"},
+        {"no fonts", nullptr, "The game's fonts could not be read from", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +197,8 @@ TEST(StartupDeathTest, AMissingOrUnreadableLevelPackEndsWithTheErrorBox) {
         writeFile(dir / "text" / "language.txt", "LOCALE_CODE\ten\n");
         if (c.pack)
             writeFile(dir / "levels" / "all.lvls", c.pack);
+        if (c.fonts)
+            fs::create_directory_symlink(fs::current_path() / "fonts", dir / "fonts");
         EXPECT_EXIT(
             {
                 platform::SharedObject::setDirectory((dir / "store").string());

@@ -39,13 +39,20 @@ const std::vector<std::pair<const std::string*, double>>& Language::lineHeights(
 }
 
 void Language::loadFonts() {
+    bool any = false;
     for (const FontFile& f : fontFiles()) {
         try {
             platform::Font::registerFont(*f.name, platform::Assets::path(f.path));
+            any = true;
         } catch (const platform::Error& e) {
             Trace::line("Language.loadFonts", e.what());
         }
     }
+    // One font missing leaves the others to stand in for it. With none at
+    // all no text can be measured or drawn, so the game stops and says why.
+    if (!any)
+        throw platform::Error("The game's fonts could not be read from \"" + platform::Assets::path("fonts") +
+                              "\". Please install the game again.");
     for (const auto& [font, ems] : lineHeights())
         platform::Font::setLineHeight(*font, ems);
     applyToText();
