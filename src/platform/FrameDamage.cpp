@@ -72,26 +72,56 @@ std::vector<PixelRect> FrameDamage::simplify(std::vector<PixelRect> rects, int w
     // Join two rectangles when their union costs little more than the two
     // apart (overlapping ones always: the union then costs less); past a
     // handful, join the pair whose union adds the least, so clipping stays
-    // cheap.
+    // cheap. The pair is the first of the cheapest in the order (i, j).
+    // What each join adds is kept in a table, and each row keeps its
+    // cheapest partner: a join changes only the joined rectangle's row and
+    // column, so a frame of many small movers is not every pair again per
+    // join.
+    const size_t n = rects.size();
+    if (n < 2) return rects;
+    thread_local std::vector<long long> cost;
+    thread_local std::vector<size_t> partner; // each row's cheapest, n for none
+    thread_local std::vector<char> alive;
+    cost.resize(n * n);
+    partner.assign(n, n);
+    alive.assign(n, 1);
+    auto extra = [&](size_t i, size_t j) {
+        return unite(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
+    };
+    auto at = [&](size_t i, size_t j) -> long long& { return cost[i * n + j]; };
+    auto rescan = [&](size_t i) {
+        partner[i] = n;
+        for (size_t j = i + 1; j < n; ++j)
+            if (alive[j] && (partner[i] == n || at(i, j) < at(i, partner[i]))) partner[i] = j;
+    };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) at(i, j) = extra(i, j);
+    for (size_t i = 0; i < n; ++i) rescan(i);
     const size_t most = 24;
-    while (rects.size() > 1) {
-        size_t bi = 0, bj = 1;
-        long long best = 0;
-        bool found = false;
-        for (size_t i = 0; i < rects.size(); ++i)
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                const long long extra = unite(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
-                if (!found || extra < best) {
-                    best = extra;
-                    bi = i;
-                    bj = j;
-                    found = true;
-                }
-            }
-        if (best > 4096 && rects.size() <= most) break;
+    size_t live = n;
+    while (live > 1) {
+        size_t bi = n;
+        for (size_t i = 0; i < n; ++i)
+            if (alive[i] && partner[i] != n && (bi == n || at(i, partner[i]) < at(bi, partner[bi]))) bi = i;
+        const size_t bj = partner[bi];
+        if (at(bi, bj) > 4096 && live <= most) break;
         rects[bi] = unite(rects[bi], rects[bj]);
-        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+        alive[bj] = 0;
+        --live;
+        for (size_t k = 0; k < n; ++k)
+            if (alive[k] && k != bi) (k < bi ? at(k, bi) : at(bi, k)) = k < bi ? extra(k, bi) : extra(bi, k);
+        rescan(bi);
+        for (size_t k = 0; k < bj; ++k) {
+            if (!alive[k] || k == bi) continue;
+            if (partner[k] == bi || partner[k] == bj) rescan(k);
+            else if (k < bi && (at(k, bi) < at(k, partner[k]) || (at(k, bi) == at(k, partner[k]) && bi < partner[k])))
+                partner[k] = bi;
+        }
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (alive[i]) rects[kept++] = rects[i];
+    rects.resize(kept);
     return rects;
 }
 

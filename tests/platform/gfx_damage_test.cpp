@@ -14,6 +14,7 @@
 #include "platform/Sprite.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
+#include "platform/detail/FrameDamage.h"
 
 using namespace platform;
 
@@ -420,3 +421,57 @@ TEST(GfxDamage, MovingPicturesOverStillLayersComposeToTheWholePicture) {
         EXPECT_GE(cmp.overStill, 20) << "the movers are painted over the kept still layers";
     }
 }
+
+// Changed areas are joined greedily: while some pair's union adds little
+// (or there are many), the first of the cheapest pairs in the order (i, j)
+// becomes one. The kept table of costs must join the very same pairs as
+// trying every pair again after each join.
+TEST(GfxDamage, JoiningChangedAreasPicksThePairsATrialOfEveryPairPicks) {
+    using detail::PixelRect;
+    auto unite = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    auto everyPair = [&](std::vector<PixelRect> rects) {
+        while (rects.size() > 1) {
+            size_t bi = 0, bj = 1;
+            long long best = 0;
+            bool found = false;
+            for (size_t i = 0; i < rects.size(); ++i)
+                for (size_t j = i + 1; j < rects.size(); ++j) {
+                    const long long extra = unite(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
+                    if (!found || extra < best) {
+                        best = extra;
+                        bi = i;
+                        bj = j;
+                        found = true;
+                    }
+                }
+            if (best > 4096 && rects.size() <= 24) break;
+            rects[bi] = unite(rects[bi], rects[bj]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+        }
+        return rects;
+    };
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int count = round < 64 ? round : next(64);
+        std::vector<PixelRect> rects;
+        for (int k = 0; k < count; ++k) {
+            // Movers of a few sizes on a 1920 × 1080 frame, some on one
+            // grid so that many joins cost the same.
+            const int size = (k % 3 == 0) ? 53 : (k % 3 == 1) ? 29 : 8 + next(200);
+            const int x = (round % 2) ? next(1700) : 60 * next(28), y = (round % 2) ? next(860) : 60 * next(14);
+            rects.push_back({x, y, x + size, y + (k % 4 == 0 ? 7 : size)});
+        }
+        const std::vector<PixelRect> want = everyPair(rects);
+        const std::vector<PixelRect> got = detail::FrameDamage::simplify(rects, 1920, 1080);
+        ASSERT_EQ(got.size(), want.size()) << "round " << round;
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_TRUE(got[i] == want[i]) << "round " << round << ", area " << i;
+    }
+}
+
