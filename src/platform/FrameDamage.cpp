@@ -81,41 +81,63 @@ std::vector<PixelRect> FrameDamage::simplify(std::vector<PixelRect> rects, int w
     if (n < 2) return rects;
     thread_local std::vector<long long> cost;
     thread_local std::vector<size_t> partner; // each row's cheapest, n for none
+    thread_local std::vector<long long> least; // and what it adds
     thread_local std::vector<char> alive;
+    thread_local std::vector<long long> own; // each rectangle's area
     cost.resize(n * n);
     partner.assign(n, n);
+    least.assign(n, 0);
     alive.assign(n, 1);
+    own.resize(n);
+    for (size_t i = 0; i < n; ++i) own[i] = rects[i].area();
+    // Both are not empty, so neither is their union.
     auto extra = [&](size_t i, size_t j) {
-        return unite(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
+        const PixelRect& a = rects[i];
+        const PixelRect& b = rects[j];
+        return (long long)(std::max(a.x1, b.x1) - std::min(a.x0, b.x0)) * (std::max(a.y1, b.y1) - std::min(a.y0, b.y0)) -
+               own[i] - own[j];
     };
-    auto at = [&](size_t i, size_t j) -> long long& { return cost[i * n + j]; };
     auto rescan = [&](size_t i) {
-        partner[i] = n;
+        const long long* row = &cost[i * n];
+        size_t best = n;
+        long long lowest = 0;
         for (size_t j = i + 1; j < n; ++j)
-            if (alive[j] && (partner[i] == n || at(i, j) < at(i, partner[i]))) partner[i] = j;
+            if (alive[j] && (best == n || row[j] < lowest)) {
+                best = j;
+                lowest = row[j];
+            }
+        partner[i] = best;
+        least[i] = lowest;
     };
     for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) at(i, j) = extra(i, j);
+        for (size_t j = i + 1; j < n; ++j) cost[i * n + j] = extra(i, j);
     for (size_t i = 0; i < n; ++i) rescan(i);
     const size_t most = 24;
     size_t live = n;
     while (live > 1) {
         size_t bi = n;
         for (size_t i = 0; i < n; ++i)
-            if (alive[i] && partner[i] != n && (bi == n || at(i, partner[i]) < at(bi, partner[bi]))) bi = i;
+            if (alive[i] && partner[i] != n && (bi == n || least[i] < least[bi])) bi = i;
         const size_t bj = partner[bi];
-        if (at(bi, bj) > 4096 && live <= most) break;
+        if (least[bi] > 4096 && live <= most) break;
         rects[bi] = unite(rects[bi], rects[bj]);
+        own[bi] = rects[bi].area();
         alive[bj] = 0;
         --live;
         for (size_t k = 0; k < n; ++k)
-            if (alive[k] && k != bi) (k < bi ? at(k, bi) : at(bi, k)) = k < bi ? extra(k, bi) : extra(bi, k);
+            if (alive[k] && k != bi) cost[k < bi ? k * n + bi : bi * n + k] = extra(k, bi);
         rescan(bi);
         for (size_t k = 0; k < bj; ++k) {
             if (!alive[k] || k == bi) continue;
-            if (partner[k] == bi || partner[k] == bj) rescan(k);
-            else if (k < bi && (at(k, bi) < at(k, partner[k]) || (at(k, bi) == at(k, partner[k]) && bi < partner[k])))
-                partner[k] = bi;
+            if (partner[k] == bi || partner[k] == bj) {
+                rescan(k);
+            } else if (k < bi) {
+                const long long c = cost[k * n + bi];
+                if (c < least[k] || (c == least[k] && bi < partner[k])) {
+                    partner[k] = bi;
+                    least[k] = c;
+                }
+            }
         }
     }
     size_t kept = 0;
