@@ -129,6 +129,20 @@ bool prepare(PictureCache& pc, const BitmapData& b, const ColorTransform& ct) {
 
 namespace {
 
+// Unscaled, unturned and on whole pixels.
+bool onWholePixels(const Matrix& m) {
+    return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty);
+}
+
+// The whole-pixel corner (x, y) of such a matrix, when our own loops can
+// count to it.
+bool wholePixelCorner(const Matrix& m, int& x, int& y) {
+    if (!onWholePixels(m) || !(std::fabs(m.tx) < 1e9 && std::fabs(m.ty) < 1e9)) return false;
+    x = int(m.tx);
+    y = int(m.ty);
+    return true;
+}
+
 // The bitmap's matrix; `snap` puts an unscaled, unturned bitmap on whole pixels.
 Matrix placed(const Matrix& matrix, bool snap) {
     Matrix m = matrix;
@@ -265,13 +279,14 @@ bool overOnPixels(cairo_t* cr, cairo_surface_t* src, int x, int y) {
     if (!clip) return false;
     cairo_surface_flush(src);
     cairo_surface_flush(dst);
-    for (int i = 0; i < clip->num_rectangles; ++i) {
+    const bool plain = cairo_image_surface_get_data(src) && cairo_image_surface_get_data(dst);
+    for (int i = 0; plain && i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& c = clip->rectangles[i];
         overInside(dst, src, x, y, (long long)c.x, (long long)c.y, (long long)(c.x + c.width),
                    (long long)(c.y + c.height));
     }
     cairo_rectangle_list_destroy(clip);
-    return cairo_image_surface_get_data(src) && cairo_image_surface_get_data(dst);
+    return plain;
 }
 
 } // namespace
@@ -291,13 +306,7 @@ bool laidOverAt(const Matrix& matrix, const ColorTransform& ct, const BitmapData
     // strength and anything off whole pixels go to cairo.
     if (bitmap.width() == 0 || (bitmap.width() == 1 && bitmap.height() == 1)) return false;
     if (!ct.isAlphaOnly() || !(ct.alphaMultiplier >= 1)) return false;
-    const Matrix m = placed(matrix, snap);
-    if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty) &&
-          std::fabs(m.tx) < 1e9 && std::fabs(m.ty) < 1e9))
-        return false;
-    x = int(m.tx);
-    y = int(m.ty);
-    return true;
+    return wholePixelCorner(placed(matrix, snap), x, y);
 }
 
 void overAreas(cairo_surface_t* dst, cairo_surface_t* src, int x, int y, const std::vector<PixelRect>& areas) {
@@ -342,10 +351,9 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
     cairo_t* cr = st.cr;
     // On whole pixels, unscaled: smoothing samples every pixel at its
     // centre, so the nearest pixel is the same value.
-    const bool onPixels = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) &&
-                          m.ty == std::floor(m.ty);
-    if (onPixels && std::fabs(m.tx) < 1e9 && std::fabs(m.ty) < 1e9 && st.op == CAIRO_OPERATOR_OVER && alpha >= 1 &&
-        overOnPixels(cr, src, int(m.tx), int(m.ty)))
+    const bool onPixels = onWholePixels(m);
+    int x = 0, y = 0;
+    if (st.op == CAIRO_OPERATOR_OVER && alpha >= 1 && wholePixelCorner(m, x, y) && overOnPixels(cr, src, x, y))
         return;
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(m);
