@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheSweep.h"
 #include "data/LevelData.h"
 #include "data/game/Language.h"
 #include "engine/FP.h"
@@ -163,13 +164,17 @@ void BM_FrameOneAtomMoves(benchmark::State& state) {
 BENCHMARK(BM_FrameOneAtomMoves)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A frame of the level at rest as the game makes it: updated (the
-// player's ring turns, electrons orbit), rendered and composed.
+// player's ring turns, electrons orbit), rendered and composed. With 1, the
+// processor's caches are emptied between frames, as the rest of the machine
+// empties them while the game waits for its next frame.
 // composed_px: pixels composed per frame.
 void BM_FrameAtRest(benchmark::State& state) {
     Scene& s = scene();
     MyInput::pressedDirection = MyInput::heldDirection = 0;
+    CacheSweep caches(state.range(0) != 0);
     double composed = 0;
     for (auto _ : state) {
+        caches.run(state);
         FP::tweener->updateTweens();
         s.level->updateTweens();
         s.level->update();
@@ -179,7 +184,7 @@ void BM_FrameAtRest(benchmark::State& state) {
     }
     state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FrameAtRest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameAtRest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One update while the player walks left and right: steps start, animate
 // over 12 updates and end, with the global and level tweens advanced as the

@@ -109,17 +109,21 @@ void Bitmap::renderContent(detail::RenderState& st) const {
     // Scaled or turned pixels are resampled once into a picture of their own:
     // resampled straight into the frame by cairo, they could come out a
     // shade apart depending on where in the frame the composition starts.
-    if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
     const uint64_t version = bitmapData_->contentKey() ^ (smooth ? 0x5bd1e995ull : 0) ^ (snap ? 0x27d4eb2full : 0);
+    auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
+        detail::RenderState inner;
+        inner.cr = cr;
+        inner.matrix = pm;
+        inner.colorTransform = ct;
+        detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
+    };
+    if (detail::paintShared(use, version, bitmapData_->rect(), draw)) {
+        picture_.reset();
+        return;
+    }
+    if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
     detail::paintCached(
-        use, picture_.get(), this, version, bitmapData_->rect(),
-        [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
-            detail::RenderState inner;
-            inner.cr = cr;
-            inner.matrix = pm;
-            inner.colorTransform = ct;
-            detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
-        },
+        use, picture_.get(), this, version, bitmapData_->rect(), draw,
         [&](cairo_surface_t* target, const Matrix& pm, const ColorTransform& ct) {
             if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
             return detail::resampleBitmap(target, *bitmapData_, pm, ct, smooth, cache_.get(), resampler_.get());

@@ -79,6 +79,24 @@ bool PicturePlace::fit(const Matrix& m, const Rectangle& localBounds) {
     return true;
 }
 
+void layPicture(RenderState& st, cairo_surface_t* picture, double x, double y, int w, int h, double alpha) {
+    if (!(alpha > 0)) return;
+    cairo_save(st.cr);
+    cairo_identity_matrix(st.cr);
+    if (unboundedOperator(st.op)) {
+        cairo_rectangle(st.cr, x, y, w, h);
+        cairo_clip(st.cr);
+    }
+    cairo_set_source_surface(st.cr, picture, x, y);
+    cairo_pattern_set_filter(cairo_get_source(st.cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(st.cr, st.op);
+    if (alpha >= 1)
+        cairo_paint(st.cr);
+    else
+        cairo_paint_with_alpha(st.cr, alpha);
+    cairo_restore(st.cr);
+}
+
 cairo_surface_t* PictureCache::ensure(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;

@@ -9,6 +9,8 @@
 #include "platform/detail/AffineResampler.h"
 #include "platform/detail/Cairo.h"
 #include "platform/detail/FrameDamage.h"
+#include "platform/detail/KeyHash.h"
+#include "platform/detail/SharedPictures.h"
 
 namespace platform::detail {
 
@@ -91,6 +93,15 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
                 [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; });
 }
 
+// Paints a small picture scaled along the axes through the thread's store of
+// shared pictures (see SharedPictures); false, having painted nothing, for a
+// picture that is not one for it.
+template <class Draw>
+bool paintShared(RenderState& st, uint64_t version, const Rectangle& localBounds, Draw&& draw);
+// Lays a picture of w × h with its top-left at (x, y) in the target's pixels,
+// whole pixel for pixel, with the state's operator and `alpha` as a whole.
+void layPicture(RenderState& st, cairo_surface_t* picture, double x, double y, int w, int h, double alpha);
+
 // Paints the directly drawn picture of `draw` with the state's alpha laid
 // on as a whole (a group, kept to the picture's bounds, when alpha is below 1).
 template <class Draw>
@@ -171,20 +182,44 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
         cache->originY = int(place.y0);
         cache->valid = true;
     }
-    cairo_save(st.cr);
-    cairo_identity_matrix(st.cr);
-    if (unboundedOperator(st.op)) {
-        cairo_rectangle(st.cr, ftx + cache->originX, fty + cache->originY, cache->width, cache->height);
-        cairo_clip(st.cr);
+    layPicture(st, cache->surface, ftx + cache->originX, fty + cache->originY, cache->width, cache->height, alpha);
+}
+
+template <class Draw>
+bool paintShared(RenderState& st, uint64_t version, const Rectangle& localBounds, Draw&& draw) {
+    if (localBounds.isEmpty() || !st.useCaches || !SharedPictures::suits(st.matrix, localBounds)) return false;
+    const ColorTransform& ct = st.colorTransform;
+    SharedPictures::Key key;
+    // Pictures of other objects are taken for this one by their key alone.
+    key.version = KeyHash()
+                      .add(version)
+                      .add(localBounds.x)
+                      .add(localBounds.y)
+                      .add(localBounds.width)
+                      .add(localBounds.height)
+                      .value();
+    key.colorTransform = ct;
+    double alpha = 1;
+    if (ct.alphaOffset == 0) {
+        alpha = ct.alphaMultiplier;
+        key.colorTransform.alphaMultiplier = 1;
     }
-    cairo_set_source_surface(st.cr, cache->surface, ftx + cache->originX, fty + cache->originY);
-    cairo_pattern_set_filter(cairo_get_source(st.cr), CAIRO_FILTER_NEAREST);
-    cairo_set_operator(st.cr, st.op);
-    if (alpha >= 1)
-        cairo_paint(st.cr);
-    else if (alpha > 0)
-        cairo_paint_with_alpha(st.cr, alpha);
-    cairo_restore(st.cr);
+    double wholeX = 0, wholeY = 0;
+    const Matrix m = SharedPictures::onGrid(st.matrix, key, wholeX, wholeY);
+    SharedPictures& store = SharedPictures::local();
+    const SharedPictures::Picture* picture = store.find(key);
+    if (!picture) {
+        PicturePlace place(m);
+        if (!place.fit(m, localBounds)) return false;
+        picture = store.make(key, place.width, place.height, int(place.x0), int(place.y0));
+        if (!picture) return false;
+        cairo_t* cr = cairo_create(picture->surface);
+        draw(cr, place.toPicture, key.colorTransform);
+        cairo_destroy(cr);
+    }
+    layPicture(st, picture->surface, wholeX + picture->originX, wholeY + picture->originY, picture->width,
+               picture->height, alpha);
+    return true;
 }
 
 // Replays a Graphics' commands into cairo.
