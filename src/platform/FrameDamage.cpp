@@ -47,7 +47,33 @@ std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before
         return to;
     };
     match(before, after, damage, redrawn, same);
+    // A mover's places before and after a small step, and a picture inside
+    // another that moves with it (an electron's dot in its disc), are one
+    // area before the joining, which weighs every pair, begins.
+    absorb(damage);
     return withWholeItems(simplify(std::move(damage), width, height), after, width, height);
+}
+
+void FrameDamage::absorb(std::vector<PixelRect>& rects) {
+    // A flood of areas is left to the joining, which unites it whole: this
+    // pass weighs each area against every one kept.
+    if (rects.size() > 256) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const PixelRect r = rects[i];
+        if (r.empty()) continue;
+        const long long area = r.area();
+        bool joined = false;
+        for (size_t k = 0; k < kept && !joined; ++k) {
+            const PixelRect u = unite(rects[k], r);
+            if (u.area() <= rects[k].area() + area) {
+                rects[k] = u;
+                joined = true;
+            }
+        }
+        if (!joined) rects[kept++] = r;
+    }
+    rects.resize(kept);
 }
 
 std::vector<PixelRect> FrameDamage::withWholeItems(std::vector<PixelRect> rects, const std::vector<SceneItem>& items,

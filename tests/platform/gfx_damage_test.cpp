@@ -475,3 +475,46 @@ TEST(GfxDamage, JoiningChangedAreasPicksThePairsATrialOfEveryPairPicks) {
     }
 }
 
+
+TEST(GfxDamage, AreasThatCostNothingJoinedAreJoinedBeforeTheWeighing) {
+    using detail::PixelRect;
+    // An electron's disc and dot, before and after a step of a third of a
+    // pixel, and a mover far from them.
+    std::vector<PixelRect> electron = {{100, 100, 132, 132}, {107, 107, 125, 125}, {300, 40, 340, 80},
+                                       {101, 100, 133, 132}, {108, 107, 126, 125}, {0, 0, 0, 5}};
+    detail::FrameDamage::absorb(electron);
+    ASSERT_EQ(electron.size(), 2u);
+    EXPECT_TRUE((electron[0] == PixelRect{100, 100, 133, 132}));
+    EXPECT_TRUE((electron[1] == PixelRect{300, 40, 340, 80}));
+
+    // Whatever comes in, every area is still covered, by fewer rectangles
+    // of no more pixels in all.
+    uint32_t seed = 777;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<PixelRect> rects;
+        const int count = next(80);
+        for (int k = 0; k < count; ++k) {
+            const int x = next(600), y = next(400), w = 1 + next(60), h = 1 + next(60);
+            rects.push_back({x, y, x + w, y + h});
+            if (next(2)) rects.push_back({x + next(3), y + next(3), x + w + next(3), y + h});
+        }
+        std::vector<PixelRect> joined = rects;
+        detail::FrameDamage::absorb(joined);
+        long long before = 0, after = 0;
+        for (const PixelRect& r : rects) before += r.area();
+        for (const PixelRect& r : joined) after += r.area();
+        EXPECT_LE(joined.size(), rects.size());
+        EXPECT_LE(after, before) << "round " << round;
+        for (const PixelRect& r : rects) {
+            if (r.empty()) continue;
+            const bool covered = std::any_of(joined.begin(), joined.end(), [&](const PixelRect& j) {
+                return j.x0 <= r.x0 && j.y0 <= r.y0 && r.x1 <= j.x1 && r.y1 <= j.y1;
+            });
+            EXPECT_TRUE(covered) << "round " << round;
+        }
+    }
+}

@@ -78,6 +78,10 @@ public:
     static constexpr size_t npos = static_cast<size_t>(-1);
     // Merges overlapping or nearby rectangles until few are left.
     static std::vector<PixelRect> simplify(std::vector<PixelRect> rects, int width, int height);
+    // Joins each rectangle to the first one kept before it whose union with
+    // it is no larger than the two apart (one inside the other, or both
+    // much the same), in one pass; empty ones go.
+    static void absorb(std::vector<PixelRect>& rects);
     // The whole frame when the areas touch an item that asks for it.
     static std::vector<PixelRect> withWholeItems(std::vector<PixelRect> bands, const std::vector<SceneItem>& items,
                                                  int width, int height);
