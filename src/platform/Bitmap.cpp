@@ -109,6 +109,7 @@ void Bitmap::renderContent(detail::RenderState& st) const {
     // Scaled or turned pixels are resampled once into a picture of their own:
     // resampled straight into the frame by cairo, they could come out a
     // shade apart depending on where in the frame the composition starts.
+    // Small ones scaled along the axes share theirs (see SharedPictures).
     const uint64_t version = bitmapData_->contentKey() ^ (smooth ? 0x5bd1e995ull : 0) ^ (snap ? 0x27d4eb2full : 0);
     auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
         detail::RenderState inner;
