@@ -9,7 +9,8 @@ namespace platform::detail {
 
 bool SharedPictures::suits(const Matrix& m, const Rectangle& localBounds) {
     if (m.b != 0 || m.c != 0 || (m.a == 1 && m.d == 1)) return false;
-    if (!(std::isfinite(m.tx) && std::isfinite(m.ty))) return false;
+    // Far off the frame an eighth of a pixel is lost to rounding.
+    if (!(std::fabs(m.tx) < 1e9 && std::fabs(m.ty) < 1e9)) return false;
     // The picture's size from the scale alone, so that where the picture
     // sits never decides whether it is kept here (see the header).
     const double w = std::fabs(m.a) * localBounds.width + 3, h = std::fabs(m.d) * localBounds.height + 3;

@@ -94,6 +94,7 @@ TEST(GfxSharedPictures, TakesSmallPicturesScaledAlongTheAxesAndPutsThemOnTheGrid
         {Matrix(0.9, 0.1, 0, 0.9, 10.3, 4), false}, // turned: resampled
         {Matrix(3.9, 0, 0, 3.9, 10.3, 4), false},   // with its margins past 64 × 64
         {Matrix(0.9, 0, 0, 0.9, INFINITY, 4), false},
+        {Matrix(0.9, 0, 0, 0.9, 10.3, -1e12), false}, // where eighths are lost to rounding
     };
     for (const Case& c : cases) EXPECT_EQ(SharedPictures::suits(c.m, sixteen), c.suits) << c.m.a << " " << c.m.b;
 

@@ -8,8 +8,9 @@
 // scale, and every return to a fraction, finds its raster made.
 //
 // Whether a picture goes through here depends on its content and scale
-// alone, never on whether it moved, so a frame composed by areas shows it
-// exactly as a whole composition does.
+// (and on its lying within a billion pixels of the frame), never on whether
+// it moved, so a frame composed by areas shows it exactly as a whole
+// composition does.
 
 #include <cairo.h>
 
@@ -44,7 +45,7 @@ public:
     };
 
     // Whether a picture of localBounds shown through m belongs here: scaled
-    // along the axes, not one to one, and small.
+    // along the axes, not one to one, small, and not far off the frame.
     static bool suits(const Matrix& m, const Rectangle& localBounds);
     // m with its translation put on the grid; wholeX and wholeY receive the
     // whole pixel and key its place on the grid.
