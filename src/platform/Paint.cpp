@@ -345,11 +345,8 @@ void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool
     if (ct.isAlphaOnly()) {
         alpha = ct.alphaMultiplier;
     } else {
-        ColorTransform key = ct;
-        if (ct.alphaOffset == 0) {
-            alpha = ct.alphaMultiplier;
-            key.alphaMultiplier = 1;
-        }
+        ColorTransform key;
+        alpha = alphaApart(ct, key);
         PictureCache* pc = prepared ? prepared : &local;
         if (!(pc->valid && pc->source == &bitmap && pc->version == bitmap.version() && pc->colorTransform == key))
             if (!prepare(*pc, bitmap, key)) return;

@@ -58,6 +58,17 @@ bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Mat
 // drawn into, soft clips, colours, other blends, extreme matrices.
 bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, AffineResampler& resampler);
 
+// Splits a colour transform into the colours a picture is made in and the
+// alpha it is laid on with afterwards, which is returned; an alpha offset
+// makes the alpha part of the colours, and the picture is laid at full
+// strength.
+inline double alphaApart(const ColorTransform& ct, ColorTransform& colours) {
+    colours = ct;
+    if (ct.alphaOffset != 0) return 1;
+    colours.alphaMultiplier = 1;
+    return ct.alphaMultiplier;
+}
+
 // Where a picture rasterised at matrix m lies: m's translation split into
 // whole pixels and a fraction; then, fitted to content inside localBounds,
 // the picture is made at `toPicture` (m's linear part, the fraction, less
@@ -138,15 +149,8 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
         paintDirect(st, localBounds, draw);
         return;
     }
-    const ColorTransform& ct = st.colorTransform;
-    // Alpha is laid on when the raster is painted, unless an alpha offset
-    // makes it part of the colours.
-    ColorTransform key = ct;
-    double alpha = 1;
-    if (ct.alphaOffset == 0) {
-        alpha = ct.alphaMultiplier;
-        key.alphaMultiplier = 1;
-    }
+    ColorTransform key;
+    const double alpha = alphaApart(st.colorTransform, key);
     PicturePlace place(m);
     const double ftx = place.wholeX, fty = place.wholeY, fx = place.fx, fy = place.fy;
     bool same = cache->source == source && cache->version == version && cache->a == m.a && cache->b == m.b &&
@@ -188,7 +192,6 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
 template <class Draw>
 bool paintShared(RenderState& st, uint64_t version, const Rectangle& localBounds, Draw&& draw) {
     if (localBounds.isEmpty() || !st.useCaches || !SharedPictures::suits(st.matrix, localBounds)) return false;
-    const ColorTransform& ct = st.colorTransform;
     SharedPictures::Key key;
     // Pictures of other objects are taken for this one by their key alone.
     key.version = KeyHash()
@@ -198,12 +201,7 @@ bool paintShared(RenderState& st, uint64_t version, const Rectangle& localBounds
                       .add(localBounds.width)
                       .add(localBounds.height)
                       .value();
-    key.colorTransform = ct;
-    double alpha = 1;
-    if (ct.alphaOffset == 0) {
-        alpha = ct.alphaMultiplier;
-        key.colorTransform.alphaMultiplier = 1;
-    }
+    const double alpha = alphaApart(st.colorTransform, key.colorTransform);
     double wholeX = 0, wholeY = 0;
     const Matrix m = SharedPictures::onGrid(st.matrix, key, wholeX, wholeY);
     SharedPictures& store = SharedPictures::local();
