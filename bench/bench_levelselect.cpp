@@ -115,8 +115,14 @@ void BM_MapFrameAtRest(benchmark::State& state) {
         return;
     }
     CacheSweep caches(state.range(1) != 0);
-    scene.render();
-    scene.stage->render();
+    // At rest: past the frames after which the stage takes what has not
+    // moved as still, and past the one that first composes that picture, a
+    // whole frame's work no frame at rest does again.
+    for (int i = 0; i < 12; ++i) {
+        scene.menu->update();
+        scene.render();
+        scene.stage->render();
+    }
     double composed = 0;
     for (auto _ : state) {
         caches.run(state);

@@ -86,6 +86,19 @@ void World::render() {
         int32_t index = _layerList[li];
         Entity* e = _renderLast[static_cast<size_t>(index)];
         while (e) {
+            // As in update: the graphic of an entity two on is asked for
+            // while this one draws. A drawing reads its placement, scale,
+            // origin and picture, the first few lines of it; the entities
+            // themselves are still near from the update pass.
+            if (const Entity* next = e->_renderPrev)
+                if (const Entity* after = next->_renderPrev)
+                    if (const Graphic* g = after->_graphic.get()) {
+                        const char* p = reinterpret_cast<const char*>(g);
+                        __builtin_prefetch(p);
+                        __builtin_prefetch(p + 64);
+                        __builtin_prefetch(p + 128);
+                        __builtin_prefetch(p + 191);
+                    }
             if (e->visible) e->render();
             e = e->_renderPrev;
         }

@@ -501,13 +501,28 @@ struct RenderWalk {
         return !changed || !item.pixels || std::binary_search(changed->begin(), changed->end(), item.pixels);
     }
 
-    static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items,
+    static bool refresh(std::vector<SceneItem>& last, std::vector<SceneItem>& items,
                         const std::vector<const void*>* changed) {
         for (const SceneItem& item : last)
             if (item.state == 0 || item.turned) return false;
+        // The drawing logs are handed over rather than shared: a frame at
+        // rest would otherwise count a reference up and down on every one,
+        // each counter far from the rest in memory. Only the items with new
+        // pixels share theirs, which the frame's damage is read from.
+        thread_local std::vector<std::shared_ptr<const DrawLog>> logs;
+        logs.resize(last.size());
+        for (size_t i = 0; i < last.size(); ++i) logs[i] = std::move(last[i].log);
         items = last;
-        for (SceneItem& item : items)
-            if (showsNewPixels(item, changed) && !refreshItem(item)) return false;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (showsNewPixels(items[i], changed)) last[i].log = logs[i];
+            items[i].log = std::move(logs[i]);
+        }
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!showsNewPixels(items[i], changed) || refreshItem(items[i])) continue;
+            for (size_t k = 0; k < items.size(); ++k)
+                if (!last[k].log) last[k].log = std::move(items[k].log);
+            return false;
+        }
         return true;
     }
 };
@@ -541,7 +556,7 @@ uint64_t SceneCollector::collectFrom(const DisplayObjectContainer& root, const M
     return RenderWalk::walkOf(root);
 }
 
-bool SceneCollector::refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items,
+bool SceneCollector::refresh(std::vector<SceneItem>& last, std::vector<SceneItem>& items,
                              const std::vector<const void*>* changed) {
     return RenderWalk::refresh(last, items, changed);
 }

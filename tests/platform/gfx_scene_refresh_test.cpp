@@ -246,6 +246,38 @@ TEST(GfxSceneRefresh, NewPixelsGiveTheItemsOfANewWalk) {
     EXPECT_GE(cmp.partial, 4) << "pixels of small bitmaps compose only round them";
 }
 
+// The items without new pixels hand their drawing logs on; where a refresh
+// fails half way, the last items get them back whole for the walk that
+// follows (a bitmap emptied under its item cannot be refreshed).
+TEST(GfxSceneRefresh, LogsGoOnToTheNewItemsAndComeBackWhenARefreshFails) {
+    MapLikeScene scene;
+    std::vector<SceneItem> last = scene.collect();
+    const std::vector<SceneItem> kept = last;
+    scene.outline->setPixel32(3, 3, 0xFF00FF00);
+    const std::vector<const void*> outlineOnly{scene.outline.get()};
+    std::vector<SceneItem> refreshed;
+    ASSERT_TRUE(SceneCollector::refresh(last, refreshed, &outlineOnly));
+    expectSameItems(refreshed, scene.collect(), "the outline redrawn");
+    size_t handedOn = 0, stayed = 0;
+    for (size_t i = 0; i < last.size(); ++i) {
+        if (last[i].pixels == scene.outline.get()) {
+            EXPECT_EQ(last[i].log, kept[i].log) << "the outline's old log is read for the damage";
+            ++stayed;
+        } else if (kept[i].log) {
+            EXPECT_EQ(last[i].log, nullptr) << "item " << i;
+            ++handedOn;
+        }
+    }
+    EXPECT_EQ(stayed, 1u);
+    EXPECT_GE(handedOn, 1u) << "the buffer's log";
+
+    last = scene.collect();
+    const std::vector<SceneItem> whole = last;
+    scene.outline->dispose();
+    EXPECT_FALSE(SceneCollector::refresh(last, refreshed, &outlineOnly));
+    expectSameItems(last, whole, "after a failed refresh");
+}
+
 // A frame asks only the items of bitmaps with new pixels. Every change still
 // reaches every stage: one that another stage's frames came between, and a
 // frame in which more bitmaps changed than are told apart one by one.
@@ -293,8 +325,8 @@ TEST(GfxSceneRefresh, LayersAndTurnedBitmapsAreWalkedAgain) {
             scene.stage->addChild(turned);
         }
         frametest::FrameCompare cmp;
-        std::vector<SceneItem> refreshed;
-        EXPECT_FALSE(SceneCollector::refresh(scene.collect(), refreshed)) << (layered ? "layer" : "turned");
+        std::vector<SceneItem> last = scene.collect(), refreshed;
+        EXPECT_FALSE(SceneCollector::refresh(last, refreshed)) << (layered ? "layer" : "turned");
         for (int i = 0; i < 3; ++i) {
             scene.tile->fillRect(Rectangle(i * 4, 0, 4, 20), 0xFF00A000 + i);
             EXPECT_TRUE(cmp.check(*scene.stage, layered ? "layer" : "turned"));

@@ -91,6 +91,10 @@ public:
     double scaleY = 1;
     double originX = 0;
     double originY = 0;
+    // Read with the scale and origin for every frame's placement: kept in
+    // the same stretch of memory as them.
+    std::shared_ptr<platform::Bitmap> _bitmap;
+    double _alpha = 1;
     std::optional<std::string> blend;
     bool smooth = false;
 
@@ -106,8 +110,6 @@ public:
     std::shared_ptr<platform::Rectangle> _sourceRect;
     std::shared_ptr<platform::BitmapData> _buffer;
     platform::Rectangle _bufferRect;
-    std::shared_ptr<platform::Bitmap> _bitmap;
-    double _alpha = 1;
     int32_t _color = 0xFFFFFF;
     double _tintFactor = 1;
     double _tintMode = 0;

@@ -45,8 +45,10 @@ public:
     // came, went or changed otherwise): the same as collecting again. False,
     // with `items` spoilt, when one of them cannot be made again that way (a
     // layered group, or a turned bitmap whose area follows its pixels).
-    // `changed` as for collectFrom.
-    static bool refresh(const std::vector<SceneItem>& last, std::vector<SceneItem>& items,
+    // `changed` as for collectFrom. The items of `last` keep their drawing
+    // logs only where their pixels may have changed; the rest go to `items`
+    // (all of them stay when false is returned).
+    static bool refresh(std::vector<SceneItem>& last, std::vector<SceneItem>& items,
                         const std::vector<const void*>* changed = nullptr);
     // A key for everything that decides the pixels `o` paints when drawn
     // into a bitmap as the root of a draw (its own placement left out),
