@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -244,8 +245,10 @@ void AudioDevice::pump() {
     // Every channel first, then the reports: their listeners may stop or
     // start channels. Most pumps find nothing ended and copy nothing.
     std::vector<std::shared_ptr<SoundChannel>> ended;
+    // The device's clock, read once for all the silent stems resting.
+    std::optional<int64_t> clockNs;
     for (const auto& channel : s.active)
-        if (channel->service())
+        if (channel->service(clockNs))
             ended.push_back(channel);
     for (auto& channel : ended) {
         // Stopped by an earlier report: a stopped channel reports nothing.

@@ -88,7 +88,7 @@ void SoundChannel::queueMore() {
     }
 }
 
-bool SoundChannel::service() {
+bool SoundChannel::service(std::optional<int64_t>& clockNs) {
     if (endPending_) {
         endPending_ = false;
         return true;
@@ -96,7 +96,9 @@ bool SoundChannel::service() {
     if (!playing_ || !hasSource_)
         return false;
     if (resting_) {
-        if (restingFrame() < sound_->frames)
+        if (!clockNs)
+            clockNs = audio::deviceClockNs();
+        if (restingFrameAt(*clockNs) < sound_->frames)
             return false;
         playing_ = false;
         finalPosition_ = sound_->lengthMs();
@@ -198,8 +200,10 @@ void SoundChannel::wake() {
     resting_ = false;
 }
 
-int64_t SoundChannel::restingFrame() const {
-    const double elapsedNs = static_cast<double>(audio::deviceClockNs() - restClockNs_);
+int64_t SoundChannel::restingFrame() const { return restingFrameAt(audio::deviceClockNs()); }
+
+int64_t SoundChannel::restingFrameAt(int64_t clockNs) const {
+    const double elapsedNs = static_cast<double>(clockNs - restClockNs_);
     return restFrame_ + std::max<int64_t>(0, std::llround(elapsedNs * sound_->rate / 1e9));
 }
 

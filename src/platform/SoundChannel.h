@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/EventDispatcher.h"
 #include "platform/SoundTransform.h"
@@ -41,8 +42,10 @@ public:
     SoundChannel(std::shared_ptr<SoundData> sound, double startMs, int loops, const SoundTransform& transform);
     bool begin();
     // Called by AudioDevice::pump: keeps a looping queue fed; true once,
-    // when the channel has played to its end.
-    bool service();
+    // when the channel has played to its end. `clockNs` is the device's
+    // clock as one pump read it for all its resting channels (read here,
+    // and kept, while it is not yet known).
+    bool service(std::optional<int64_t>& clockNs);
     // The device is closing: stop and forget the source without an event.
     void detach();
 
@@ -55,6 +58,7 @@ private:
     void rest();
     void wake();
     int64_t restingFrame() const;
+    int64_t restingFrameAt(int64_t clockNs) const;
 
     std::shared_ptr<SoundData> sound_;
     double startMs_;
