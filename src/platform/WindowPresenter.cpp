@@ -102,10 +102,41 @@ uint32_t* WindowPresenter::framePixels(int width, int height, int& stride) {
     return static_cast<uint32_t*>(surface->pixels);
 }
 
+void WindowPresenter::joinSmall(std::vector<SDL_Rect>& areas) {
+    if (areas.size() < 2)
+        return;
+    long long covered = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const SDL_Rect& r : areas) {
+        if (r.w <= 0 || r.h <= 0)
+            continue;
+        if (covered == 0) {
+            x0 = r.x;
+            y0 = r.y;
+            x1 = r.x + r.w;
+            y1 = r.y + r.h;
+        }
+        covered += static_cast<long long>(r.w) * r.h;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w);
+        y1 = std::max(y1, r.y + r.h);
+    }
+    const long long box = static_cast<long long>(x1 - x0) * (y1 - y0);
+    if (covered > 0 && box - covered <= kJoinSpare)
+        areas.assign(1, SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+}
+
 bool WindowPresenter::present(const uint32_t* pixels, int width, int height, int stride, uint32_t background,
                               const std::vector<SDL_Rect>* areas) {
     if (!window_ || !pixels || width <= 0 || height <= 0)
         return false;
+    std::vector<SDL_Rect> joined;
+    if (areas && areas->size() > 1) {
+        joined = *areas;
+        joinSmall(joined);
+        areas = &joined;
+    }
     const bool shown = renderer_ ? presentWithRenderer(pixels, width, height, stride, background, areas)
                                  : presentWithSurface(pixels, width, height, stride, background, areas);
     if (!shown && !reported_) {

@@ -25,6 +25,7 @@
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 #include "platform/Timer.h"
+#include "platform/detail/WindowPresenter.h"
 
 // Last: the X11 headers define short macro names.
 #include <SDL_syswm.h>
@@ -156,6 +157,36 @@ TEST(LaunchParameters, WindowArgumentsSetWindowAttributes) {
     EXPECT_EQ(bad.fullscreen, before.fullscreen);
     EXPECT_EQ(bad.frameRate, before.frameRate);
     EXPECT_EQ(bad.hidden, before.hidden);
+}
+
+// Areas go to the window as few requests: a small outline's four bands as
+// its box, areas far apart (or one large box with little in it) as they are.
+TEST(WindowPresenter, SmallAreasCloseTogetherGoAsOne) {
+    using platform::detail::WindowPresenter;
+    const struct {
+        const char* what;
+        std::vector<SDL_Rect> areas;
+        std::vector<SDL_Rect> sent;
+    } cases[] = {
+        {"an outline's bands",
+         {{217, 152, 91, 11}, {217, 232, 91, 11}, {217, 157, 9, 81}, {299, 157, 9, 81}},
+         {{217, 152, 91, 91}}},
+        {"one area", {{5, 6, 7, 8}}, {{5, 6, 7, 8}}},
+        {"two far corners", {{0, 0, 10, 10}, {1900, 1000, 10, 10}}, {{0, 0, 10, 10}, {1900, 1000, 10, 10}}},
+        {"an empty one left out of the box", {{0, 0, 0, 0}, {50, 50, 10, 10}, {70, 50, 10, 10}},
+         {{50, 50, 30, 10}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<SDL_Rect> areas = c.areas;
+        WindowPresenter::joinSmall(areas);
+        ASSERT_EQ(areas.size(), c.sent.size()) << c.what;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_EQ(areas[i].x, c.sent[i].x) << c.what;
+            EXPECT_EQ(areas[i].y, c.sent[i].y) << c.what;
+            EXPECT_EQ(areas[i].w, c.sent[i].w) << c.what;
+            EXPECT_EQ(areas[i].h, c.sent[i].h) << c.what;
+        }
+    }
 }
 
 TEST(Failure, ShowsErrorAndExitsWithMinusOne) {

@@ -49,6 +49,13 @@ public:
     // What the window shows after the last present, as 0xAARRGGBB words.
     bool readBack(std::vector<uint32_t>& pixels, int& width, int& height);
 
+    // Changed areas as they go to the window: where their bounding box adds
+    // few pixels to theirs (an outline's four bands), that box alone. Each
+    // rectangle is a request of its own to the display server; a few
+    // thousand unchanged pixels sent again cost less.
+    static void joinSmall(std::vector<SDL_Rect>& areas);
+    static constexpr long long kJoinSpare = 16384; // pixels the box may add
+
 private:
     bool presentWithRenderer(const uint32_t* pixels, int width, int height, int stride, uint32_t background,
                              const std::vector<SDL_Rect>* areas);
