@@ -519,8 +519,10 @@ struct RenderWalk {
         }
         for (size_t i = 0; i < items.size(); ++i) {
             if (!showsNewPixels(items[i], changed) || refreshItem(items[i])) continue;
+            // Back to the items that handed theirs on, and to no other: an
+            // item refreshed already holds its bitmap's newer log.
             for (size_t k = 0; k < items.size(); ++k)
-                if (!last[k].log) last[k].log = std::move(items[k].log);
+                if (!showsNewPixels(last[k], changed)) last[k].log = std::move(items[k].log);
             return false;
         }
         return true;

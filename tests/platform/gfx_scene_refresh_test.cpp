@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -271,10 +272,19 @@ TEST(GfxSceneRefresh, LogsGoOnToTheNewItemsAndComeBackWhenARefreshFails) {
     EXPECT_EQ(stayed, 1u);
     EXPECT_GE(handedOn, 1u) << "the buffer's log";
 
+    // Below the outline, a bitmap known by its pixels alone (no log) is
+    // filled, and so gains one, before the refresh fails at the outline:
+    // the last items keep none for it.
+    const std::vector<uint32_t> grey(40 * 40, 0xFF808080);
+    auto plain = BitmapData::fromPixels(40, 40, grey.data(), true);
+    scene.stage->addChildAt(std::make_shared<Bitmap>(plain), 0);
     last = scene.collect();
     const std::vector<SceneItem> whole = last;
+    plain->fillRect(Rectangle(0, 0, 40, 40), 0xFF00FF00);
     scene.outline->dispose();
-    EXPECT_FALSE(SceneCollector::refresh(last, refreshed, &outlineOnly));
+    std::vector<const void*> both{plain.get(), scene.outline.get()};
+    std::sort(both.begin(), both.end());
+    EXPECT_FALSE(SceneCollector::refresh(last, refreshed, &both));
     expectSameItems(last, whole, "after a failed refresh");
 }
 
