@@ -6,7 +6,11 @@ namespace platform::detail {
 
 DrawLog::DrawLog(uint32_t base, int width, int height)
     : base_(base), width_(width), height_(height),
-      key_(KeyHash().add(uint64_t(0xD7A1106ull)).add(uint64_t(base)).add(uint64_t(uint32_t(width)) << 32 | uint32_t(height)).value()) {}
+      key_(KeyHash().add(uint64_t(0xD7A1106ull)).add(uint64_t(base)).add(uint64_t(uint32_t(width)) << 32 | uint32_t(height)).value()) {
+    // Room for a few steps at once: a bitmap filled and drawn into every
+    // frame (an outline's four bands) starts a log each time.
+    steps_.reserve(8);
+}
 
 void DrawLog::add(uint64_t key, const PixelRect& area) {
     steps_.push_back({key, area});

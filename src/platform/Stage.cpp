@@ -1,6 +1,7 @@
 #include "platform/Stage.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/KeyboardEvent.h"
@@ -27,6 +28,8 @@ struct StageFrame : Canvas {
     bool whole = true;              // the next render composes everything
     uint32_t color = 0;             // the background it was composed on
     std::vector<SceneItem> items;   // what it shows
+    std::vector<SceneItem> spare;   // emptied, kept for the next frame's items
+    std::vector<size_t> same;       // each item's place in the last frame's, kept likewise
     uint64_t walk = 0;              // the walk of the display list that collected them
     uint64_t pixelsEpoch = 0;       // the changed-pixels log begun when they were
     std::vector<const void*> changedPixels; // what that log holds, sorted
@@ -116,7 +119,9 @@ void Stage::compose(bool all) {
     Matrix toPixels;
     if (stageWidth_ > 0 && stageHeight_ > 0)
         toPixels = Matrix(double(f.width) / stageWidth_, 0, 0, double(f.height) / stageHeight_, 0, 0);
-    std::vector<detail::SceneItem> items;
+    // Made in the room the list before last had: a frame at rest asks for none.
+    std::vector<detail::SceneItem> items = std::move(f.spare);
+    items.clear();
     // The bitmaps with new pixels since the last frame, when the log begun
     // then is still ours: items showing none of them need no asking.
     const std::vector<const void*>* changed = nullptr;
@@ -144,12 +149,12 @@ void Stage::compose(bool all) {
         f.damage.assign(1, frame);
         f.still.reset();
     } else {
-        std::vector<size_t> same;
-        f.damage = detail::FrameDamage::between(f.items, items, f.width, f.height, &same);
-        f.still.age(items, same);
+        f.damage = detail::FrameDamage::between(f.items, items, f.width, f.height, &f.same);
+        f.still.age(items, f.same);
         if (all) f.damage.assign(1, frame);
     }
-    f.items = std::move(items);
+    f.spare = std::exchange(f.items, std::move(items));
+    f.spare.clear();
     f.renderedAt = detail::g_changeCounter;
     f.pixelsEpoch = detail::g_pixelChanges.restart();
     f.placedAt = detail::g_placeCounter;

@@ -141,7 +141,8 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
                           int width, int height, uint32_t color, const Painter& paint) {
     if (areas.empty()) return true;
     if (!ensure(width, height, color)) return false;
-    std::vector<Shown> stillItems;
+    std::vector<Shown>& stillItems = nowStill_;
+    stillItems.clear();
     stillItems.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
         if (still(i)) stillItems.push_back({items[i].key, items[i].area});
@@ -171,7 +172,7 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
         }
     }
     valid_ = true;
-    shown_ = std::move(stillItems);
+    shown_.swap(stillItems);
 
     cairo_surface_t* frame = copyStill(cr, canvas_.surface, areas);
     const bool copied = frame != nullptr;

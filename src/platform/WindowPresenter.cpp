@@ -131,11 +131,10 @@ bool WindowPresenter::present(const uint32_t* pixels, int width, int height, int
                               const std::vector<SDL_Rect>* areas) {
     if (!window_ || !pixels || width <= 0 || height <= 0)
         return false;
-    std::vector<SDL_Rect> joined;
     if (areas && areas->size() > 1) {
-        joined = *areas;
-        joinSmall(joined);
-        areas = &joined;
+        joined_.assign(areas->begin(), areas->end());
+        joinSmall(joined_);
+        areas = &joined_;
     }
     const bool shown = renderer_ ? presentWithRenderer(pixels, width, height, stride, background, areas)
                                  : presentWithSurface(pixels, width, height, stride, background, areas);
@@ -195,10 +194,12 @@ bool WindowPresenter::presentWithSurface(const uint32_t* pixels, int width, int 
         SDL_FillRect(surface, nullptr,
                      SDL_MapRGB(surface->format, (background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
     }
-    std::vector<SDL_Rect> whole{SDL_Rect{0, 0, w, h}};
-    const std::vector<SDL_Rect>& copy = areas ? *areas : whole;
+    const SDL_Rect whole{0, 0, w, h};
+    const SDL_Rect* copyFrom = areas ? areas->data() : &whole;
+    const size_t copyCount = areas ? areas->size() : 1;
     bool copied = true;
-    for (const SDL_Rect& r : copy) {
+    for (size_t i = 0; i < copyCount; ++i) {
+        const SDL_Rect& r = copyFrom[i];
         const int x0 = std::clamp(r.x, 0, w), y0 = std::clamp(r.y, 0, h);
         const int x1 = std::clamp(r.x + r.w, x0, w), y1 = std::clamp(r.y + r.h, y0, h);
         if (x1 <= x0 || y1 <= y0)

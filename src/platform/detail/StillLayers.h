@@ -78,6 +78,7 @@ private:
         PixelRect area;
     };
     std::vector<Shown> shown_;      // the still items it holds, in order
+    std::vector<Shown> nowStill_;   // this frame's, before they are held
     struct Laid {
         cairo_surface_t* picture;
         int x, y;

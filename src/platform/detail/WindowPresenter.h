@@ -71,6 +71,7 @@ private:
     int presentedWidth_ = 0; // the size of the frame it holds
     int presentedHeight_ = 0;
     bool reported_ = false;  // a failing present is told once, not every frame
+    std::vector<SDL_Rect> joined_; // the areas as sent, kept between frames
 };
 
 } // namespace platform::detail
