@@ -115,20 +115,19 @@ void BM_MapFrameAtRest(benchmark::State& state) {
         return;
     }
     CacheSweep caches(state.range(1) != 0);
+    auto frame = [&] {
+        scene.menu->update();
+        scene.render();
+        scene.stage->render();
+    };
     // At rest: past the frames after which the stage takes what has not
     // moved as still, and past the one that first composes that picture, a
     // whole frame's work no frame at rest does again.
-    for (int i = 0; i < 12; ++i) {
-        scene.menu->update();
-        scene.render();
-        scene.stage->render();
-    }
+    for (int i = 0; i < 12; ++i) frame();
     double composed = 0;
     for (auto _ : state) {
         caches.run(state);
-        scene.menu->update();
-        scene.render();
-        scene.stage->render();
+        frame();
         for (const auto& r : scene.stage->lastDamage()) composed += r.width * r.height;
     }
     state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);

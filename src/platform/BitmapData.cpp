@@ -434,8 +434,7 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& ct)
     syncSurface(s.x0, s.y0, s.x1, s.y1);
     logStep(detail::KeyHash()
                 .add(uint64_t(3))
-                .add(ct.redMultiplier).add(ct.greenMultiplier).add(ct.blueMultiplier).add(ct.alphaMultiplier)
-                .add(ct.redOffset).add(ct.greenOffset).add(ct.blueOffset).add(ct.alphaOffset)
+                .add(ct)
                 .value(),
             s.x0, s.y0, s.x1, s.y1);
 }
@@ -607,9 +606,7 @@ void BitmapData::draw(const IBitmapDrawable& source, const Matrix* matrix, const
         detail::KeyHash k;
         k.add(uint64_t(6)).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty).add(uint64_t(op))
             .add(uint64_t(smoothing));
-        if (ct)
-            k.add(ct->redMultiplier).add(ct->greenMultiplier).add(ct->blueMultiplier).add(ct->alphaMultiplier)
-                .add(ct->redOffset).add(ct->greenOffset).add(ct->blueOffset).add(ct->alphaOffset);
+        if (ct) k.add(*ct);
         if (auto* bitmap = dynamic_cast<const BitmapData*>(&source)) {
             if (bitmap == this) log_.reset(); // read from a copy of this one
             else k.add(bitmap->contentKey());

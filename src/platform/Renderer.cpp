@@ -213,8 +213,7 @@ struct RenderWalk {
             c.redOffset == 0 && c.greenOffset == 0 && c.blueOffset == 0 && c.alphaOffset == 0) {
             h.add(uint64_t(0x1D)); // most objects keep their colours
         } else {
-            h.add(c.redMultiplier).add(c.greenMultiplier).add(c.blueMultiplier).add(c.alphaMultiplier);
-            h.add(c.redOffset).add(c.greenOffset).add(c.blueOffset).add(c.alphaOffset);
+            h.add(c);
         }
         return h.add(uint64_t(st.op)).add(st.clipKey).value();
     }

@@ -1,7 +1,6 @@
 #include "platform/detail/SharedPictures.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/detail/KeyHash.h"
 
@@ -41,20 +40,12 @@ SharedPictures& SharedPictures::local() {
 SharedPictures::~SharedPictures() { clear(); }
 
 size_t SharedPictures::Hash::operator()(const Key& key) const {
-    const ColorTransform& ct = key.colorTransform;
     return size_t(KeyHash()
                       .add(key.version)
                       .add(key.a)
                       .add(key.d)
                       .add(uint64_t(uint32_t(key.stepX)) << 32 | uint32_t(key.stepY))
-                      .add(ct.redMultiplier)
-                      .add(ct.greenMultiplier)
-                      .add(ct.blueMultiplier)
-                      .add(ct.alphaMultiplier)
-                      .add(ct.redOffset)
-                      .add(ct.greenOffset)
-                      .add(ct.blueOffset)
-                      .add(ct.alphaOffset)
+                      .add(key.colorTransform)
                       .value());
 }
 
@@ -75,10 +66,7 @@ const SharedPictures::Picture* SharedPictures::make(const Key& key, int w, int h
         cairo_surface_destroy(s);
         return nullptr;
     }
-    // cairo clears a new image surface, but says so nowhere we could rely on.
-    cairo_surface_flush(s);
-    std::memset(cairo_image_surface_get_data(s), 0, size_t(cairo_image_surface_get_stride(s)) * size_t(h));
-    cairo_surface_mark_dirty(s);
+    // A new image surface starts cleared.
     recent_.push_front({key, {s, originX, originY, w, h}});
     index_[key] = recent_.begin();
     bytes_ += size;

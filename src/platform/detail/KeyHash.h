@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ColorTransform.h"
+
 namespace platform::detail {
 
 // Folds values into one key (a multiply-xorshift mix per word).
@@ -23,6 +25,11 @@ public:
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         return add(bits);
+    }
+    // Every multiplier and offset, in that order.
+    KeyHash& add(const ColorTransform& ct) {
+        return add(ct.redMultiplier).add(ct.greenMultiplier).add(ct.blueMultiplier).add(ct.alphaMultiplier)
+            .add(ct.redOffset).add(ct.greenOffset).add(ct.blueOffset).add(ct.alphaOffset);
     }
     KeyHash& add(const std::string& s) { return add(static_cast<uint64_t>(std::hash<std::string>()(s))).add(uint64_t(s.size())); }
     // Large buffers (a full-screen bitmap every frame) go through four
