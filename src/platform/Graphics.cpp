@@ -17,7 +17,21 @@ constexpr double kKappa = 0.5522847498307936;
 } // namespace
 
 uint64_t Graphics::contentKey() const {
-    if (keyVersion_ == version_) return key_;
+    if (keyVersion_ != version_) {
+        key_ = commandsKey();
+        keyVersion_ = version_;
+    }
+    if (!bitmapFills_) return key_;
+    // A bitmap fill shows the bitmap's pixels as they are now: they can
+    // change while the commands stay.
+    detail::KeyHash h;
+    h.add(key_);
+    for (const Command& c : commands_)
+        if (c.bitmap) h.add(c.bitmap->contentKey());
+    return h.value();
+}
+
+uint64_t Graphics::commandsKey() const {
     // Each command adds what its kind sets; the rest of it keeps its defaults.
     detail::KeyHash h;
     for (const Command& c : commands_) {
@@ -40,7 +54,7 @@ uint64_t Graphics::contentKey() const {
         case Op::GradientFill:
             h.add(c.v[0]).add(uint64_t(c.flag1) * 2 + uint64_t(c.flag2)).add(c.s1);
             h.add(c.matrix.a).add(c.matrix.b).add(c.matrix.c).add(c.matrix.d).add(c.matrix.tx).add(c.matrix.ty);
-            h.add(c.bitmap ? c.bitmap->contentKey() : 0);
+            h.add(uint64_t(c.bitmap != nullptr));
             h.add(uint64_t(c.colors.size()));
             for (uint32_t v : c.colors) h.add(uint64_t(v));
             for (double v : c.alphas) h.add(v);
@@ -48,9 +62,7 @@ uint64_t Graphics::contentKey() const {
             break;
         }
     }
-    key_ = h.value();
-    keyVersion_ = version_;
-    return key_;
+    return h.value();
 }
 
 void Graphics::changed() {
@@ -60,12 +72,14 @@ void Graphics::changed() {
 }
 
 void Graphics::push(Command c) {
+    if (c.bitmap) ++bitmapFills_;
     commands_.push_back(std::move(c));
     changed();
 }
 
 void Graphics::clear() {
     commands_.clear();
+    bitmapFills_ = 0;
     penX_ = penY_ = 0;
     changed();
 }

@@ -71,7 +71,8 @@ public:
     bool empty() const { return commands_.empty(); }
     // Grows with every change; lets caches notice a new drawing.
     uint64_t version() const { return version_; }
-    // A key of the drawing: the same commands drawn again give the same key.
+    // A key of the picture: the same commands drawn again, filling with
+    // bitmaps that show the same pixels, give the same key.
     uint64_t contentKey() const;
     // Bounds of what is drawn, strokes included or not, in the owner's coordinates.
     Rectangle bounds(bool withStrokes) const;
@@ -100,6 +101,7 @@ private:
     };
     void push(Command c);
     void changed();
+    uint64_t commandsKey() const;
     // Starts a closed sub-shape that begins at (x, y).
     void shapeStart(double x, double y);
     void arcPoints(double cx, double cy, double rx, double ry, double startAngle, double endAngle);
@@ -108,6 +110,7 @@ private:
     double penX_ = 0;
     double penY_ = 0;
     uint64_t version_ = 0;
+    int bitmapFills_ = 0; // commands that fill with a bitmap
     mutable uint64_t keyVersion_ = ~uint64_t(0);
     mutable uint64_t key_ = 0;
     // The paint bounds last asked for, for the drawing and matrix they hold.

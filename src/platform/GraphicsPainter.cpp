@@ -392,6 +392,9 @@ struct Box {
         x1 = std::max(x1, x);
         y1 = std::max(y1, y);
     }
+    // A move alone draws nothing, so the box holds the start of every
+    // segment that is drawn: the start of each sub-path as well as the
+    // first (a drawing of separate lines is one run of moves and lines).
     void addSegs(std::span<const Seg> segs, double pad) {
         Box b;
         double px = 0, py = 0;
@@ -403,14 +406,13 @@ struct Box {
                 py = s.v[1];
                 break;
             case PathOp::Line:
-                if (!any) b.add(px, py);
+                b.add(px, py);
                 b.add(s.v[0], s.v[1]);
                 any = true;
                 px = s.v[0];
                 py = s.v[1];
                 break;
             case PathOp::Cubic:
-                if (!any) b.add(px, py);
                 any = true;
                 b.add(px, py);
                 cubicExtent(px, s.v[0], s.v[2], s.v[4], b.x0, b.x1);
@@ -559,7 +561,11 @@ Rectangle GraphicsPainter::paintBounds(const Graphics& g, const Matrix& m) {
 void GraphicsPainter::renderContent(RenderState& st, std::unique_ptr<PictureCache>& cache, const Graphics& g) {
     if (g.empty()) return;
     if (!cache) cache = std::make_unique<PictureCache>();
-    paintCached(st, cache.get(), &g, g.version(), paintBounds(g, st.matrix),
+    // Keyed by what the picture shows, not by the drawing's version: a
+    // drawing made anew each frame (the bonds of a level) is rasterised
+    // again only when it comes out different, and a bitmap it fills with
+    // shows its new pixels.
+    paintCached(st, cache.get(), &g, g.contentKey(), paintBounds(g, st.matrix),
                 [&g](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paint(cr, g, m, ct); });
 }
 

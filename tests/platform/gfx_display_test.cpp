@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -519,6 +520,63 @@ TEST(GfxDisplay, ADrawingsKeyFollowsEveryArgumentOfEveryKindOfCommand) {
             EXPECT_NE(other.contentKey(), one.contentKey()) << "kind " << k << ", change " << c;
         }
     }
+}
+
+// Separate lines in one drawing (a move, a line, a move, a line...): each
+// line counts for the bounds and shows, drawn into a bitmap or on the stage
+// through its kept picture, whichever line comes first.
+TEST(GfxDisplay, EverySeparateLineOfADrawingCountsForItsBoundsAndShows) {
+    struct Line {
+        double x0, y0, x1, y1;
+    };
+    // Three lines from the ends of a T towards its centre, in every order.
+    std::vector<Line> lines = {{40, 10, 25, 10}, {25, 25, 25, 10}, {10, 10, 25, 10}};
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.x0 + a.y0 < b.x0 + b.y0; });
+    do {
+        auto shape = std::make_shared<Shape>();
+        Graphics& g = shape->graphics();
+        g.lineStyle(2, 0x000000);
+        for (const Line& l : lines) {
+            g.moveTo(l.x0, l.y0);
+            g.lineTo(l.x1, l.y1);
+        }
+        EXPECT_EQ(shape->getBounds(shape.get()), Rectangle(9, 9, 32, 17));
+
+        BitmapData target(50, 30, false, 0xFFFFFFFF);
+        target.draw(*shape);
+        auto stage = std::make_shared<Stage>(50, 30);
+        stage->addChild(shape);
+        stage->render();
+        for (const Line& l : lines) {
+            const int x = int((l.x0 + l.x1) / 2), y = int((l.y0 + l.y1) / 2);
+            EXPECT_EQ(target.getPixel32(x, y), 0xFF000000u) << "drawn into a bitmap, at " << x << "," << y;
+            EXPECT_EQ(framePixel(*stage, x, y) & 0xFFFFFF, 0u) << "on the stage, at " << x << "," << y;
+        }
+    } while (std::next_permutation(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.x0 + a.y0 < b.x0 + b.y0;
+    }));
+}
+
+// A drawing that fills with a bitmap shows the bitmap's pixels of now: new
+// pixels give the drawing a new key and reach the stage's picture.
+TEST(GfxDisplay, ADrawingFilledWithABitmapShowsItsNewPixels) {
+    auto pattern = std::make_shared<BitmapData>(4, 4, false, 0xFF102030);
+    auto shape = std::make_shared<Shape>();
+    shape->graphics().beginBitmapFill(pattern);
+    shape->graphics().drawRect(0, 0, 8, 8);
+    shape->graphics().endFill();
+    auto stage = std::make_shared<Stage>(10, 10);
+    stage->addChild(shape);
+    stage->render();
+    EXPECT_EQ(framePixel(*stage, 3, 3) & 0xFFFFFF, 0x102030u);
+    const uint64_t before = shape->graphics().contentKey();
+
+    pattern->fillRect(pattern->rect(), 0xFF405060);
+    EXPECT_NE(shape->graphics().contentKey(), before);
+    stage->render();
+    EXPECT_EQ(framePixel(*stage, 3, 3) & 0xFFFFFF, 0x405060u);
+    stage->renderAll();
+    EXPECT_EQ(framePixel(*stage, 3, 3) & 0xFFFFFF, 0x405060u);
 }
 
 TEST(GfxDisplay, ScrollRectAndMaskLimitWhatShows) {
