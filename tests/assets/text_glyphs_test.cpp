@@ -41,7 +41,7 @@ std::set<std::string> scienceIds() {
 
 // The characters of the texts' fonts' own scripts plus what the game writes
 // around them: arrows of the key names, subscript counts, degrees, dashes.
-const std::string kSymbols = "←↑→↓ H₂O ₀₁₂₃₄₅₆₇₈₉ 37 °C 100 ℃ — “” «» ¡¿ · … 日本語 한국어 简体中文";
+const std::string kSymbols = "←↑→↓ H₂O ₀₁₂₃₄₅₆₇₈₉ 37 °C 100 ℃ — “” «» „“ ¡¿ · … 日本語 한국어 简体中文 繁體中文 Русский";
 
 class TextGlyphs : public ::testing::Test {
 protected:
@@ -67,7 +67,9 @@ protected:
 
 TEST_F(TextGlyphs, EveryRowAndFactDrawsInEveryLanguageWithTheShippedFonts) {
     ASSERT_TRUE(Language::strings.has_value());
-    ASSERT_EQ(Language::getNumberOfLanguages(), 7);
+    std::set<std::string> codes;
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) codes.insert(Language::getLanguageCode(i));
+    EXPECT_EQ(codes, std::set<std::string>({"en", "de", "fr", "it", "es", "pt_BR", "ru", "ja", "ko", "zh_CN", "zh_TW"}));
     const std::set<std::string> science = scienceIds();
     ASSERT_GT(science.size(), 100u);
     for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
