@@ -103,7 +103,11 @@ protected:
 };
 
 TEST_F(ListsFit, EveryListFitsItsRoomInEveryLanguageAtEveryWindowSize) {
-    const std::vector<std::string> codes = {"en", "de", "fr", "es", "ja", "ko", "zh_CN"};
+    // Every language of the shipped table.
+    restart("en", 970, 600);
+    std::vector<std::string> codes;
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) codes.push_back(Language::getLanguageCode(i));
+    ASSERT_EQ(codes.size(), 11u);
     for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
         for (const std::string& code : codes) {
             SCOPED_TRACE(code + " " + std::to_string(w) + "x" + std::to_string(h));
