@@ -150,6 +150,10 @@ protected:
         e.tfinger.pressure = 1;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
         platform::Application::step();
+        // Other tests' windows on the same display may take the focus; the
+        // game on a tablet has it, and a touch into an unfocused window
+        // would only give it back.
+        if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
     }
 
     void tapAt(double x, double y) {

@@ -287,9 +287,11 @@ TEST_F(TouchPlayWindow, AFingerKeptOnTheUndoButtonRepeatsUndo) {
 
 // The shipped "TRADE" entered by quick swipes, each a touch, one quick
 // movement and a lift, the next following a few updates later whatever the
-// step before is doing: every swipe counts, and the level ends solved.
+// step before is doing: every swipe counts, and the level ends solved. A
+// touch 10 to 13 updates after a lift lands in the short wait after the
+// step, which must end at once and leave the level ready.
 TEST_F(TouchPlayWindow, QuickSwipesSolveTrade) {
-    for (int gap : {1, 3, 5, 8}) {
+    for (int gap : {1, 5, 10, 13}) {
         SCOPED_TRACE("updates between swipes: " + std::to_string(gap));
         closeWindow();
         TouchTest::TearDown();
