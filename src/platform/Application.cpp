@@ -228,8 +228,10 @@ void handleEvent(const SDL_Event& e) {
         handleFinger(e.tfinger);
         break;
     case SDL_MOUSEMOTION:
-        // The mouse that SDL makes up from a finger would be a second copy.
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
+        // The mouse that SDL makes up from a finger would be a second copy,
+        // and while a finger rests on the screen it is the pointer: the
+        // system's pointer, wherever it was left, must not pull it away.
+        if (e.motion.which != SDL_TOUCH_MOUSEID && !s.finger)
             dispatchMouse(MouseEvent::MOUSE_MOVE, e.motion.x, e.motion.y, (e.motion.state & SDL_BUTTON_LMASK) != 0);
         break;
     case SDL_MOUSEBUTTONDOWN:
