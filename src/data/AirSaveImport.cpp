@@ -50,6 +50,11 @@ private:
 constexpr std::size_t kMarkLine = 13;
 constexpr std::size_t kListLine = 6;
 
+// "1 molecule name", "3 molecule names".
+std::string count(std::size_t n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 bool tooLong(std::string_view text) { return text.size() > AirSaveImport::MAX_TEXT_LENGTH; }
 
 std::string tooLongText() {
@@ -158,7 +163,7 @@ std::vector<std::string> moleculeIDs(const AMF3Document& old, std::span<const AM
         ids.push_back(std::move(id));
     }
     if (tooLongCount > 0)
-        trace.push_back(where + ": " + std::to_string(tooLongCount) + " molecule names " + tooLongText() +
+        trace.push_back(where + ": " + count(tooLongCount, "molecule name") + " " + tooLongText() +
                         "; not carried over");
     return ids;
 }
@@ -221,8 +226,8 @@ SaveData copySlot(const AMF3Document& old, const AMF3Value& stored, const AirSav
                 slot.hydrogen[std::string(level)] = done;
         }
         if (tooLongCount > 0)
-            trace.push_back(where + ": " + std::to_string(tooLongCount) + " \"" + field + "\" keys " + tooLongText() +
-                            "; not carried over");
+            trace.push_back(where + ": " + count(tooLongCount, "\"" + std::string(field) + "\" key") + " " +
+                            tooLongText() + "; not carried over");
     }
     if (const AMF3Value* v = old.member(stored, "molecules"); v && v->type != Type::Null) {
         if (v->type == Type::Array) {

@@ -192,6 +192,30 @@ TEST(AirSaveImport, AFileThatWouldGrowOutOfProportionIsCutToASave) {
     EXPECT_EQ(trace, (std::vector<std::string>{"older save holds more than 56 KiB of texts; the rest is not "
                                                "carried over"}));
     EXPECT_EQ(out["saveFiles"][0]["completed"].begin().key(), "100000");
+
+    // Texts longer than any the older version stored are left out where
+    // they stand; the rest around them comes over.
+    AMF3Writer t;
+    const std::string book(65, 'b');
+    t.key("useSwipes").text(book).pad();
+    t.key("lastCompletedMolecules").array(2).endNamed().text(book).text("Water").pad();
+    t.key("saveFiles").array(1).endNamed();
+    t.object().key("hydrogen").object().key(book).boolean(true).key(std::string(64, 'g')).boolean(true).end();
+    t.key("molecules").array(2).endNamed().text("Water").text(book).end();
+    t.pad();
+    trace.clear();
+    out = import(parse(t), trace);
+    EXPECT_FALSE(out.contains("useSwipes"));
+    EXPECT_EQ(out["lastCompletedMolecules"], json({"MOLECULE_WATER"}));
+    EXPECT_EQ(out["saveFiles"][0]["hydrogen"], json({{std::string(64, 'g'), true}}));
+    EXPECT_EQ(out["saveFiles"][0]["molecules"], json({"MOLECULE_WATER"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         "older \"useSwipes\" is a text longer than 64 bytes; not carried over",
+                         "Applying lastCompletedMolecules",
+                         "older \"lastCompletedMolecules\": 1 molecule name longer than 64 bytes; not carried over",
+                         "older save slot 0: 1 \"hydrogen\" key longer than 64 bytes; not carried over",
+                         "older save slot 0: 1 molecule name longer than 64 bytes; not carried over",
+                     }));
 }
 
 // A whole save of the older version, every level of four slots solved with
