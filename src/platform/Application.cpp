@@ -554,8 +554,11 @@ void fitOnDisplay(int& width, int& height, std::optional<int>& x, std::optional<
         fy = std::clamp(*fy, bounds.y, bounds.y + bounds.h - h);
     if (w == width && h == height && fx == x && fy == y)
         return;
-    std::cerr << "Application: a window of " << width << "x" << height << " does not fit the display of "
-              << bounds.w << "x" << bounds.h << "; opening it at " << w << "x" << h << std::endl;
+    const auto at = [](const std::optional<int>& px, const std::optional<int>& py) {
+        return px && py ? " at " + std::to_string(*px) + "," + std::to_string(*py) : std::string();
+    };
+    std::cerr << "Application: a window of " << width << "x" << height << at(x, y) << " does not fit the display of "
+              << bounds.w << "x" << bounds.h << "; opening it as " << w << "x" << h << at(fx, fy) << std::endl;
     width = w;
     height = h;
     x = fx;

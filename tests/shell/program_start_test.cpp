@@ -136,6 +136,16 @@ protected:
     fs::path home;
 };
 
+// Starts that are to reach their first frame on the test's display.
+class ProgramOnDisplay : public ProgramStart {
+protected:
+    void SetUp() override {
+        ProgramStart::SetUp();
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display";
+    }
+};
+
 TEST_F(ProgramStart, WithoutADisplayItEndsAtOnceWithAnErrorAndWritesNothing) {
     // A display number no server answers on: SDL would fall back to a
     // driver that draws nowhere, and the game would run unseen.
@@ -246,7 +256,7 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
 // Whatever stands in the save's place, or in its backup's, the game starts
 // within moments, tells why on standard error, keeps what it could not read
 // and loses no progress it could.
-TEST_F(ProgramStart, ASaveOrBackupThatIsNoFileCostsAStartNothing) {
+TEST_F(ProgramOnDisplay, ASaveOrBackupThatIsNoFileCostsAStartNothing) {
     const std::string progress = R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})";
     // The store is a file of the game's own, and the only link left in the
     // folder is one the player made, set aside as the save it stood for.
@@ -304,7 +314,7 @@ TEST_F(ProgramStart, ASaveOrBackupThatIsNoFileCostsAStartNothing) {
 // settings, say): the game writes a save of its own in its folder, its
 // backup a copy of what the file held, and the file elsewhere stays as it
 // was. So does a file that has a second name elsewhere.
-TEST_F(ProgramStart, ASaveThatIsALinkIsBackedUpAsACopyInTheFolder) {
+TEST_F(ProgramOnDisplay, ASaveThatIsALinkIsBackedUpAsACopyInTheFolder) {
     const std::string progress = R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})";
     for (const bool symbolic : {true, false}) {
         SCOPED_TRACE(symbolic ? "a symbolic link" : "a hard link");
@@ -337,7 +347,7 @@ TEST_F(ProgramStart, ASaveThatIsALinkIsBackedUpAsACopyInTheFolder) {
 
 // An older save of 240 KiB whose 256 slots are one slot by reference, with
 // a user id of 240 KiB: it comes over as a save, not as 60 MiB.
-TEST_F(ProgramStart, AnOlderSaveThatWouldExpandComesOverAsASave) {
+TEST_F(ProgramOnDisplay, AnOlderSaveThatWouldExpandComesOverAsASave) {
     const std::vector<std::uint8_t> older = amf3test::expandingSave();
     writeFile(home / "appdata" / "com.quorvane/Local Store/#SharedObjects/quorvane.sol",
               std::string(older.begin(), older.end()));
@@ -355,7 +365,7 @@ TEST_F(ProgramStart, AnOlderSaveThatWouldExpandComesOverAsASave) {
 // developer=1 reads "all.lvls" from the working folder when it starts;
 // what is no file there is passed over with a trace line, and the shipped
 // levels stay.
-TEST_F(ProgramStart, ADeveloperLevelPackThatIsNoFileIsPassedOver) {
+TEST_F(ProgramOnDisplay, ADeveloperLevelPackThatIsNoFileIsPassedOver) {
     for (const NotAFile& kind : notFiles) {
         SCOPED_TRACE(kind.what);
         clean();
@@ -374,16 +384,24 @@ TEST_F(ProgramStart, ADeveloperLevelPackThatIsNoFileIsPassedOver) {
 
 // Window arguments larger than any display open a window that fits it,
 // full screen or not, where the window system would refuse them.
-TEST_F(ProgramStart, AnOversizedWindowArgumentOpensAWindowThatFits) {
+TEST_F(ProgramOnDisplay, AnOversizedWindowArgumentOpensAWindowThatFits) {
     for (const char* stored : {R"({"windowed": true})", "{}"}) {
         SCOPED_TRACE(stored);
         clean();
         writeFile(storeDir() / "quorvane.json", stored);
-        const GameRun run =
-            runGame(home, FIRST_FRAME, "--window-width=1000000 --window-height=1000000 --window-x=5000000");
+        const GameRun run = runGame(home, FIRST_FRAME,
+                                    "--window-width=1000000 --window-height=1000000 --window-x=900000 --window-y=-5");
         EXPECT_EQ(run.code, 0) << run.errors;
         EXPECT_TRUE(run.framed()) << run.errors;
-        EXPECT_NE(run.errors.find("a window of 1000000x1000000 does not fit the display"), std::string::npos)
+        // The test's display: one screen from 0,0.
+        Display* x = XOpenDisplay(nullptr);
+        ASSERT_NE(x, nullptr);
+        const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+        XCloseDisplay(x);
+        EXPECT_NE(run.errors.find("a window of 1000000x1000000 at 900000,-5 does not fit the display of " +
+                                  std::to_string(width) + "x" + std::to_string(height) + "; opening it as " +
+                                  std::to_string(width) + "x" + std::to_string(height) + " at 0,0"),
+                  std::string::npos)
             << run.errors;
         EXPECT_EQ(run.errors.find("too large"), std::string::npos) << run.errors;
     }
