@@ -11,6 +11,7 @@
 
 #include "platform/Error.h"
 #include "platform/SharedObject.h"
+#include "platform/not_a_file.h"
 
 using platform::SharedObject;
 namespace fs = std::filesystem;
@@ -148,42 +149,22 @@ TEST_F(Store, BadFileWithAGoodBackupStartsFromTheBackup) {
     EXPECT_EQ(readFile(dir / "quorvane.json.bak"), "more garbage");
 }
 
-// What can stand where the store or its backup should be. None of it is
-// read: opening a pipe would wait for a writer for ever, a device never
-// ends, and no save is megabytes. Each counts as an unreadable file.
-struct NotAStore {
-    const char* what;
-    void (*make)(const fs::path&);
-    // What `make` left is still there as it was: never opened, emptied or
-    // followed.
-    void (*untouched)(const fs::path&);
-    const char* why;
-    bool link = false;
-};
-
-const NotAStore notStores[] = {
-    {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-     [](const fs::path& p) { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p))) << p; },
-     "is a named pipe, not a plain file"},
-    {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-     [](const fs::path& p) { EXPECT_EQ(fs::read_symlink(p), "/dev/zero") << p; }, "is a device, not a plain file",
-     true},
-    {"a folder",
-     [](const fs::path& p) {
-         fs::create_directories(p);
-         writeFile(p / "inside", "kept");
-     },
-     [](const fs::path& p) { EXPECT_EQ(readFile(p / "inside"), "kept") << p; }, "is a folder, not a plain file"},
-    {"a file of 17 MiB",
-     [](const fs::path& p) {
-         writeFile(p, "{\"a\": \"");
-         fs::resize_file(p, 17 * 1024 * 1024);
-     },
-     [](const fs::path& p) { EXPECT_EQ(fs::file_size(p), 17u * 1024 * 1024) << p; }, "is larger than 16 MiB"},
-};
+// What can stand where the store or its backup should be, and a file far
+// larger than any save. None of it is read: each counts as an unreadable file.
+std::vector<notafile::NotAFile> notStores() {
+    std::vector<notafile::NotAFile> all = notafile::kinds();
+    all.push_back({"a file of 17 MiB",
+                   [](const fs::path& p) {
+                       writeFile(p, "{\"a\": \"");
+                       fs::resize_file(p, 17 * 1024 * 1024);
+                   },
+                   [](const fs::path& p) { EXPECT_EQ(fs::file_size(p), 17u * 1024 * 1024) << p; },
+                   "is larger than 16 MiB"});
+    return all;
+}
 
 TEST_F(Store, WhatIsNoPlainFileIsUnreadableAndNeverWaitedFor) {
-    for (const NotAStore& kind : notStores) {
+    for (const notafile::NotAFile& kind : notStores()) {
         SCOPED_TRACE(kind.what);
         // As the store, with a good backup.
         fs::remove_all(dir);

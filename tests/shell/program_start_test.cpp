@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include "data/AMF3Writer.h"
+#include "platform/not_a_file.h"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xatom.h>
@@ -82,31 +83,6 @@ fs::path startingWith(const fs::path& dir, const std::string& prefix) {
         }
     return found;
 }
-
-// What can stand where the game expects a file of its own.
-struct NotAFile {
-    const char* what;
-    void (*make)(const fs::path&);
-    // What `make` left is still there as it was.
-    void (*untouched)(const fs::path&);
-    const char* why;
-    bool link = false;
-};
-
-const NotAFile notFiles[] = {
-    {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-     [](const fs::path& p) { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p))) << p; },
-     "is a named pipe, not a plain file"},
-    {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-     [](const fs::path& p) { EXPECT_EQ(fs::read_symlink(p), "/dev/zero") << p; }, "is a device, not a plain file",
-     true},
-    {"a folder",
-     [](const fs::path& p) {
-         fs::create_directories(p);
-         writeFile(p / "inside", "kept");
-     },
-     [](const fs::path& p) { EXPECT_EQ(readFile(p / "inside"), "kept") << p; }, "is a folder, not a plain file"},
-};
 
 constexpr const char* FIRST_FRAME = "QUORVANE_EXIT_AFTER_FIRST_FRAME=1";
 
@@ -267,7 +243,7 @@ TEST_F(ProgramOnDisplay, ASaveOrBackupThatIsNoFileCostsAStartNothing) {
             EXPECT_EQ(target, "/dev/zero") << name;
         }
     };
-    for (const NotAFile& kind : notFiles) {
+    for (const notafile::NotAFile& kind : notafile::kinds()) {
         SCOPED_TRACE(kind.what);
         {
             SCOPED_TRACE("as the save, with a good backup");
@@ -366,7 +342,7 @@ TEST_F(ProgramOnDisplay, AnOlderSaveThatWouldExpandComesOverAsASave) {
 // what is no file there is passed over with a trace line, and the shipped
 // levels stay.
 TEST_F(ProgramOnDisplay, ADeveloperLevelPackThatIsNoFileIsPassedOver) {
-    for (const NotAFile& kind : notFiles) {
+    for (const notafile::NotAFile& kind : notafile::kinds()) {
         SCOPED_TRACE(kind.what);
         clean();
         const fs::path work = home / "work";
