@@ -541,8 +541,8 @@ void fitOnDisplay(int& width, int& height, std::optional<int>& x, std::optional<
     SDL_Rect bounds{0, 0, 0, 0};
     int index = 0;
     if (x && y) {
-        const SDL_Point at{*x, *y};
-        index = std::max(0, SDL_GetPointDisplayIndex(&at));
+        const SDL_Point corner{*x, *y};
+        index = std::max(0, SDL_GetPointDisplayIndex(&corner));
     }
     if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
         return;

@@ -199,7 +199,7 @@ void keepBackup(const fs::path& file) {
         fs::remove(backup, ec);
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || ::lstat(file.c_str(), &st) != 0)
-        return; // nothing to keep
+        return; // no file, or a link to nothing: nothing to keep
     if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
         fs::remove(backup, ec);
         fs::create_hard_link(file, backup, ec);
