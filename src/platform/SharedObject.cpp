@@ -225,6 +225,33 @@ void keepBackup(const fs::path& file) {
     }
 }
 
+// A store that is a link names a file that is not ours to move: the link
+// goes, and a note of where it pointed takes the set-aside name, so the
+// folder keeps no link out of it and the player can still find what stood
+// there. What the link named stays as it was.
+void replaceLinkWithNote(const fs::path& link, const fs::path& aside, const std::string& problem,
+                         std::error_code& ec) {
+    const fs::path target = fs::read_symlink(link, ec);
+    if (ec)
+        return;
+    const std::string note = link.filename().string() + " was a link to " + target.string() + ", which " + problem +
+                             ". The link was removed; " + target.string() + " was left as it was.\n";
+    fs::path temp;
+    std::string error;
+    if (!writeTemporary(aside, note, temp, error)) {
+        ec = std::make_error_code(std::errc::io_error);
+        return;
+    }
+    fs::rename(temp, aside, ec);
+    if (!ec)
+        fs::remove(link, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        fs::remove(aside, ignored);
+    }
+}
+
 } // namespace
 
 bool SharedObject::parse(const std::string& text, nlohmann::json& out, std::string& problem) {
@@ -290,7 +317,10 @@ void SharedObject::load() {
             aside = file;
             aside += ".bad-" + timestamp() + "-" + std::to_string(n);
         }
-        fs::rename(file, aside, ec);
+        if (fs::is_symlink(fs::symlink_status(file, ec)))
+            replaceLinkWithNote(file, aside, problem, ec);
+        else
+            fs::rename(file, aside, ec);
         if (!ec) {
             movedAside_ = aside.string();
             loadProblem_ += "; moved to " + movedAside_;

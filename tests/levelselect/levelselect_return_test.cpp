@@ -70,7 +70,9 @@ TEST_F(Return, TheLevelsShownTouchButtonsStayOnScreenWhileTheRoomFadesIn) {
         for (const auto& b : buttons) {
             EXPECT_NE(b->get_world(), played.get());
             EXPECT_EQ(b->get_world(), shown ? static_cast<net::reruveruz::World*>(&room()) : nullptr);
-            if (shown) EXPECT_EQ(b->get_layer(), -11);
+            if (shown) {
+                EXPECT_EQ(b->get_layer(), -11);
+            }
         }
     }
 }

@@ -177,7 +177,7 @@ TEST_F(Store, WhatIsNoPlainFileIsUnreadableAndNeverWaitedFor) {
         EXPECT_TRUE(so->restoredFromBackup());
         EXPECT_EQ(so->data["sfxVolume"], 0.5);
         ASSERT_FALSE(so->movedAsidePath().empty());
-        kind.untouched(so->movedAsidePath());
+        notafile::expectSetAside(kind, so->movedAsidePath());
         ASSERT_TRUE(so->flush());
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "quorvane.json")));
         EXPECT_EQ(readFile(dir / "quorvane.json.bak"), R"({"sfxVolume": 0.5})");

@@ -4,7 +4,7 @@
 // backup, a level pack): a named pipe that would keep a reader waiting for
 // ever, a link to a device that never ends, a folder. The store and the
 // program tests put each in place and check that it was refused, and left
-// as it was.
+// as it was (a link as the store is set aside as a note of where it pointed).
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,20 @@ inline const std::vector<NotAFile>& kinds() {
          [](const fs::path& p) { EXPECT_EQ(contents(p / "inside"), "kept") << p; }, "is a folder, not a plain file"},
     };
     return all;
+}
+
+// What the set-aside name holds once the store was found to be `kind`: the
+// thing itself, moved there as it was, or, for a link, a note of where it
+// pointed (a link out of the folder is not kept).
+inline void expectSetAside(const NotAFile& kind, const fs::path& aside) {
+    if (!kind.link) {
+        kind.untouched(aside);
+        return;
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside))) << aside;
+    const std::string note = contents(aside);
+    EXPECT_NE(note.find("was a link to /dev/zero, which " + std::string(kind.why)), std::string::npos) << note;
+    EXPECT_TRUE(fs::is_character_file("/dev/zero"));
 }
 
 } // namespace notafile

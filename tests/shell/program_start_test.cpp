@@ -234,14 +234,11 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
 // and loses no progress it could.
 TEST_F(ProgramOnDisplay, ASaveOrBackupThatIsNoFileCostsAStartNothing) {
     const std::string progress = R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})";
-    // The store is a file of the game's own, and the only link left in the
-    // folder is one the player made, set aside as the save it stood for.
+    // The store is a file of the game's own, and no link is left in the
+    // folder: a link the player made is set aside as a note of its target.
     const auto expectOwnFiles = [&] {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(storeDir() / "quorvane.json")));
-        for (const auto& [name, target] : linksIn(storeDir())) {
-            EXPECT_EQ(name.rfind("quorvane.json.bad-", 0), 0u) << name << " links to " << target;
-            EXPECT_EQ(target, "/dev/zero") << name;
-        }
+        EXPECT_TRUE(linksIn(storeDir()).empty());
     };
     // The backup is the store as it was one write earlier: the file the
     // test made, or, when the run wrote twice (its window lost the focus to
@@ -271,7 +268,7 @@ TEST_F(ProgramOnDisplay, ASaveOrBackupThatIsNoFileCostsAStartNothing) {
             expectBackupHolds(true);
             const fs::path aside = startingWith(storeDir(), "quorvane.json.bad-");
             ASSERT_FALSE(aside.empty());
-            kind.untouched(aside);
+            notafile::expectSetAside(kind, aside);
             expectOwnFiles();
         }
         {
