@@ -221,8 +221,10 @@ TEST_F(Store, TheBackupIsAlwaysACopyInTheFolder) {
             fs::create_symlink(elsewhere / "quorvane.json", dir / "quorvane.json");
         else
             fs::create_hard_link(elsewhere / "quorvane.json", dir / "quorvane.json");
-        // A link left as the backup goes too.
+        // A link left as the backup goes too, and so does one in the lock's
+        // place: the lock is taken on a file of the folder's own.
         fs::create_symlink(elsewhere / "quorvane.json", dir / "quorvane.json.bak");
+        fs::create_symlink(elsewhere / "made-by-the-lock", dir / "quorvane.lock");
         restart();
         auto so = SharedObject::getLocal("quorvane");
         EXPECT_TRUE(so->loadProblem().empty());
@@ -230,7 +232,8 @@ TEST_F(Store, TheBackupIsAlwaysACopyInTheFolder) {
         so->data["sfxVolume"] = 0.25;
         ASSERT_TRUE(so->flush());
 
-        for (const char* name : {"quorvane.json", "quorvane.json.bak"}) {
+        EXPECT_FALSE(fs::exists(elsewhere / "made-by-the-lock"));
+        for (const char* name : {"quorvane.json", "quorvane.json.bak", "quorvane.lock"}) {
             struct stat st {};
             ASSERT_EQ(::lstat((dir / name).c_str(), &st), 0) << name;
             EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
