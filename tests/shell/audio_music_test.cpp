@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/LevelData.h"
@@ -51,7 +53,13 @@ protected:
         platform::Assets::setRoot(root.string());
     }
 
+    // `updates` runs of the mixer, once the music decoded ahead is ready
+    // (the runs before that leave it alone).
     static void run(const MusicScene& scene, int updates) {
+        while (G::focused && !Audio::inited) {
+            Audio::update(scene);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         for (int i = 0; i < updates; ++i)
             Audio::update(scene);
     }
