@@ -115,7 +115,7 @@ bool Bitmap::laysOver(const Matrix& toPixels, const ColorTransform& ct) const {
     case Path::Turned:
         return ct.isIdentity();
     case Path::Scaled:
-        return ct.isIdentity() && detail::SharedPictures::suits(use, bitmapData_->rect());
+        return ct.isIdentity();
     }
     return false;
 }
@@ -148,11 +148,25 @@ bool Bitmap::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::
             detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
         };
         double alpha = 1, x = 0, y = 0;
-        const detail::SharedPictures::Picture* picture = detail::sharedPicture(
-            use, ColorTransform(), pictureVersion(snap, smooth), bitmapData_->rect(), draw, alpha, x, y);
-        if (!picture || !detail::laysOver(picture->surface)) return false;
-        detail::overAreas(frame, picture->surface, int(x), int(y), areas);
-        picture_.reset();
+        const uint64_t version = pictureVersion(snap, smooth);
+        if (const detail::SharedPictures::Picture* picture =
+                detail::sharedPicture(use, ColorTransform(), version, bitmapData_->rect(), draw, alpha, x, y)) {
+            detail::overAreas(frame, picture->surface, int(x), int(y), areas);
+            picture_.reset();
+            return true;
+        }
+        // A larger one through the picture of its own renderContent keeps.
+        if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
+        if (!detail::cachedPicture(use, ColorTransform(), picture_.get(), this, version, bitmapData_->rect(), draw,
+                                   [&](cairo_surface_t* target, const Matrix& pm, const ColorTransform& ct) {
+                                       if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
+                                       return detail::resampleBitmap(target, *bitmapData_, pm, ct, smooth,
+                                                                     cache_.get(), resampler_.get());
+                                   },
+                                   alpha, x, y) ||
+            cairo_image_surface_get_format(picture_->surface) != CAIRO_FORMAT_ARGB32)
+            return false;
+        detail::overAreas(frame, picture_->surface, int(x), int(y), areas);
         return true;
     }
     }

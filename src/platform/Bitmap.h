@@ -42,8 +42,8 @@ public:
     // the plain pixels beneath (not through cairo): then its corner lands at
     // whole pixels (x, y).
     bool laidOverAt(const Matrix& toPixels, const ColorTransform& ct, int& x, int& y) const;
-    // Unscaled it is laid at whole pixels, small and scaled along the axes
-    // as its shared picture, turned resampled.
+    // Unscaled it is laid at whole pixels, scaled along the axes as its
+    // picture (a shared one when small), turned resampled.
     bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const override;
     bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
                  const std::vector<detail::PixelRect>& areas) const override;
