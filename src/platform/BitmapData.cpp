@@ -66,13 +66,30 @@ struct BitmapData::Repeat {
 
 namespace {
 
-// The bitmaps of this thread holding a fill back: seldom more than one (a
-// screen buffer between its clearing and the frame's end).
-thread_local std::vector<const BitmapData*> g_repeating;
+// The bitmaps of this thread holding a fill back: seldom more than one or
+// two (the screen's buffers between their clearing and the frame's end).
+// Nothing to destroy, so it is still there for bitmaps destroyed at exit.
+struct Repeating {
+    static constexpr size_t kMost = 16;
+    const BitmapData* list[kMost];
+    size_t count = 0;
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    const BitmapData* operator[](size_t i) const { return list[i]; }
+    bool add(const BitmapData* b) {
+        if (count == kMost) return false;
+        list[count++] = b;
+        return true;
+    }
+};
+thread_local Repeating g_repeating;
 
 void stopRepeating(const BitmapData* b) {
-    auto it = std::find(g_repeating.begin(), g_repeating.end(), b);
-    if (it != g_repeating.end()) g_repeating.erase(it);
+    for (size_t i = 0; i < g_repeating.count; ++i)
+        if (g_repeating.list[i] == b) {
+            g_repeating.list[i] = g_repeating.list[--g_repeating.count];
+            return;
+        }
 }
 
 constexpr double kCoordLimit = 1 << 30;
@@ -393,6 +410,8 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     const bool whole = s.x0 == 0 && s.y0 == 0 && s.x1 == width_ && s.y1 == height_;
     beforeChange();
     if (whole && repeat_ && repeat_->base == v) {
+        // Filled again with nothing drawn since: no change at all.
+        if (log_ && log_->steps().empty()) return;
         // Filled again before the held picture was repeated: the
         // repetition starts over.
         repeat_->matched = 0;
@@ -407,13 +426,13 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     // it (a screen buffer cleared every frame pays for its drawing only);
     // nothing at all when nothing was drawn, not even a look at the surface.
     if (whole && filled_ && fillValue_ == v && drawn_.empty()) return;
-    if (whole && filled_ && fillValue_ == v && log_ && log_->base() == v && !log_->steps().empty()) {
+    if (whole && filled_ && fillValue_ == v && log_ && log_->base() == v && !log_->steps().empty() &&
+        g_repeating.add(this)) {
         // Held back: the drawing that follows may well be the same again.
         // drawn_ keeps saying where the pixels differ from the fill.
         repeat_ = std::make_unique<Repeat>();
         repeat_->held = std::move(log_);
         repeat_->base = v;
-        g_repeating.push_back(this);
         changed();
         log_ = std::make_shared<detail::DrawLog>(v, width_, height_);
         return;

@@ -53,15 +53,17 @@ protected:
         platform::Assets::setRoot(root.string());
     }
 
-    // `updates` runs of the mixer, once the music decoded ahead is ready
-    // (the runs before that leave it alone).
+    // `updates` runs of the mixer. Until the music decoded ahead is ready an
+    // update leaves the mixer alone, and is not counted.
     static void run(const MusicScene& scene, int updates) {
-        while (G::focused && !Audio::inited) {
+        for (int i = 0; i < updates; ++i) {
+            const bool waiting = G::focused && !Audio::inited;
             Audio::update(scene);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (waiting && !Audio::inited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Audio::update(scene);
+            }
         }
-        for (int i = 0; i < updates; ++i)
-            Audio::update(scene);
     }
 
     static std::array<double, Audio::STEM_COUNT> volumes() {

@@ -40,9 +40,9 @@ public:
     // returns them. Empty when the frame has nothing still to offer.
     std::vector<PixelRect> take(std::vector<PixelRect>& damage, const std::vector<SceneItem>& items);
 
-    // Composes `areas` of the frame `cr` (of width × height, background
-    // `color`): the still layers brought up to date and copied, then the
-    // moving items painted over them. False when the still picture could
+    // Composes `areas` (what take() served for the same items) of the frame
+    // `cr` (of width × height, background `color`): the still layers
+    // brought up to date and copied, then the moving items painted over them. False when the still picture could
     // not be made: those areas are then still to compose. `cr` draws
     // through no transform and no clip of its own (the stage's frame, whose
     // every clip is undone within the frame): asking cairo for its clip
