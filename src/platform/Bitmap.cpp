@@ -97,6 +97,19 @@ Bitmap::Path Bitmap::pathFor(const Matrix& m, bool stateSmoothing, Matrix& use, 
     return m.b != 0 || m.c != 0 ? Path::Turned : Path::Scaled;
 }
 
+void Bitmap::paintPicture(cairo_t* cr, const Matrix& m, const ColorTransform& ct, bool smooth, bool snap) const {
+    detail::RenderState inner;
+    inner.cr = cr;
+    inner.matrix = m;
+    inner.colorTransform = ct;
+    detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
+}
+
+bool Bitmap::resamplePicture(cairo_surface_t* target, const Matrix& m, const ColorTransform& ct, bool smooth) const {
+    if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
+    return detail::resampleBitmap(target, *bitmapData_, m, ct, smooth, cache_.get(), resampler_.get());
+}
+
 uint64_t Bitmap::pictureVersion(bool snap, bool smooth) const {
     return bitmapData_->contentKey() ^ (smooth ? 0x5bd1e995ull : 0) ^ (snap ? 0x27d4eb2full : 0);
 }
@@ -113,7 +126,6 @@ bool Bitmap::laysOver(const Matrix& toPixels, const ColorTransform& ct) const {
     case Path::OnePixel:
         return false;
     case Path::Turned:
-        return ct.isIdentity();
     case Path::Scaled:
         return ct.isIdentity();
     }
@@ -140,13 +152,7 @@ bool Bitmap::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::
         picture_.reset();
         return true;
     case Path::Scaled: {
-        auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
-            detail::RenderState inner;
-            inner.cr = cr;
-            inner.matrix = pm;
-            inner.colorTransform = ct;
-            detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
-        };
+        auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paintPicture(cr, pm, ct, smooth, snap); };
         double alpha = 1, x = 0, y = 0;
         const uint64_t version = pictureVersion(snap, smooth);
         if (const detail::SharedPictures::Picture* picture =
@@ -159,9 +165,7 @@ bool Bitmap::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::
         if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
         if (!detail::cachedPicture(use, ColorTransform(), picture_.get(), this, version, bitmapData_->rect(), draw,
                                    [&](cairo_surface_t* target, const Matrix& pm, const ColorTransform& ct) {
-                                       if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
-                                       return detail::resampleBitmap(target, *bitmapData_, pm, ct, smooth,
-                                                                     cache_.get(), resampler_.get());
+                                       return resamplePicture(target, pm, ct, smooth);
                                    },
                                    alpha, x, y) ||
             cairo_image_surface_get_format(picture_->surface) != CAIRO_FORMAT_ARGB32)
@@ -195,13 +199,7 @@ void Bitmap::renderContent(detail::RenderState& st) const {
     // shade apart depending on where in the frame the composition starts.
     // Small ones scaled along the axes share theirs (see SharedPictures).
     const uint64_t version = pictureVersion(snap, smooth);
-    auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
-        detail::RenderState inner;
-        inner.cr = cr;
-        inner.matrix = pm;
-        inner.colorTransform = ct;
-        detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
-    };
+    auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paintPicture(cr, pm, ct, smooth, snap); };
     if (detail::paintShared(use, version, bitmapData_->rect(), draw)) {
         picture_.reset();
         return;
@@ -210,8 +208,7 @@ void Bitmap::renderContent(detail::RenderState& st) const {
     detail::paintCached(
         use, picture_.get(), this, version, bitmapData_->rect(), draw,
         [&](cairo_surface_t* target, const Matrix& pm, const ColorTransform& ct) {
-            if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
-            return detail::resampleBitmap(target, *bitmapData_, pm, ct, smooth, cache_.get(), resampler_.get());
+            return resamplePicture(target, pm, ct, smooth);
         });
 }
 

@@ -63,6 +63,10 @@ private:
     Path pathFor(const Matrix& m, bool stateSmoothing, Matrix& use, bool& snap, bool& smooth) const;
     // The key of the pixels its pictures are made from.
     uint64_t pictureVersion(bool snap, bool smooth) const;
+    // Its pixels painted into a picture of its own through m in the colours
+    // of ct; or resampled there by our own resampler (false: left to cairo).
+    void paintPicture(cairo_t* cr, const Matrix& m, const ColorTransform& ct, bool smooth, bool snap) const;
+    bool resamplePicture(cairo_surface_t* target, const Matrix& m, const ColorTransform& ct, bool smooth) const;
 
     std::shared_ptr<BitmapData> bitmapData_;
     std::string pixelSnapping_;
