@@ -142,7 +142,7 @@ void Editor::createPalette() {
     palette = std::make_shared<Entity>(0, 0, list);
     palette->setHitbox(w, 2 * h);
     palette->x = std::trunc((FP::width - w) / 2.0);
-    palette->y = FP::height - 0.75 * G::TW;
+    palette->y = paletteY(false);
 }
 
 void Editor::addButtons() {

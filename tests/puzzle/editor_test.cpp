@@ -342,7 +342,9 @@ TEST_F(EditorBasics, HoldingZRepeatsAfter36UpdatesThenEvery11AndYRestartsTheCoun
 
 TEST_F(EditorBasics, ThePaletteOpensOnHoverSpaceForcesItAndAPickShutsItUntilThePointerLeaves) {
     startEditor();
-    const double shut = 600 - 45, open = 600 - 180;
+    // Shut, three quarters of a cell show; open, the three rows and the
+    // backdrop's edge stand a margin above the bottom.
+    const double shut = 600 - 45, open = 600 - 180 - Editor::PALETTE_EDGE - Editor::MARGIN;
     update(30);
     EXPECT_EQ(Editor::palette->y, shut);
 
