@@ -64,14 +64,6 @@ protected:
         ready(std::nullopt, w, h);
     }
 
-    // The codes of every language the shipped table holds.
-    std::vector<std::string> languages() {
-        restart("en", 970, 600);
-        std::vector<std::string> codes;
-        for (int i = 0; i < Language::getNumberOfLanguages(); ++i) codes.push_back(Language::getLanguageCode(i));
-        return codes;
-    }
-
     // Where a display object is drawn on the stage.
     platform::Rectangle onStage(const platform::DisplayObject& object) { return object.getBounds(stage.get()); }
 
@@ -153,7 +145,7 @@ protected:
 };
 
 TEST_F(ListsFit, EveryListKeepsItsMarginsInEveryLanguageAtEveryWindowSize) {
-    const std::vector<std::string> codes = languages();
+    const std::vector<std::string> codes = shelltest::shippedLanguages();
     ASSERT_GE(codes.size(), 7u);
     for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
         // Four pixels at 970 × 600, growing with the layout's scale.

@@ -120,9 +120,8 @@ TEST_F(StoreNoticeLine, NamesTheUnreadableSaveThatWasSetAsideInEveryLanguage) {
 // with room of its own: a margin from the title above it and from the
 // first row, highlighted, below it, in every language at every size.
 TEST_F(StoreNoticeLine, ANoticeKnownAtStartHasRoomOfItsOwnInEveryLanguage) {
-    startMenu();
-    std::vector<std::string> codes;
-    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) codes.push_back(Language::getLanguageCode(i));
+    const std::vector<std::string> codes = shelltest::shippedLanguages();
+    ASSERT_GE(codes.size(), 7u);
     for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
         const double margin = 4 * std::min(w, h) / 600.0;
         for (const std::string& code : codes) {

@@ -59,13 +59,6 @@ protected:
         startEditor(w, h, {{"windowed", true}, {"localeCode", code}});
     }
 
-    std::vector<std::string> languages() {
-        start("en", 970, 600);
-        std::vector<std::string> codes;
-        for (int i = 0; i < Language::getNumberOfLanguages(); ++i) codes.push_back(Language::getLanguageCode(i));
-        return codes;
-    }
-
     // A box of the view (its own pixels) on the stage.
     Rectangle onStage(double x, double y, double width, double height) const {
         return {x * Editor::viewScale, y * Editor::viewScale, width * Editor::viewScale, height * Editor::viewScale};
@@ -95,7 +88,7 @@ protected:
 };
 
 TEST_F(EditorLayout, TheViewFillsTheWindowAndItsPaletteHintAndNoticeKeepClearInEveryLanguage) {
-    const std::vector<std::string> codes = languages();
+    const std::vector<std::string> codes = shelltest::shippedLanguages();
     ASSERT_GE(codes.size(), 7u);
     for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
         // Four pixels at 970 × 600, growing with the view's scale.

@@ -48,6 +48,21 @@ protected:
         startEditor(width, height, {{"windowed", true}}, arguments);
     }
 
+    // Two rows of floor, water across the upper one, a splitter below it.
+    void paintWater() {
+        pick(FLOOR);
+        drag(2, 6, 4);
+        drag(2, 6, 5);
+        pick(PLAYER_H);
+        paint(2, 4);
+        pick(O);
+        paint(4, 4);
+        pick(H);
+        paint(6, 4);
+        pick(SPLITTER);
+        place(3, 5);
+    }
+
     // Drags the brush across a row of cells.
     void drag(int fromColumn, int toColumn, int row) {
         mouseDown(cellPoint(fromColumn, row));
@@ -64,18 +79,7 @@ TEST_F(EditorWindow, PaintShiftUndoTestPlayShareAndOpenTheLink) {
     openWindow(970, 600, {"editor=1"});
     shoot("editor-970x600-shut");
 
-    // Two rows of floor, water across the upper one, a splitter below it.
-    pick(FLOOR);
-    drag(2, 6, 4);
-    drag(2, 6, 5);
-    pick(PLAYER_H);
-    paint(2, 4);
-    pick(O);
-    paint(4, 4);
-    pick(H);
-    paint(6, 4);
-    pick(SPLITTER);
-    place(3, 5);
+    paintWater();
     moveTo(stagePoint(Editor::palette->x + 5, FP::height - 5));
     update(30);
     shoot("editor-970x600-open");
@@ -162,27 +166,17 @@ TEST_F(EditorWindow, PaintShiftUndoTestPlayShareAndOpenTheLink) {
 TEST_F(EditorWindow, OnePieceOfEachKindThenTheLinkCopied) {
     ClipboardLock clipboard;
     openWindow(970, 600, {"editor=1"});
-    pick(FLOOR);
-    for (int row = 3; row <= 6; ++row)
-        drag(2, 7, row);
-    pick(PLAYER_H);
-    paint(2, 4);
-    pick(O);
-    paint(4, 4);
-    pick(H);
-    paint(6, 4);
-    pick(SPLITTER);
-    place(3, 5);
-    pick(BONDER);
-    place(5, 6);
+    paintWater();
     pick(ROTATOR);
-    place(7, 4);
+    place(4, 5);
+    pick(BONDER);
+    place(5, 5);
     moveTo(cellPoint(9, 9));
     shoot("editor-970x600-pieces");
     const LevelData placed(Editor::undoStack.back());
     EXPECT_EQ(placed.splitters, (std::vector<CornerPoint>{{3, 5}}));
-    EXPECT_EQ(placed.bonders, (std::vector<CornerPoint>{{5, 6}}));
-    EXPECT_EQ(placed.rotators, (std::vector<CornerPoint>{{7, 4}}));
+    EXPECT_EQ(placed.rotators, (std::vector<CornerPoint>{{4, 5}}));
+    EXPECT_EQ(placed.bonders, (std::vector<CornerPoint>{{5, 5}}));
 
     Button& share = *Editor::buttons.at(4);
     click(stagePoint(share.x + share.width / 2, share.y + share.height - 4));

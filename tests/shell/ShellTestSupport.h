@@ -67,6 +67,23 @@ inline fs::path builtAssets() {
     return fs::path(path).parent_path();
 }
 
+// The codes of every language of the shipped table, in its order (the
+// tests run beside the assets), so that a language added to the table is
+// checked with the others.
+inline std::vector<std::string> shippedLanguages() {
+    std::ifstream in("text/language.txt", std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("LOCALE_CODE\t", 0) != 0) continue;
+        std::vector<std::string> codes;
+        std::istringstream cells(line.substr(line.find('\t') + 1));
+        for (std::string code; std::getline(cells, code, '\t');)
+            if (!code.empty()) codes.push_back(code);
+        return codes;
+    }
+    return {};
+}
+
 // A version 3 level pack holding the given level strings in one group.
 inline std::string packText(const std::vector<std::string>& levels) {
     std::string text = "LEVELPACK VERSION 3\n\n";

@@ -47,13 +47,6 @@ protected:
         ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), code);
     }
 
-    std::vector<std::string> languages() {
-        start("en", 970, 600);
-        std::vector<std::string> codes;
-        for (int i = 0; i < Language::getNumberOfLanguages(); ++i) codes.push_back(Language::getLanguageCode(i));
-        return codes;
-    }
-
     Rectangle onStage(const platform::DisplayObject& object) { return object.getBounds(stage.get()); }
 
     // The window as composed: a pixel's colour.
@@ -65,7 +58,7 @@ protected:
 };
 
 TEST_F(ExpoLayout, TheWarningsTextStandsInsideItsPanel) {
-    for (const std::string& code : languages()) {
+    for (const std::string& code : shelltest::shippedLanguages()) {
         for (auto [w, h] : SIZES) {
             SCOPED_TRACE(code + " " + std::to_string(w) + "x" + std::to_string(h));
             const double margin = 4 * std::min(w, h) / 600.0;
@@ -103,7 +96,7 @@ TEST_F(ExpoLayout, TheWarningsTextStandsInsideItsPanel) {
 }
 
 TEST_F(ExpoLayout, TheCreditLineKeepsClearOfTheTitle) {
-    for (const std::string& code : languages()) {
+    for (const std::string& code : shelltest::shippedLanguages()) {
         for (auto [w, h] : SIZES) {
             SCOPED_TRACE(code + " " + std::to_string(w) + "x" + std::to_string(h));
             const double margin = 4 * std::min(w, h) / 600.0;
@@ -132,7 +125,7 @@ TEST_F(ExpoLayout, TheCreditLineKeepsClearOfTheTitle) {
 }
 
 TEST_F(ExpoLayout, EverySlideKeepsItsMoleculeCardTitleAndPromptApart) {
-    for (const std::string& code : languages()) {
+    for (const std::string& code : shelltest::shippedLanguages()) {
         for (auto [w, h] : SIZES) {
             SCOPED_TRACE(code + " " + std::to_string(w) + "x" + std::to_string(h));
             const double margin = 4 * std::min(w, h) / 600.0;
