@@ -1,9 +1,9 @@
 // The older version's save file is whatever lies under APPDATA: cut short by
 // a crash, damaged on disk, or not a save at all. Reading it must either
 // refuse it with an AMF3Error or a reason, or give a document no larger than
-// the file; and whatever the import then makes of the document (unless it
-// refuses it too) must be store values that can be written and read back as
-// they are.
+// the file; and whatever the import then makes of the document must be
+// store values that can be written and read back as they are, and that take
+// no more room than a save.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,6 +17,8 @@
 #include "data/SaveData.h"
 
 namespace {
+
+constexpr std::size_t kMaxStoreBytes = 64 * 1024;
 
 // Every container reachable from the pairs, each once (values may refer to
 // themselves); asks each value for everything the document offers.
@@ -69,17 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     walk(*doc);
 
     std::vector<std::string> trace;
-    nlohmann::json values;
-    try {
-        values = AirSaveImport::storeValues(
-            *doc, [](const std::string& name) { return name == "Water" ? "MOLECULE_WATER" : "MOLECULE_ERROR"; },
-            trace);
-    } catch (const AMF3Error&) {
-        return 0; // no save of the older version: too many slots or copies
-    }
+    const nlohmann::json values = AirSaveImport::storeValues(
+        *doc, [](const std::string& name) { return name == "Water" ? "MOLECULE_WATER" : "MOLECULE_ERROR"; }, trace);
     // Throws (and so fails) on text that is not UTF-8.
     const std::string written = values.dump();
     if (nlohmann::json::parse(written) != values)
+        __builtin_trap();
+    // However the file repeats itself, the store stays the size of a save,
+    // also written the way the store writes itself.
+    if (written.size() >= kMaxStoreBytes || values.dump(1, '\t').size() >= kMaxStoreBytes)
+        __builtin_trap();
+    if (values.at("saveFiles").size() > SaveData::SLOT_COUNT)
         __builtin_trap();
     // The slots read back exactly as the import made them.
     for (const nlohmann::json& slot : values.at("saveFiles")) {

@@ -33,6 +33,8 @@ if(TARGET quorvane_game AND TARGET quorvane_assets)
   quorvane_test(assets DIRS assets LIBS quorvane_game)
   if(TARGET test_assets)
     add_dependencies(test_assets quorvane_assets)
+    # The glyph test reads which characters each shipped font file has.
+    target_link_libraries(test_assets PRIVATE PkgConfig::PANGO)
     # The text checks read the authored files from the source tree.
     target_compile_definitions(test_assets PRIVATE QUORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endif()

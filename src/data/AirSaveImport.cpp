@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 
-#include "data/AMF3Error.h"
 #include "data/SaveData.h"
 
 using nlohmann::json;
@@ -12,22 +12,54 @@ using Type = AMF3Value::Type;
 
 namespace {
 
-// A list or record that the file holds once may be referred to from many
-// places, and each place gets a copy of its own in the store. The copies
-// may outgrow the file only so far; past that the file is refused.
-class CopyBudget {
+// How much of the store the import may fill: the room that the texts it
+// takes need in the store file, counted as they go in. A save of the older
+// version needs well under it; a file whose slots all refer to one huge
+// list, or that holds more than any save could, stops where the room ends,
+// with one trace line.
+class Budget {
 public:
-    // Enough for each of four slots to share every list of the file.
-    explicit CopyBudget(std::size_t values) : left_(4 * values + 4096) {}
-    void take(std::size_t n) {
-        if (n > left_)
-            throw AMF3Error("its slots refer to shared lists more often than a save could");
-        left_ -= n;
+    explicit Budget(std::vector<std::string>& trace) : trace_(trace) {}
+    // Room for `text` written as a JSON string, and `around` bytes of what
+    // goes with it on its line (indent, separator, a mark's value); false
+    // from the first text that does not fit on.
+    bool take(std::string_view text, std::size_t around) {
+        if (full_)
+            return false;
+        std::size_t cost = around + 2;
+        for (const char c : text)
+            cost += c == '"' || c == '\\' ? 2 : static_cast<unsigned char>(c) < 0x20 ? 6 : 1;
+        if (cost <= left_) {
+            left_ -= cost;
+            return true;
+        }
+        full_ = true;
+        trace_.push_back("older save holds more than " + std::to_string(AirSaveImport::MAX_IMPORT_BYTES / 1024) +
+                         " KiB of texts; the rest is not carried over");
+        return false;
     }
 
 private:
-    std::size_t left_;
+    std::vector<std::string>& trace_;
+    std::size_t left_ = AirSaveImport::MAX_IMPORT_BYTES;
+    bool full_ = false;
 };
+
+// What a line of the store file holds besides a mark's level or a list's
+// text: four tabs of indent, then ": false," or ",", and the line end.
+constexpr std::size_t kMarkLine = 13;
+constexpr std::size_t kListLine = 6;
+
+// "1 molecule name", "3 molecule names".
+std::string count(std::size_t n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+bool tooLong(std::string_view text) { return text.size() > AirSaveImport::MAX_TEXT_LENGTH; }
+
+std::string tooLongText() {
+    return "longer than " + std::to_string(AirSaveImport::MAX_TEXT_LENGTH) + " bytes";
+}
 
 const char* kindOf(const AMF3Value& v) {
     switch (v.type) {
@@ -59,8 +91,10 @@ bool asBoolean(const AMF3Document& old, const AMF3Value& v) {
 }
 
 // A setting copied as it stands. Only plain values can be: a number that
-// a store file cannot hold, or a list or record, is left out.
-void copySetting(const AMF3Document& old, const char* key, json& out, std::vector<std::string>& trace) {
+// a store file cannot hold, a text longer than any setting, or a list or
+// record, is left out.
+void copySetting(const AMF3Document& old, const char* key, json& out, Budget& budget,
+                 std::vector<std::string>& trace) {
     const AMF3Value* v = old.find(key);
     if (!v || v->type == Type::Null)
         return;
@@ -78,7 +112,12 @@ void copySetting(const AMF3Document& old, const char* key, json& out, std::vecto
         }
         break;
     case Type::Text:
-        out[key] = std::string(old.text(*v));
+        if (tooLong(old.text(*v))) {
+            trace.push_back("older \"" + std::string(key) + "\" is a text " + tooLongText() + "; not carried over");
+            return;
+        }
+        if (budget.take(old.text(*v), 0))
+            out[key] = std::string(old.text(*v));
         return;
     default:
         break;
@@ -104,19 +143,35 @@ void copyWindowSize(const AMF3Document& old, json& out, std::vector<std::string>
     out["windowSize"] = std::move(size);
 }
 
+// The store's ids of the molecules named, in order, as far as the room
+// goes. A name longer than any molecule's is left out; `where` names the
+// list in the trace line that counts them.
 std::vector<std::string> moleculeIDs(const AMF3Document& old, std::span<const AMF3Value> names,
-                                     const AirSaveImport::MoleculeID& moleculeID) {
+                                     const AirSaveImport::MoleculeID& moleculeID, Budget& budget,
+                                     const std::string& where, std::vector<std::string>& trace) {
     std::vector<std::string> ids;
-    ids.reserve(names.size());
-    for (const AMF3Value& name : names)
-        ids.push_back(moleculeID(AirSaveImport::asText(old, name)));
+    std::size_t tooLongCount = 0;
+    for (const AMF3Value& name : names) {
+        const std::string text = AirSaveImport::asText(old, name);
+        if (tooLong(text)) {
+            ++tooLongCount;
+            continue;
+        }
+        std::string id = moleculeID(text);
+        if (!budget.take(id, kListLine))
+            break;
+        ids.push_back(std::move(id));
+    }
+    if (tooLongCount > 0)
+        trace.push_back(where + ": " + count(tooLongCount, "molecule name") + " " + tooLongText() +
+                        "; not carried over");
     return ids;
 }
 
 // One older slot (a record) as a new slot. A field of the wrong kind keeps
 // the new-slot value.
 SaveData copySlot(const AMF3Document& old, const AMF3Value& stored, const AirSaveImport::MoleculeID& moleculeID,
-                  CopyBudget& budget, const std::string& where, std::vector<std::string>& trace) {
+                  Budget& budget, const std::string& where, std::vector<std::string>& trace) {
     SaveData slot;
     const auto skip = [&](const char* field, const AMF3Value& v) {
         trace.push_back(where + ": \"" + field + "\" is " + kindOf(v) + "; not carried over");
@@ -135,10 +190,16 @@ SaveData copySlot(const AMF3Document& old, const AMF3Value& stored, const AirSav
     slot.hasUsedUndo = isTrue(old.member(stored, "hasUsedUndo"));
     slot.hideTapRegions = isTrue(old.member(stored, "hideTapRegions"));
     if (const AMF3Value* v = old.member(stored, "uid"); v && v->type != Type::Null) {
-        if (v->type == Type::Text || v->type == Type::Number || v->type == Type::Boolean)
-            slot.uid = AirSaveImport::asText(old, *v);
-        else
+        if (v->type == Type::Text || v->type == Type::Number || v->type == Type::Boolean) {
+            std::string uid = AirSaveImport::asText(old, *v);
+            // An identifier, not a book.
+            if (tooLong(uid))
+                trace.push_back(where + ": \"uid\" is " + tooLongText() + "; not carried over");
+            else if (budget.take(uid, 0))
+                slot.uid = std::move(uid);
+        } else {
             skip("uid", *v);
+        }
     }
     for (const char* field : {"completed", "hydrogen"}) {
         const AMF3Value* v = old.member(stored, field);
@@ -148,19 +209,29 @@ SaveData copySlot(const AMF3Document& old, const AMF3Value& stored, const AirSav
             skip(field, *v);
             continue;
         }
-        budget.take(old.members(*v).size());
+        // The keys are level identities: 32 hex digits.
+        std::size_t tooLongCount = 0;
         for (const AMF3Document::Member& mark : old.members(*v)) {
+            const std::string_view level = old.name(mark);
+            if (tooLong(level)) {
+                ++tooLongCount;
+                continue;
+            }
+            if (!budget.take(level, kMarkLine))
+                break;
             const bool done = asBoolean(old, mark.value);
             if (field[0] == 'c')
-                slot.completed[std::string(old.name(mark))] = done ? 1 : 0;
+                slot.completed[std::string(level)] = done ? 1 : 0;
             else
-                slot.hydrogen[std::string(old.name(mark))] = done;
+                slot.hydrogen[std::string(level)] = done;
         }
+        if (tooLongCount > 0)
+            trace.push_back(where + ": " + count(tooLongCount, "\"" + std::string(field) + "\" key") + " " +
+                            tooLongText() + "; not carried over");
     }
     if (const AMF3Value* v = old.member(stored, "molecules"); v && v->type != Type::Null) {
         if (v->type == Type::Array) {
-            budget.take(old.dense(*v).size());
-            for (std::string& id : moleculeIDs(old, old.dense(*v), moleculeID))
+            for (std::string& id : moleculeIDs(old, old.dense(*v), moleculeID, budget, where, trace))
                 slot.molecules->push_back(std::move(id));
         } else {
             skip("molecules", *v);
@@ -210,8 +281,9 @@ json AirSaveImport::storeValues(const AMF3Document& old, const MoleculeID& lookU
         return it->second;
     };
     json out = json::object();
+    Budget budget(trace);
     for (const char* key : {"useSwipes", "previewSwipes", "activeSaveFile", "windowed"})
-        copySetting(old, key, out, trace);
+        copySetting(old, key, out, budget, trace);
     copyWindowSize(old, out, trace);
     out["sfxVolume"] = isTrue(old.find("muteSfx")) ? 0.0 : 1.0;
     out["musicVolume"] = isTrue(old.find("muteMusic")) ? 0.0 : 1.0;
@@ -220,20 +292,25 @@ json AirSaveImport::storeValues(const AMF3Document& old, const MoleculeID& lookU
     if (const AMF3Value* v = old.find("lastCompletedMolecules")) {
         trace.push_back("Applying lastCompletedMolecules");
         if (v->type == Type::List)
-            out["lastCompletedMolecules"] = moleculeIDs(old, old.dense(*v), moleculeID);
+            out["lastCompletedMolecules"] =
+                moleculeIDs(old, old.dense(*v), moleculeID, budget, "older \"lastCompletedMolecules\"", trace);
         else if (v->type != Type::Null)
             trace.push_back(std::string("older \"lastCompletedMolecules\" is ") + kindOf(*v) + "; not carried over");
     }
-    copySetting(old, "multipleSaveFiles", out, trace);
+    copySetting(old, "multipleSaveFiles", out, budget, trace);
 
     json slots = json::array();
     if (const AMF3Value* v = old.find("saveFiles"); v && v->type != Type::Null) {
         if (v->type != Type::List)
             trace.push_back(std::string("older \"saveFiles\" is ") + kindOf(*v) + "; no slot carried over");
-        const std::span<const AMF3Value> stored = old.dense(*v);
-        if (stored.size() > MAX_SLOTS)
-            throw AMF3Error("it holds " + std::to_string(stored.size()) + " save slots");
-        CopyBudget budget(old.valueCount());
+        std::span<const AMF3Value> stored = old.dense(*v);
+        constexpr std::size_t offered = SaveData::SLOT_COUNT;
+        if (stored.size() > offered) {
+            trace.push_back("older \"saveFiles\" holds " + std::to_string(stored.size()) + " slots; the " +
+                            std::to_string(stored.size() - offered) + " past the first " + std::to_string(offered) +
+                            " are not carried over");
+            stored = stored.first(offered);
+        }
         for (std::size_t i = 0; i < stored.size(); ++i) {
             const std::string where = "older save slot " + std::to_string(i);
             if (stored[i].type == Type::Object) {

@@ -13,6 +13,9 @@
 // store keeps it as a JSON object whose members are these fields.
 class SaveData {
 public:
+    // How many save slots the game offers.
+    static constexpr int SLOT_COUNT = 4;
+
     // Completion marks keyed by level identity (non-zero: completed).
     CompletionMarks completed;
     // Map cell of the level button last selected; -1 after a reset.

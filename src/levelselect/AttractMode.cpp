@@ -14,6 +14,7 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/MainMenu.h"
 #include "platform/Assets.h"
@@ -72,6 +73,9 @@ const MoleculeTable& AttractMode::molecules() {
 AttractMode::AttractMode() : content(std::make_shared<platform::Sprite>()) {
     // The title screen reached from here plays its short intro.
     MainMenu::firstTime = false;
+    // Once a run, with the molecule table, the store learns the slot's
+    // molecules, as the credits roll would have stored them.
+    if (!moleculeTable) CongratsScreen::storeMoleculeList();
     molecules();
 
     title = G::makeText(Language::getString("QUORVANE"), 100, Language::getFontThin(), 0xC0C0C0);

@@ -124,13 +124,7 @@ CongratsScreen::CongratsScreen(bool returnToLevelSelect) : returnToLevelSelect(r
     initMolecules();
 
     if (returnToLevelSelect) {
-        if (G::saveData && G::saveData->molecules) moleculeList = *G::saveData->molecules;
-        if (G::so) {
-            G::so->data[STORE_KEY] = moleculeList;
-            // The about pages offer this roll again from what is stored: it
-            // must be on disk even if the program ends during the roll.
-            G::commitSave();
-        }
+        moleculeList = storeMoleculeList();
     } else {
         moleculeList = storedMolecules();
     }
@@ -142,6 +136,18 @@ CongratsScreen::CongratsScreen(bool returnToLevelSelect) : returnToLevelSelect(r
 }
 
 CongratsScreen::~CongratsScreen() = default;
+
+std::vector<std::string> CongratsScreen::storeMoleculeList() {
+    std::vector<std::string> list;
+    if (G::saveData && G::saveData->molecules) list = *G::saveData->molecules;
+    if (G::so) {
+        G::so->data[STORE_KEY] = list;
+        // The about pages offer the roll again from what is stored: it must
+        // be on disk even if the program ends during the roll.
+        G::commitSave();
+    }
+    return list;
+}
 
 void CongratsScreen::layout() {
     const double s = std::min(FP::width, FP::height) / SIZE;

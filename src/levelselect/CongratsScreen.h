@@ -45,6 +45,9 @@ public:
     MusicScene musicScene() const override;
 
     void gotoBonusLevels();
+    // Stores the active slot's molecules as the list the about pages roll
+    // again ("lastCompletedMolecules"), and returns it.
+    static std::vector<std::string> storeMoleculeList();
     // Reads the molecule table into `molecules` and `allMoleculesList`.
     void initMolecules();
     // Places the picture of one molecule at `addPosition`; a key without a

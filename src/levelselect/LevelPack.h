@@ -68,8 +68,9 @@ public:
     // ---- Cursor, camera, opening and leaving (LevelPackUpdate.cpp) ----
     void updateKeyboardButton();
     // Where the keyboard cursor goes from cell (x, y) in direction (dx, dy):
-    // the open button beside it, else the nearest open button on that side;
-    // null when there is none.
+    // the open button beside it, else the nearest open button on that side
+    // that no walk over neighbouring open buttons reaches; null when there
+    // is none.
     std::shared_ptr<LevelButton> nextOpenButton(int x, int y, int dx, int dy) const;
     void updateLevelNameInfo(int level);
     void updateCamera();

@@ -24,6 +24,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
+#include "puzzle/History.h"
 #include "puzzle/ValueTween.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
@@ -42,6 +43,7 @@ constexpr double PICTURE_FADE = 10;
 constexpr double FLIP_HALF = 8;
 constexpr double POP_IN = 20;
 constexpr double WAVE_STEP = 10;
+constexpr int TOUCH_BUTTONS_LAYER = -11;
 
 // A one-shot tween of an image field on the global tweener; the image is
 // held by the tween, so it stays valid whatever happens to its room.
@@ -83,6 +85,19 @@ void LevelPack::comeFrom(const std::shared_ptr<Level>& level) {
     transitioning = true;
     level->fadeOutButtons(true);
     fadeAlpha = 1;
+
+    // The level's touch buttons, when they were shown, stay on screen while
+    // the room fades in.
+    if (level->history && level->history->hasTouchIcons) {
+        const auto& layer = level->history->promptsTouchLayer;
+        const bool shown = layer && layer->visible();
+        for (const auto& button : level->history->buttons) {
+            level->remove(button);
+            if (!shown) continue;
+            button->set_layer(TOUCH_BUTTONS_LAYER);
+            add(button);
+        }
+    }
 
     // The level's texts fade out over the map; the room shows its own name line.
     if (level->nameText && level->nameText->parent()) level->nameText->parent()->removeChild(level->nameText);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "data/LevelData.h"
 #include "data/SaveData.h"
@@ -132,12 +134,25 @@ std::shared_ptr<LevelButton> LevelPack::nextOpenButton(int x, int y, int dx, int
     if (auto next = buttonAt(x + dx, y + dy); next && next->active) return next;
     // Open levels need not touch: a slot that was unlocked, played out of
     // order and locked again keeps islands of solved levels apart from the
-    // start level. The cursor then crosses the gap to the nearest open level
-    // on that side, preferring one straight ahead.
+    // start level. Only such an island, one the cursor cannot walk to from
+    // here, is worth crossing a gap for: the cursor goes to its nearest open
+    // level on that side, preferring one straight ahead.
+    std::vector<const LevelButton*> walkable;
+    std::vector<const LevelButton*> todo;
+    if (const auto here = buttonAt(x, y); here && here->active) todo.push_back(here.get());
+    while (!todo.empty()) {
+        const LevelButton* b = todo.back();
+        todo.pop_back();
+        if (std::find(walkable.begin(), walkable.end(), b) != walkable.end()) continue;
+        walkable.push_back(b);
+        for (const auto& [sx, sy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+            if (const auto next = buttonAt(b->ix + sx, b->iy + sy); next && next->active) todo.push_back(next.get());
+    }
     std::shared_ptr<LevelButton> best;
     int bestScore = 0;
     for (const auto& b : buttons) {
         if (!b || !b->active) continue;
+        if (std::find(walkable.begin(), walkable.end(), b.get()) != walkable.end()) continue;
         const int ahead = (b->ix - x) * dx + (b->iy - y) * dy;
         if (ahead <= 0) continue;
         const int aside = std::abs((b->ix - x) * dy + (b->iy - y) * dx);

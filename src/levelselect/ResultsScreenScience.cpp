@@ -87,12 +87,16 @@ std::string encode(const std::vector<char32_t>& codes) {
 
 // Languages that write "Hydrogen peroxide" rather than "Hydrogen Peroxide":
 // every capital after the first letter, Latin-1 ones included (but not the
-// multiplication sign between them), becomes small.
+// multiplication sign between them), becomes small, and so do Cyrillic ones
+// ("Вода и водород").
 std::string lowerAfterFirst(const std::string& text) {
     std::vector<char32_t> codes = decode(text);
     for (size_t i = 1; i < codes.size(); ++i) {
         const char32_t c = codes[i];
-        if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 222 && c != 215)) codes[i] = c + 32;
+        if ((c >= 'A' && c <= 'Z') || (c >= 192 && c <= 222 && c != 215) || (c >= 0x410 && c <= 0x42F))
+            codes[i] = c + 32;
+        else if (c >= 0x400 && c <= 0x40F) // Ё and the other capitals with marks
+            codes[i] = c + 80;
     }
     return encode(codes);
 }

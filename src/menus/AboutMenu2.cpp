@@ -34,63 +34,42 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 using CreditGroup = AboutMenu2::CreditGroup;
 
-// The translators, by the language code their translation has in the
-// language table. Only languages the game ships are credited.
-struct Translators {
-    const char* code;
-    const char* heading;
-    std::vector<std::string> names;
-};
-
-const std::vector<Translators>& translators() {
-    static const std::vector<Translators> table = {
-        {"fr", "TESSARY_FR", {"Mathis Duret"}},
-        {"de", "TESSARY_DE", {"Lukas Hellwig"}},
-        {"es", "TESSARY_ES", {"Lucía Ferrandis"}},
-        {"ja", "TESSARY_JA", {AboutMenu2::JAPANESE_NAME + " (\u5CA1\u672C\u308A\u3093)"}},
-        {"ko", "TESSARY_KO", {"Min-seo Park"}},
-        {"zh_CN", "TESSARY_ZH_S", {"Zhou Hao", "Chen Xiaoyu"}},
-    };
-    return table;
-}
-
-bool gameHasLanguage(const std::string& code) {
-    for (int i = 0; i < Language::getNumberOfLanguages(); ++i)
-        if (Language::getLanguageCode(i) == code)
-            return true;
-    return false;
-}
-
 std::vector<CreditGroup> teamCredits() {
     auto s = [](const char* id) { return Language::getString(id); };
-    std::vector<CreditGroup> groups = {
+    return {
         {{s("TESSARY_LSLD_1"), s("TESSARY_LSLD_2")}, {"Odile Marchetti"}},
         {{s("TESSARY_HOD")}, {"Bastian Kroll"}},
         {{s("TESSARY_LOCM")}, {"Ines Valcourt"}},
         {{s("TESSARY_LOCTM")}, {"Tomasz Wierzba"}},
         {{s("TESSARY_LOCPM")}, {"Clara Ibsen"}},
+        {{s("TESSARY_FR")}, {"Mathis Duret"}},
+        {{s("TESSARY_IT")}, {"Chiara Bellandi"}},
+        {{s("TESSARY_DE")}, {"Lukas Hellwig"}},
+        {{s("TESSARY_ES")}, {"Lucía Ferrandis"}},
+        {{s("TESSARY_BR")}, {"Rafael Moura", "Beatriz Lacerda", "Caio Tavares"}},
+        {{s("TESSARY_JA")}, {AboutMenu2::JAPANESE_NAME + " (\u5CA1\u672C\u308A\u3093)"}},
+        {{s("TESSARY_KO")}, {"Min-seo Park"}},
+        {{s("TESSARY_RU")}, {"Darya Sokolova"}},
+        {{s("TESSARY_ZH_T")}, {"Lin Yu-ting"}},
+        {{s("TESSARY_ZH_S")}, {"Zhou Hao", "Chen Xiaoyu"}},
     };
-    for (const Translators& t : translators())
-        if (gameHasLanguage(t.code))
-            groups.push_back({{s(t.heading)}, t.names});
-    return groups;
 }
 
-// The groups in two columns, each starting with an empty line and with an
-// empty line between groups; the left column takes groups in order until it
-// holds at least half of all lines.
+// The groups through German's translator stand in the left column, the rest
+// in the middle one.
+constexpr size_t LEFT_GROUPS = 8;
+
+// Each column starts with an empty line and has an empty line between its
+// groups.
 std::pair<std::vector<std::string>, std::vector<std::string>> creditColumns() {
     const std::vector<CreditGroup> groups = teamCredits();
-    size_t total = 0;
-    for (const CreditGroup& g : groups)
-        total += g.headings.size() + g.names.size() + 1;
     std::vector<std::string> left{""}, middle{""};
-    for (const CreditGroup& g : groups) {
-        std::vector<std::string>& column = left.size() * 2 < total + 2 ? left : middle;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        std::vector<std::string>& column = i < LEFT_GROUPS ? left : middle;
         if (column.size() > 1)
             column.push_back("");
-        column.insert(column.end(), g.headings.begin(), g.headings.end());
-        column.insert(column.end(), g.names.begin(), g.names.end());
+        column.insert(column.end(), groups[i].headings.begin(), groups[i].headings.end());
+        column.insert(column.end(), groups[i].names.begin(), groups[i].names.end());
     }
     return {left, middle};
 }
@@ -137,11 +116,13 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     auto [left, middle] = creditColumns();
     const std::string code = Language::getLanguageCode(Language::getLanguageIndex());
     double s = 0.58;
-    if (code == "de") {
+    if (code == "de" || code == "it") {
         // The longest role names of these languages would not fit.
         s = 0.55;
         linebreakList(left);
         linebreakList(middle);
+    } else if (code == "pt_BR") {
+        s = 0.55;
     }
 
     // The 25 lines of the left column are taller than the room below the

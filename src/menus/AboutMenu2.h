@@ -34,8 +34,7 @@ public:
         std::vector<std::string> headings;
         std::vector<std::string> names;
     };
-    // The team in credit order, translators only for the languages the game
-    // ships. The credits roll names the same people.
+    // The team in credit order. The credits roll names the same people.
     static std::vector<CreditGroup> creditGroups();
 
     // The Japanese translator's name in Latin letters; the four Japanese

@@ -65,6 +65,8 @@ struct AppState {
     // whole display by hand (see WindowManager.h).
     bool managed = true;
     bool coversDisplay = false;
+    // The window system is started (see startVideo); close() stops it.
+    bool videoStarted = false;
     // The finger that acts as the pointer: the first one down, until it
     // lifts. Further fingers are ignored, as one pointer is all the game reads.
     std::optional<SDL_FingerID> finger;
@@ -228,8 +230,10 @@ void handleEvent(const SDL_Event& e) {
         handleFinger(e.tfinger);
         break;
     case SDL_MOUSEMOTION:
-        // The mouse that SDL makes up from a finger would be a second copy.
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
+        // The mouse that SDL makes up from a finger would be a second copy,
+        // and while a finger rests on the screen it is the pointer: the
+        // system's pointer, wherever it was left, must not pull it away.
+        if (e.motion.which != SDL_TOUCH_MOUSEID && !s.finger)
             dispatchMouse(MouseEvent::MOUSE_MOVE, e.motion.x, e.motion.y, (e.motion.state & SDL_BUTTON_LMASK) != 0);
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -477,6 +481,92 @@ bool readFlag(const std::string& text, bool& out) {
     return false;
 }
 
+// The drivers that show a window to the player: on the display that
+// DISPLAY or WAYLAND_DISPLAY names. Where neither can be reached SDL falls
+// back to drivers that draw nowhere; the game would then run unseen.
+bool showsWindows(const char* driver) {
+    const std::string name = driver ? driver : "";
+    return name == "x11" || name == "wayland";
+}
+
+// The player chose a driver through SDL's own variable: whatever it is, it
+// is taken as asked.
+bool driverRequested() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && *asked;
+}
+
+// Starts the window system once, on a driver that shows the window; false
+// with the reason for the player when it cannot.
+bool startVideo(std::string& problem) {
+    auto& s = st();
+    if (s.videoStarted)
+        return true;
+    if (!driverRequested() && !Application::hasDisplay()) {
+        problem = Application::NO_DISPLAY;
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        problem = std::string("Cannot start the window system: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverRequested() && !showsWindows(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::string named;
+        if (display && *display)
+            named += "DISPLAY=" + std::string(display);
+        if (wayland && *wayland)
+            named += (named.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+        problem = "No display to open the window on: " + named +
+                  " names no display that can be reached. Start the game from a desktop session.";
+        return false;
+    }
+    s.videoStarted = true;
+    return true;
+}
+
+void stopVideo() {
+    auto& s = st();
+    if (!s.videoStarted)
+        return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    s.videoStarted = false;
+}
+
+// A window asked for (by the command line, say) larger than the display, or
+// placed off it, is brought onto the display it names, as a stored window
+// is: the window system would refuse one too large for it outright.
+void fitOnDisplay(int& width, int& height, std::optional<int>& x, std::optional<int>& y) {
+    SDL_Rect bounds{0, 0, 0, 0};
+    int index = 0;
+    if (x && y) {
+        const SDL_Point corner{*x, *y};
+        index = std::max(0, SDL_GetPointDisplayIndex(&corner));
+    }
+    if (SDL_GetDisplayBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        return;
+    const int w = std::min(width, bounds.w), h = std::min(height, bounds.h);
+    std::optional<int> fx = x, fy = y;
+    if (fx)
+        fx = std::clamp(*fx, bounds.x, bounds.x + bounds.w - w);
+    if (fy)
+        fy = std::clamp(*fy, bounds.y, bounds.y + bounds.h - h);
+    if (w == width && h == height && fx == x && fy == y)
+        return;
+    const auto at = [](const std::optional<int>& px, const std::optional<int>& py) {
+        return px && py ? " at " + std::to_string(*px) + "," + std::to_string(*py) : std::string();
+    };
+    std::cerr << "Application: a window of " << width << "x" << height << at(x, y) << " does not fit the display of "
+              << bounds.w << "x" << bounds.h << "; opening it as " << w << "x" << h << at(fx, fy) << std::endl;
+    width = w;
+    height = h;
+    x = fx;
+    y = fy;
+}
+
 } // namespace
 
 void Application::applyWindowArguments(ApplicationConfig& config) {
@@ -545,16 +635,16 @@ Stage& Application::open(const ApplicationConfig& requested) {
     s.focused = false;
 
     int width = std::max(1, config.width), height = std::max(1, config.height);
-    if (!config.headless && !hasDisplay())
-        throw Error(NO_DISPLAY);
     if (!config.headless) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         // The game's own full-screen keys decide; losing focus must not
         // shrink a full-screen window to an icon.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         bool renderer = detail::WindowPresenter::prefersRenderer();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            throw Error(std::string("Cannot start the window system: ") + SDL_GetError());
+        std::string problem;
+        if (!startVideo(problem))
+            throw Error(problem);
+        fitOnDisplay(width, height, s.config.x, s.config.y);
         Uint32 flags = SDL_WINDOW_SHOWN;
         if (config.resizable)
             flags |= SDL_WINDOW_RESIZABLE;
@@ -576,14 +666,14 @@ Stage& Application::open(const ApplicationConfig& requested) {
         }
         if (!s.window) {
             const std::string why = SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            stopVideo();
             throw Error("Cannot open the window: " + why);
         }
         if (!s.presenter.open(s.window, renderer, config.vsync)) {
             const std::string why = SDL_GetError();
             SDL_DestroyWindow(s.window);
             s.window = nullptr;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            stopVideo();
             throw Error("Cannot draw into the window: " + why);
         }
         if (config.fullscreen && !s.managed)
@@ -677,7 +767,7 @@ void Application::close() {
     if (s.window) {
         detail::closeGamepads();
         SDL_DestroyWindow(s.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        stopVideo();
     }
     s.window = nullptr;
     s.stage.reset();
@@ -740,6 +830,11 @@ void Application::quit(int exitCode) {
 }
 
 bool Application::quitRequested() { return st().quit; }
+
+std::string Application::displayProblem() {
+    std::string problem;
+    return startVideo(problem) ? std::string() : problem;
+}
 
 bool Application::hasDisplay() {
     const char* display = std::getenv("DISPLAY");

@@ -44,7 +44,8 @@ public:
     static int run(const ApplicationConfig& config, const std::function<void(Stage&)>& onReady);
 
     // The same in steps, for tests and tools that drive the loop themselves.
-    // open() throws platform::Error when the window cannot be made.
+    // open() throws platform::Error when the window cannot be made. A window
+    // larger than its display, or placed off it, is fitted onto it.
     static Stage& open(const ApplicationConfig& config);
     // One pass of the loop: window events into the stage, URL completions;
     // then, when a frame is due (or force is set), the due timers, sound
@@ -67,8 +68,14 @@ public:
     // display.
     static void showMessage(const std::string& caption, const std::string& message);
     // A display to open a window on is named (DISPLAY or WAYLAND_DISPLAY).
-    // Without one open() refuses, rather than run with no window to see.
     static bool hasDisplay();
+    // Empty when a window can be opened where the player sees it; else why
+    // not, for the player. The window opens on the display that DISPLAY or
+    // WAYLAND_DISPLAY names, never on one of SDL's drivers that draw
+    // nowhere, unless the player chose a driver through SDL_VIDEODRIVER.
+    // Starts the window system for open(), which refuses in the same way:
+    // rather than run with no window to see.
+    static std::string displayProblem();
     static inline const std::string NO_DISPLAY =
         "No display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set. "
         "Start the game from a desktop session.";

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Error.h"
+#include "platform/PlainFile.h"
 #include "platform/StoreLock.h"
 
 namespace platform {
@@ -185,20 +185,71 @@ namespace {
 // Thrown from the parser's callback to stop at the first level too deep.
 struct TooDeep {};
 
-bool readWhole(const fs::path& file, std::string& text, std::string& problem) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = std::string("cannot be read: ") + std::strerror(errno);
-        return false;
+// Keeps the store file as it is now as <file>.bak, which is always a plain
+// file of our own in the folder: a symbolic link there (never made by us)
+// goes, whatever it named. A store file that is ours alone becomes the
+// backup by a hard link, so it stays in place until the rename that
+// replaces it. One that is a link to a file elsewhere, or that has other
+// names, is copied instead: the backup is never a way into a file outside.
+void keepBackup(const fs::path& file) {
+    fs::path backup = file;
+    backup += ".bak";
+    std::error_code ec;
+    if (fs::is_symlink(backup, ec))
+        fs::remove(backup, ec);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || ::lstat(file.c_str(), &st) != 0)
+        return; // no file, or a link to nothing: nothing to keep
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        fs::remove(backup, ec);
+        fs::create_hard_link(file, backup, ec);
+        if (!ec)
+            return;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        problem = "cannot be read to the end";
-        return false;
+    std::string text, problem;
+    if (!PlainFile::read(file, text, problem)) {
+        report("cannot keep backup " + backup.string() + ": " + file.string() + " " + problem);
+        return;
     }
-    text = s.str();
-    return true;
+    fs::path temp;
+    if (!writeTemporary(file, text, temp, problem)) {
+        if (!temp.empty())
+            fs::remove(temp, ec);
+        report("cannot keep backup " + backup.string() + ": " + problem);
+        return;
+    }
+    fs::rename(temp, backup, ec);
+    if (ec) {
+        report("cannot keep backup " + backup.string() + ": " + ec.message());
+        fs::remove(temp, ec);
+    }
+}
+
+// A store that is a link names a file that is not ours to move: the link
+// goes, and a note of where it pointed takes the set-aside name, so the
+// folder keeps no link out of it and the player can still find what stood
+// there. What the link named stays as it was.
+void replaceLinkWithNote(const fs::path& link, const fs::path& aside, const std::string& problem,
+                         std::error_code& ec) {
+    const fs::path target = fs::read_symlink(link, ec);
+    if (ec)
+        return;
+    const std::string note = link.filename().string() + " was a link to " + target.string() + ", which " + problem +
+                             ". The link was removed; " + target.string() + " was left as it was.\n";
+    fs::path temp;
+    std::string error;
+    if (!writeTemporary(aside, note, temp, error)) {
+        ec = std::make_error_code(std::errc::io_error);
+        return;
+    }
+    fs::rename(temp, aside, ec);
+    if (!ec)
+        fs::remove(link, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        fs::remove(aside, ignored);
+    }
 }
 
 } // namespace
@@ -253,7 +304,7 @@ void SharedObject::load() {
         return;
 
     std::string text, problem;
-    if (readWhole(file, text, problem) && parse(text, data, problem))
+    if (PlainFile::read(file, text, problem) && parse(text, data, problem))
         return;
     loadProblem_ = "store " + file.string() + " " + problem;
 
@@ -266,7 +317,10 @@ void SharedObject::load() {
             aside = file;
             aside += ".bad-" + timestamp() + "-" + std::to_string(n);
         }
-        fs::rename(file, aside, ec);
+        if (fs::is_symlink(fs::symlink_status(file, ec)))
+            replaceLinkWithNote(file, aside, problem, ec);
+        else
+            fs::rename(file, aside, ec);
         if (!ec) {
             movedAside_ = aside.string();
             loadProblem_ += "; moved to " + movedAside_;
@@ -287,12 +341,13 @@ void SharedObject::load() {
     fs::path backup = file;
     backup += ".bak";
     std::string backupText, backupProblem;
-    if (fs::exists(backup, ec) && readWhole(backup, backupText, backupProblem) &&
-        parse(backupText, data, backupProblem)) {
+    if (!fs::exists(backup, ec)) {
+        loadProblem_ += ", starting empty";
+    } else if (PlainFile::read(backup, backupText, backupProblem) && parse(backupText, data, backupProblem)) {
         restoredFromBackup_ = true;
         loadProblem_ += "; starting from the backup " + backup.string();
     } else {
-        loadProblem_ += ", starting empty";
+        loadProblem_ += "; the backup " + backup.string() + " " + backupProblem + ", so starting empty";
     }
     report(loadProblem_);
 }
@@ -320,6 +375,9 @@ bool SharedObject::flush() {
         // Write nothing that the next start could not read back.
         nlohmann::json check;
         std::string problem;
+        if (text.size() > PlainFile::MAX_BYTES)
+            return refuse("not writing " + file.string() + ": the store is larger than " +
+                          PlainFile::sizeText(PlainFile::MAX_BYTES));
         if (!parse(text, check, problem))
             return refuse("not writing " + file.string() + ": the store " + problem);
     }
@@ -332,20 +390,7 @@ bool SharedObject::flush() {
         return refuse(error);
     }
 
-    // Keep the previous file as the backup. A hard link lets the store file
-    // stay in place until the rename below replaces it atomically.
-    if (fs::exists(file, ec)) {
-        fs::path backup = file;
-        backup += ".bak";
-        fs::remove(backup, ec);
-        fs::create_hard_link(file, backup, ec);
-        if (ec) {
-            ec.clear();
-            fs::copy_file(file, backup, fs::copy_options::overwrite_existing, ec);
-            if (ec)
-                report("cannot keep backup " + backup.string() + ": " + ec.message());
-        }
-    }
+    keepBackup(file);
 
     step("rename");
     fs::rename(temp, file, ec);

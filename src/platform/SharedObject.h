@@ -19,13 +19,16 @@ namespace platform {
 //
 // Writing is atomic: a temporary file private to the process (a unique
 // name, created exclusively) is written, flushed and synced, the previous
-// file is kept as <name>.json.bak, and the new one renamed into place, so a
+// file is kept as <name>.json.bak (a plain file of the folder's own, never
+// a link to a file elsewhere), and the new one renamed into place, so a
 // crash leaves either the old or the new store, never half of one. A file
 // that cannot be read as a JSON object is never overwritten: it is moved
 // aside to <name>.json.bad-<timestamp> when the folder allows, reported on
 // standard error and through loadProblem(), and the store starts from the
 // backup when that reads cleanly (whether or not the bad file could be
-// moved), else empty.
+// moved), else empty. The store and its backup are read only as plain
+// files (see PlainFile): a named pipe, a device, a folder or a file larger
+// than PlainFile::MAX_BYTES in their place cannot be read either.
 class SharedObject {
 public:
     // The store of that name, opened once and shared by every caller. The

@@ -6,6 +6,7 @@
 #include <map>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -42,9 +43,20 @@ StoreLock::State StoreLock::acquire(const std::string& file, std::string& proble
         problem = "cannot create " + std::filesystem::path(file).parent_path().string() + ": " + ec.message();
         return State::Unavailable;
     }
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // The lock is a plain file of the folder's own. A link in its place
+    // could make or lock a file anywhere: it is no lock of ours and goes.
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(file.c_str(), flags, 0644);
+    if (fd < 0 && errno == ELOOP && ::unlink(file.c_str()) == 0)
+        fd = ::open(file.c_str(), flags, 0644);
     if (fd < 0) {
         problem = "cannot open " + file + ": " + std::strerror(errno);
+        return State::Unavailable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        problem = "cannot lock " + file + ": it is not a plain file";
         return State::Unavailable;
     }
     struct flock lock {};

@@ -6,8 +6,8 @@
 
 #include "data/CornerPoint.h"
 #include "engine/World.h"
+#include "menus/Button.h"
 
-class Button;
 class LevelData;
 
 namespace net::reruveruz {
@@ -59,6 +59,10 @@ public:
     static void redo();
     static void testLevel();
     static void getShareLink();
+    // The Share button of an editor-only run, with these options for its
+    // colours: a word padded to the height of a cell that copies the link
+    // inside the pointer's own press (the clipboard wants a real gesture).
+    static std::shared_ptr<Button> makeShareButton(Button::Options options = {});
     // The link getShareLink copies.
     static std::string shareLink();
     // Drops the pieces with more walls around them than they allow: bonders

@@ -190,19 +190,21 @@ void Editor::addButtons() {
         buttons[i]->x = static_cast<double>(i) * buttons[i]->width;
 
     if (G::justEditor) {
-        Button::TextPicture share{"Share", 32, Language::getFontMain()};
         Button::Options o;
         o.hoverColor = G::BG_COLOR;
         o.normalColor = 0x202020;
         o.disabledColor = 0xA0A0A0;
-        o.hint = "Get link to level";
-        o.needsMouseEvent = true;
-        // Padded to the height of a cell.
-        const Text measure(share.text, 0, 0,
-                           net::reruveruz::Record::make({{"size", share.size}, {"font", *share.font}}));
-        o.padding = (G::TW - measure.get_height()) / 2.0;
-        auto button = std::make_shared<Button>(share, [] { getShareLink(); }, o);
+        auto button = makeShareButton(o);
         button->x = buttons.back()->x + buttons.back()->width + G::TW;
         buttons.push_back(button);
     }
+}
+
+std::shared_ptr<Button> Editor::makeShareButton(Button::Options options) {
+    Button::TextPicture share{"Share", 32, Language::getFontMain()};
+    options.hint = "Get link to level";
+    options.needsMouseEvent = true;
+    const Text measure(share.text, 0, 0, net::reruveruz::Record::make({{"size", share.size}, {"font", *share.font}}));
+    options.padding = (G::TW - measure.get_height()) / 2.0;
+    return std::make_shared<Button>(share, [] { getShareLink(); }, options);
 }

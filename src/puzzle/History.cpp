@@ -7,6 +7,7 @@
 #include "data/SaveData.h"
 #include "engine/FP.h"
 #include "engine/utils/Input.h"
+#include "menus/Button.h"
 #include "puzzle/Atom.h"
 #include "puzzle/Bonds.h"
 #include "puzzle/Level.h"
@@ -91,8 +92,16 @@ void History::update() {
     dimPrompts();
     if (Input::pressed(std::string("undo"))) queueUndo();
 
+    // The undo key, or on a touch screen a finger kept on the undo button
+    // that it pressed.
     int a = 0;
-    if (Input::check(std::string("undo"))) a = 1;
+    if (Input::check(std::string("undo"))) {
+        a = 1;
+    } else if (G::touchInput && buttons.size() > UNDO_BUTTON && Input::mouseDown) {
+        Button& undo = *buttons[UNDO_BUTTON];
+        if (Button::lastPressed == &undo && undo.collidePoint(undo.x, undo.y, Input::get_mouseX(), Input::get_mouseY()))
+            a = 1;
+    }
     repeatUndo = a != 0 && a * repeatUndo >= 0 ? repeatUndo + a : 0;
 
     if (Input::pressed(std::string("reset"))) queueReset();
@@ -121,7 +130,7 @@ void History::run(Action action) {
 }
 
 void History::undo() {
-    for (TouchButton& b : buttons) b.bouncing = false;
+    for (const auto& b : buttons) b->bouncing = false;
     if (!resetting) saveUndo();
     const rules::HistorySnapshot* s = level.puzzle.undo();
     if (!s) {

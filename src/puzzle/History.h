@@ -17,6 +17,7 @@ class Sprite;
 class TextField;
 } // namespace platform
 
+class Button;
 class Level;
 
 // Undo and reset of the level being played, as the player sees them: the
@@ -28,22 +29,6 @@ class Level;
 class History {
 public:
     enum class Action { Undo, Redo, Reset };
-
-    // A touch button of the level (leave, reset, undo). The clickable
-    // button entity belongs to the menus; until it exists the level keeps
-    // the picture and the state the history sets.
-    struct TouchButton {
-        std::shared_ptr<platform::Bitmap> picture;
-        std::function<void()> callback;
-        std::string hint;
-        std::string hotkey;
-        bool disabled = false;
-        bool active = true;
-        bool bouncing = false;
-        double x = 0;
-        double y = 0;
-        double width = 0;
-    };
 
     explicit History(Level& level);
     ~History();
@@ -101,7 +86,11 @@ public:
     int repeatUndo = 0;
     bool hasTouchIcons = false;
     bool hasKBGamepadIcons = false;
-    std::vector<TouchButton> buttons;
+    // Leave, reset and undo, and in an editor-only run the Share button.
+    std::vector<std::shared_ptr<Button>> buttons;
+    static constexpr size_t LEAVE_BUTTON = 0;
+    static constexpr size_t RESET_BUTTON = 1;
+    static constexpr size_t UNDO_BUTTON = 2;
     std::vector<std::shared_ptr<platform::TextField>> promptsKeyboard;
     std::vector<std::shared_ptr<platform::Sprite>> promptsGamepad;
     std::vector<std::shared_ptr<platform::Bitmap>> promptsGamepadImages;
@@ -118,10 +107,14 @@ public:
 
 private:
     void makePrompts();
+    void removeTouchButtons();
     void run(Action action);
     bool titleIs(const char* a, const char* b = nullptr) const;
 
     int resizeListener_ = 0;
+    // The labels of leave, reset and undo and the names of their keys.
+    std::string labels_[3];
+    std::string keys_[3];
     rules::ResetSchedule resetSchedule_;
     std::size_t resetStep_ = 0;
 };

@@ -4,6 +4,8 @@
 #include "data/game/Language.h"
 #include "engine/FP.h"
 #include "engine/utils/Ease.h"
+#include "engine/graphics/Spritemap.h"
+#include "menus/Button.h"
 #include "platform/Assets.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -12,6 +14,7 @@
 #include "platform/Sprite.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
+#include "puzzle/Editor.h"
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelText.h"
@@ -21,6 +24,7 @@
 #include "shell/InputBinding.h"
 
 using net::reruveruz::FP;
+using net::reruveruz::graphics::Spritemap;
 using net::reruveruz::utils::Ease;
 
 namespace {
@@ -31,14 +35,6 @@ const char* const LABELS[3] = {"UI_LEAVE", "UI_RESET", "UI_UNDO"};
 // Picture scale of a pad button in a new row.
 constexpr double PAD_SCALE = 0.1953125;
 
-std::shared_ptr<platform::BitmapData> cellOf(const platform::BitmapData& sheet, int frame) {
-    const int side = sheet.height();
-    auto cell = std::make_shared<platform::BitmapData>(side, side, true, 0);
-    cell->copyPixels(sheet, platform::Rectangle{double(frame * side), 0, double(side), double(side)},
-                     platform::Point{0, 0});
-    return cell;
-}
-
 void fadeIn(Level& level, const std::shared_ptr<platform::Sprite>& layer) {
     layer->setAlpha(0);
     ValueTween::start(
@@ -48,12 +44,14 @@ void fadeIn(Level& level, const std::shared_ptr<platform::Sprite>& layer) {
 } // namespace
 
 void History::makePrompts() {
-    std::string labels[3];
-    std::string keys[3];
     for (int i = 0; i < 3; ++i) {
-        labels[i] = Language::getString(LABELS[i]);
-        keys[i] = InputBinding::getMappedKeyName(INPUTS[i]);
+        labels_[i] = Language::getString(LABELS[i]);
+        keys_[i] = InputBinding::getMappedKeyName(INPUTS[i]);
     }
+    // The keyboard lines of a test play lead back to the editor; its leave
+    // button still leaves as everywhere.
+    std::string labels[3] = {labels_[0], labels_[1], labels_[2]};
+    std::string keys[3] = {keys_[0], keys_[1], keys_[2]};
     hasTouchIcons = G::touchInput;
     hasKBGamepadIcons = !G::isMobile;
     if (level.id == 0) {
@@ -70,8 +68,7 @@ void History::makePrompts() {
         makeTouchButtons();
         if (FP::stage)
             resizeListener_ = FP::stage->addEventListener(platform::Event::RESIZE, [this](platform::Event&) {
-                promptsTouchLayer->removeChildren();
-                buttons.clear();
+                removeTouchButtons();
                 makeTouchButtons();
             });
     }
@@ -117,28 +114,56 @@ void History::makeTouchButtons() {
     }
     if (!sheet || sheet->height() <= 0) return;
     const int frames[3] = {0, 3, 1};
-    const char* const labelKeys[3] = {"UI_LEAVE", "UI_RESET", "UI_UNDO"};
     Level* target = &level;
-    const std::function<void()> callbacks[3] = {[] { Level::quitLevel(); },
-                                                [target] { target->history->queueReset(); },
-                                                [target] { target->history->queueUndo(); }};
+    const Button::Callback callbacks[3] = {[] { Level::quitLevel(); }, [target] { target->history->queueReset(); },
+                                           [target] { target->history->queueUndo(); }};
+    const double side = sheet->height();
     const double z = std::floor(FP::height / 15.0 + 0.5);
     const double p = std::floor(z * 0.5 + 0.5);
     for (int i = 0; i < 3; ++i) {
-        TouchButton button;
-        button.picture = std::make_shared<platform::Bitmap>(cellOf(*sheet, frames[i]), "auto", true);
-        button.picture->setScaleX(z / sheet->height());
-        button.picture->setScaleY(z / sheet->height());
-        button.callback = callbacks[i];
-        button.hint = Language::getString(labelKeys[i]);
-        button.hotkey = InputBinding::getMappedKeyName(INPUTS[i]);
-        button.width = z + 2 * p;
-        button.x = i == 0 ? 0 : i == 1 ? FP::width - button.width : FP::width - 2 * button.width;
-        button.picture->setX(button.x + p);
-        button.picture->setY(button.y + p);
-        promptsTouchLayer->addChild(button.picture);
-        buttons.push_back(std::move(button));
+        auto picture = std::make_shared<Spritemap>(sheet, sheet->height(), sheet->height());
+        picture->set_frame(frames[i]);
+        picture->smooth = true;
+        picture->scale = z / side;
+        Button::Options options;
+        options.hotkey = keys_[i];
+        options.padding = p;
+        options.hint = labels_[i];
+        auto button = std::make_shared<Button>(picture, callbacks[i], options);
+        button->x = i == 0 ? 0 : i == 1 ? FP::width - button->width : FP::width - 2 * button->width;
+        if (!G::trailerMode) level.add(button);
+        // The level draws itself with display objects: the picture, tinted
+        // by its button, stands in the touch layer.
+        auto bitmap = picture->_bitmap;
+        bitmap->setX(button->x + p);
+        bitmap->setY(button->y + p);
+        bitmap->setScaleX(picture->scale);
+        bitmap->setScaleY(picture->scale);
+        bitmap->setSmoothing(true);
+        promptsTouchLayer->addChild(bitmap);
+        buttons.push_back(button);
     }
+
+    if (G::justEditor && (!G::linkedLevel || G::linkedLevel->empty())) {
+        auto share = Editor::makeShareButton();
+        // A cell's gap to the left of the reset and undo buttons, which
+        // stand at the right edge.
+        share->x = std::min(buttons[1]->x, buttons[2]->x) - G::TW - share->width;
+        level.add(share);
+        auto bitmap = share->image->_bitmap;
+        bitmap->setX(share->x + share->image->x);
+        bitmap->setY(share->y + share->image->y);
+        promptsTouchLayer->addChild(bitmap);
+        buttons.push_back(share);
+    }
+}
+
+void History::removeTouchButtons() {
+    for (const auto& button : buttons) {
+        if (button->image && button->image->_bitmap) promptsTouchLayer->removeChild(button->image->_bitmap);
+        if (button->get_world()) button->get_world()->remove(button);
+    }
+    buttons.clear();
 }
 
 void History::dispose() {
@@ -198,17 +223,8 @@ void History::updateVisibleIcons() {
 
 void History::dimPrompts() {
     const bool nothing = !hasUndo();
-    if (hasTouchIcons) {
-        for (size_t i = 1; i < buttons.size() && i < 3; ++i) buttons[i].disabled = nothing;
-        // The pictures are white: tinted like the menus' buttons, grey at
-        // rest and paler while there is nothing to undo.
-        for (const TouchButton& b : buttons) {
-            if (!b.picture) continue;
-            const uint32_t c = b.disabled ? DIMMED_COLOR : PROMPT_COLOR;
-            const double r = (c >> 16 & 0xFF) / 255.0, g = (c >> 8 & 0xFF) / 255.0, bl = (c & 0xFF) / 255.0;
-            b.picture->setColorTransform(platform::ColorTransform(r, g, bl, 1));
-        }
-    }
+    if (hasTouchIcons)
+        for (size_t i = 1; i < buttons.size() && i < 3; ++i) buttons[i]->disabled = nothing;
     if (!hasKBGamepadIcons) return;
     for (size_t i = 1; i < 3; ++i) {
         if (i < promptsKeyboard.size()) LevelText::setColor(*promptsKeyboard[i], nothing ? DIMMED_COLOR : PROMPT_COLOR);

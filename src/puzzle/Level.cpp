@@ -8,7 +8,9 @@
 #include "data/SaveData.h"
 #include "data/game/Language.h"
 #include "engine/FP.h"
+#include "engine/graphics/Image.h"
 #include "engine/utils/Ease.h"
+#include "menus/Button.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Error.h"
@@ -143,7 +145,7 @@ void Level::build() {
 
     if (id != 0 && history->hasTouchIcons && history->promptsTouchLayer) {
         for (size_t i = G::touchInput ? 1 : 0; i < history->buttons.size(); ++i) {
-            auto picture = history->buttons[i].picture;
+            auto picture = history->buttons[i]->image->_bitmap;
             picture->setAlpha(0);
             ValueTween::start(
                 *this, 0, 1, 15, [picture](double v) { picture->setAlpha(v); }, Ease::quadIn);

@@ -167,11 +167,11 @@ public:
     bool undoAnimating = false;
 
     // ---- Touch play (LevelTouch.cpp) ----
-    // Swipes drive the moves (rather than taps on screen regions).
+    // Played on a touch screen, and there by swipes (rather than taps on
+    // screen regions).
+    static bool touchLayout();
     static bool swipeLayout();
-    // The direction the swipes have chosen and not yet acted on, and the
-    // direction of the step being made (0 once a swipe has let go).
-    int direction = 0;
+    // The direction of the step being made (0 once a swipe has let go).
     int movingDirection = 0;
     // Where the current swipe is measured from; unset until the first press.
     std::optional<platform::Point> mouse;
@@ -179,9 +179,6 @@ public:
     // as if never made.
     void takeBackStep(int updates);
     void afterTakeBack();
-    // On touch devices a tap on a leave, reset or undo button; true when the
-    // press was taken by one.
-    bool tapTouchButtons();
     // A move has ended: the swipe's direction is used up.
     void forgetDirection();
     // Played by taps: the four screen regions a tap moves towards, each

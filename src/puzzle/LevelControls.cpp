@@ -6,10 +6,12 @@
 #include "data/SaveData.h"
 #include "data/game/Language.h"
 #include "engine/FP.h"
+#include "engine/graphics/Image.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
+#include "menus/Button.h"
 #include "platform/Assets.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -102,10 +104,6 @@ void Level::update() {
     }
 
     Input::mouseCursor = "arrow";
-    if (tapTouchButtons()) {
-        MyInput::buttonHeld = true;
-        return;
-    }
     if (results) results->update();
 
     if (!completed) {
@@ -120,6 +118,12 @@ void Level::update() {
     for (const auto& atom : atoms)
         if (atom->thisPlayerBorder) atom->thisPlayerBorder->setRotation(atom->thisPlayerBorder->rotation() - 0.25);
     history->updateVisibleIcons();
+    const auto& buttons = history->buttons;
+    if (history->hasTouchIcons) {
+        if (buttons.size() > History::LEAVE_BUTTON) buttons[History::LEAVE_BUTTON]->update();
+        if (buttons.size() > History::RESET_BUTTON && buttons[History::RESET_BUTTON]->active)
+            buttons[History::RESET_BUTTON]->update();
+    }
     if (history->hasKBGamepadIcons && history->promptsKeyboard.size() > 1 &&
         history->promptsKeyboard[1]->alpha() > 0.99 && pressed("reset"))
         history->queueReset();
@@ -131,9 +135,11 @@ void Level::update() {
         quitLevel();
         return;
     }
-    // On touch devices a tap leaves the results once they have come in.
-    if (G::touchInput && Input::mousePressed && !MyInput::buttonHeld && id != 0 && results &&
-        results->readyToDismiss()) {
+    // On touch devices a tap leaves the results once they have come in,
+    // unless it is on the leave or the reset button.
+    auto over = [&buttons](size_t i) { return i < buttons.size() && buttons[i]->over; };
+    if (G::touchInput && Input::mousePressed && !over(History::LEAVE_BUTTON) && !over(History::RESET_BUTTON) &&
+        id != 0 && results && results->readyToDismiss()) {
         quitLevel();
         return;
     }
@@ -207,11 +213,12 @@ void Level::fadeOutButtons(bool all) {
         keep = slotCompleted(src->md5) && !G::expoMode ? 2 : 1;
     }
     for (size_t i = keep; i < h.buttons.size(); ++i) {
-        History::TouchButton& b = h.buttons[i];
+        Button& b = *h.buttons[i];
         if (!b.active) continue;
         b.active = false;
         b.bouncing = false;
-        fadeOut(b.picture);
+        fadeOut(b.image->_bitmap);
+        if (b.hintGraphic) b.hintGraphic->visible = false;
     }
     for (size_t i = keep; i < h.promptsKeyboard.size(); ++i)
         if (h.promptsKeyboard[i]->alpha() > 0.99) fadeOut(h.promptsKeyboard[i]);

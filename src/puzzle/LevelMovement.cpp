@@ -6,6 +6,7 @@
 #include "data/SaveData.h"
 #include "engine/FP.h"
 #include "engine/utils/Ease.h"
+#include "engine/utils/Input.h"
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
 #include "puzzle/Atom.h"
@@ -23,6 +24,7 @@
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Ease;
+using net::reruveruz::utils::Input;
 
 namespace {
 
@@ -71,18 +73,21 @@ void Level::doMovement() {
     rules::MoveInput::Keys keys;
     keys.pressed = MyInput::pressedDirection;
     keys.held = MyInput::heldDirection;
+    keys.touch = touchLayout();
+    keys.pointerDown = Input::mouseDown;
     if (swipeLayout()) {
-        // A swipe is a press; nothing is held in between.
-        const int before = direction;
-        direction = MyInput::levelMovement(*this, direction);
-        if (direction != before && direction != 0) keys.pressed = direction;
-        keys.held = 0;
+        keys.swipes = true;
+        keys.swiped = MyInput::levelMovement(*this, input.direction());
+        keys.preview = Settings::flag("previewSwipes");
     }
     keys.canMove = canMove;
     keys.resetting = history->resetting || MyInput::snapping;
     keys.repeatMove = G::repeatMove;
     const int direction = input.choose(keys);
-    if (direction == 0) return;
+    if (direction == 0) {
+        if (input.metBlock()) MyInput::canStartNextMove();
+        return;
+    }
     const rules::StepResult& result = puzzle.beginStep(direction);
     if (result.accepted)
         startStep(result);
@@ -112,7 +117,8 @@ void Level::startStep(const rules::StepResult& result) {
     if (result.pushX) Audio::play("pushX");
     if (result.pushY) Audio::play("pushY");
     if (result.turned) Audio::play("turner");
-    if (!G::touchInput) Audio::play(rules::directionX(result.direction) == 0 ? "y" : "x");
+    // A touch screen hears the step when it ends (checkBonds).
+    if (!touchLayout()) Audio::play(rules::directionX(result.direction) == 0 ? "y" : "x");
 
     movementT = 0;
     movingDirection = result.direction;
@@ -125,7 +131,7 @@ void Level::startStep(const rules::StepResult& result) {
             *this, 0, 1, STEP_UPDATES, [self](double v) { self->movementT = v; }, Ease::quadOut,
             [self] { self->checkBonds(); });
     canMove = false;
-    if (G::touchInput) MyInput::borderOff();
+    if (touchLayout()) MyInput::borderOff();
 
     auto pairs = [this](const std::vector<rules::AtomPair>& from) {
         std::vector<AtomPair> out;
@@ -158,10 +164,17 @@ void Level::refuseStep(const rules::StepResult& result) {
         CornerPiece& p = *cornerPieces[static_cast<size_t>(piece)];
         if (p.kind == "rotator") p.highlight = CornerPiece::highlightValue;
     }
+    // On a touch screen the next move may begin at once.
+    if (touchLayout()) MyInput::canStartNextMove();
 }
 
 void Level::checkBonds() {
     if (!initing && !puzzle.stepPending()) return;
+    if (!initing && swipeLayout()) {
+        MyInput::moveDone();
+        const int d = input.lastDirection();
+        Audio::play(d == rules::LEFT || d == rules::RIGHT ? "x" : "y");
+    }
     movementT = 1;
     updatePositions();
     motion.clear();
@@ -187,7 +200,6 @@ void Level::checkBonds() {
         highlightPlayer(true);
     }
     checkCompletion();
-    if (G::touchInput) MyInput::moveDone();
 }
 
 void Level::checkPlayerSwitch() {

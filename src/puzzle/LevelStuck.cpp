@@ -5,11 +5,14 @@
 #include "data/SaveData.h"
 #include "data/game/Language.h"
 #include "engine/FP.h"
+#include "engine/graphics/Image.h"
 #include "engine/utils/Ease.h"
+#include "menus/Button.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
+#include "puzzle/History.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelText.h"
 #include "puzzle/ValueTween.h"
@@ -27,6 +30,8 @@ namespace {
 // Scale of a pad button picture when the prompt is made.
 constexpr double PAD_SCALE = 0.1953125;
 constexpr uint32_t PROMPT_COLOR = 0xA0A0A0;
+// The width the prompt is centred on under a touch button.
+constexpr double TOUCH_BUTTON = 56;
 
 rules::StuckContext context(const Level& level) {
     rules::StuckContext c;
@@ -35,8 +40,6 @@ rules::StuckContext context(const Level& level) {
     c.multipleMolecules = LevelData::isMultipleMolecules(level.id, level.src.get());
     return c;
 }
-
-bool touchLayout() { return G::touchInput && G::touchUIHasPriority; }
 
 } // namespace
 
@@ -140,5 +143,19 @@ void Level::updateStuckPrompt() {
         stuckPrompt->setX((FP::width - w) / 2);
         const double l = std::floor((FP::height - tilesHigh * tileSize) * 0.5 - e + 0.5);
         stuckPrompt->setY(e < l ? 0.75 * l : 0.5 * l);
+        return;
     }
+    // On a touch screen the prompt stands under the button it asks for,
+    // whose picture pulses with it.
+    const auto& buttons = history->buttons;
+    if (buttons.size() <= History::UNDO_BUTTON) return;
+    const size_t under = stuckPromptText->text() == Language::getString("UI_RESET") ? History::RESET_BUTTON
+                                                                                    : History::UNDO_BUTTON;
+    const Button& button = *buttons[under];
+    double x = button.x + (TOUCH_BUTTON - w) * 0.5;
+    if (x + w > FP::width) x = FP::width - w - TOUCH_BUTTON * 0.25;
+    stuckPrompt->setX(x);
+    stuckPrompt->setY(button.y + G::TW * 0.75);
+    for (size_t i : {History::RESET_BUTTON, History::UNDO_BUTTON})
+        buttons[i]->image->_bitmap->setAlpha(i == under && stuckPulsing ? stuckPrompt->alpha() : 1);
 }

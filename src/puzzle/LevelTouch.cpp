@@ -26,12 +26,11 @@ using net::reruveruz::FP;
 using net::reruveruz::utils::Ease;
 using net::reruveruz::utils::Input;
 
-bool Level::swipeLayout() { return G::touchInput && G::touchUIHasPriority && Settings::flag("useSwipes"); }
+bool Level::touchLayout() { return G::touchInput && G::touchUIHasPriority; }
 
-void Level::forgetDirection() {
-    direction = 0;
-    input.clearDirection();
-}
+bool Level::swipeLayout() { return touchLayout() && Settings::flag("useSwipes"); }
+
+void Level::forgetDirection() { input.clearDirection(); }
 
 void Level::takeBackStep(int updates) {
     Level* self = this;
@@ -59,25 +58,6 @@ void Level::afterTakeBack() {
     bonds->formedBonds.clear();
     bonds->doubledBonds.clear();
     bonds->killedBonds.clear();
-}
-
-bool Level::tapTouchButtons() {
-    if (!G::touchInput || !G::touchUIHasPriority || !Input::mousePressed || !history) return false;
-    if (!history->promptsTouchLayer || !history->promptsTouchLayer->visible()) return false;
-    for (size_t i = 0; i < history->buttons.size(); ++i) {
-        const History::TouchButton& b = history->buttons[i];
-        if (!b.picture || !b.picture->parent() || b.picture->alpha() < 0.2) continue;
-        const double size = b.width;
-        if (G::mouseX < b.x || G::mouseX >= b.x + size || G::mouseY < b.y || G::mouseY >= b.y + size) continue;
-        // A disabled button still takes the press, so it moves nothing.
-        if (!b.disabled && b.callback) {
-            Audio::play("x");
-            auto callback = b.callback;
-            callback();
-        }
-        return true;
-    }
-    return false;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "puzzle/Atom.h"
 #include "puzzle/Level.h"
 #include "puzzle/ValueTween.h"
+#include "puzzle/rules/Direction.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
 #include "shell/Settings.h"
@@ -53,15 +54,7 @@ void MyInput::mouseClickListener(platform::Event&) {
 
 void MyInput::mouseUpListener(platform::Event&) { copyPointer(); }
 
-int MyInput::opposite(int keyCode) {
-    switch (keyCode) {
-    case 37: return 39;
-    case 39: return 37;
-    case 38: return 40;
-    case 40: return 38;
-    default: return 0;
-    }
-}
+int MyInput::opposite(int keyCode) { return rules::oppositeDirection(keyCode); }
 
 int MyInput::toDirection(int dx, int dy) {
     if (dx == -1) return 37;
@@ -73,7 +66,6 @@ int MyInput::toDirection(int dx, int dy) {
 
 void MyInput::update() {
     if (!G::touchInput || Input::mouseDown || Input::mouseReleased) copyPointer();
-    if (!Input::mouseDown && !Input::mouseReleased) buttonHeld = false;
 
     // A click into an unfocused window only gives it the focus.
     if (!G::focused && Input::mousePressed) {
@@ -188,7 +180,7 @@ void MyInput::borderOff() { tweenBorder(Atom::playerBorder->scaleX(), 1); }
 void MyInput::reset() {
     pressedDX = pressedDY = heldDX = heldDY = 0;
     pressedDirection = heldDirection = 0;
-    touchActive = snapping = firstMove = snapToPrevState = buttonHeld = false;
+    touchActive = snapping = firstMove = snapToPrevState = false;
     interruptingSnap = interruptingTap = canInterrupt = false;
     sensitiveThreshold = 1;
     lastUpdateTime = 0;

@@ -20,8 +20,8 @@ class Tween;
 // offers the hooks a level calls around its steps. Called first in every
 // update, before the worlds. A static class.
 //
-// Touch devices add tap and swipe paths; this desktop build has no touch
-// layout, so only their flags and hooks exist here.
+// Touch devices (the `touch` launch parameter) add tap and swipe paths
+// (MyInputTouch.cpp).
 class MyInput {
 public:
     static inline int pressedDX = 0;
@@ -40,8 +40,6 @@ public:
     static inline double sensitiveThreshold = 1;
     static inline int lastUpdateTime = 0;
     static inline std::shared_ptr<net::reruveruz::Tween> activeTween;
-    // A level's touch button took the press being held: it moves nothing.
-    static inline bool buttonHeld = false;
 
     // Whether the current world is the campaign map, where a second
     // direction held beside the first alternates with it instead of

@@ -33,21 +33,19 @@ void unit(int direction, int& dx, int& dy) {
     dy = direction == 38 ? -1 : direction == 40 ? 1 : 0;
 }
 
-// Ends a running closing animation at once: its last value and its
-// completion, with `interruptingTap` raised meanwhile.
-void finishClosing(Level& level) {
+// Ends what runs between two swipes at once: the closing animation of a
+// step (made or taken back), an undo, or the short wait after a step before
+// the next may begin. It is cancelled and its own completion runs, with
+// `interruptingTap` raised meanwhile, so that whatever it was leaves the
+// level ready for the next swipe.
+void finishClosing() {
     auto tween = MyInput::activeTween;
     if (!tween || !tween->active) return;
     MyInput::activeTween = nullptr;
-    MyInput::interruptingTap = true;
+    auto complete = tween->complete;
     tween->cancel();
-    if (MyInput::snapToPrevState) {
-        level.movementT = 0;
-        MyInput::afterUndo();
-    } else {
-        level.movementT = 1;
-        level.checkBonds();
-    }
+    MyInput::interruptingTap = true;
+    if (complete) complete();
     MyInput::interruptingTap = false;
 }
 
@@ -56,7 +54,7 @@ void finishClosing(Level& level) {
 int64_t MyInput::now() { return platform::Time::getTimer(); }
 
 int MyInput::levelMovement(Level& level, int direction) {
-    if (Button::lastPressed || buttonHeld) return 0;
+    if (Button::lastPressed) return 0;
     if (!level.mouse) level.mouse = platform::Point(G::mouseClickX, G::mouseClickY);
     int result = direction;
     const bool preview = Settings::flag("previewSwipes");
@@ -68,7 +66,7 @@ int MyInput::levelMovement(Level& level, int direction) {
         firstMove = true;
         lastUpdateTime = static_cast<int>(t);
         if (snapping && activeTween && activeTween->active) {
-            finishClosing(level);
+            finishClosing();
             result = 0;
         }
     }
@@ -97,7 +95,7 @@ int MyInput::levelMovement(Level& level, int direction) {
 
     if (snapping) {
         if (preview && swipe && swipe != level.movingDirection && swipe != opposite(level.movingDirection))
-            finishClosing(level);
+            finishClosing();
         if (Input::mouseReleased) level.movingDirection = 0;
         return result;
     }
@@ -193,7 +191,8 @@ void MyInput::tapDirections(Level& level) {
         heldDX = heldDY = 0;
         touchActive = false;
     }
-    if (!Input::mousePressed || buttonHeld || Button::lastPressed) return;
+    // A press on one of the level's buttons is the button's.
+    if (!Input::mousePressed || level.collidePoint("button", Input::get_mouseX(), Input::get_mouseY())) return;
     touchActive = true;
     double mx = 0, my = 0, t = 0;
     if (G::tapScreenRegions) {

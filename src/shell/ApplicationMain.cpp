@@ -24,10 +24,10 @@ constexpr const char* EXIT_AFTER_FIRST_FRAME = "QUORVANE_EXIT_AFTER_FIRST_FRAME"
 } // namespace
 
 int ApplicationMain::main(int argc, char** argv) {
-    // With no display the game would run unseen and for ever: it ends
-    // before anything is read or written.
-    if (!platform::Application::hasDisplay())
-        platform::Application::fail(platform::Application::NO_DISPLAY);
+    // With no display the game would run unseen and for ever, holding the
+    // save folder: it ends before anything is read or written.
+    if (const std::string problem = platform::Application::displayProblem(); !problem.empty())
+        platform::Application::fail(problem);
     if (alreadyRunning())
         return 0;
     std::vector<std::string> arguments;

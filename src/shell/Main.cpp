@@ -151,12 +151,14 @@ void Main::init() {
         Menu::hasEdited = true;
     // What a solved level shows over itself.
     Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
+    // Ahead of the first world's own resize listeners, which lay out for the
+    // game's size once this one has set it.
+    listened_ = s;
+    resizeListener_ = s->addEventListener(platform::Event::RESIZE, [this](platform::Event&) { onResize(); });
     FP::set_world(chooseFirstWorld());
     // After the first world is chosen: that is when the level pack is read.
     Logger::initCheckAchievements();
 
-    listened_ = s;
-    resizeListener_ = s->addEventListener(platform::Event::RESIZE, [this](platform::Event&) { onResize(); });
     if (G::isDesktop) {
         // Ahead of the engine's own key handling, so the full-screen keys
         // never reach the game.
@@ -172,9 +174,11 @@ void Main::init() {
         addExpoCaptions();
     // The game was sized for the display it expected to fill. When the
     // stage has another size (full screen refused, or the window changed
-    // before the listener was in place), the game follows the stage.
+    // before the listener was in place), the game follows the stage: all of
+    // it, the first world's own listeners too (a resumed level's touch
+    // buttons), so the stage tells of the size as it would of a change.
     if (s->stageWidth() != FP::width || s->stageHeight() != FP::height)
-        onResize();
+        s->dispatchStageEvent(platform::Event::RESIZE);
     if (G::devMode)
         reloadData(true);
 }

@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "data/AMF3SharedObjectParser.h"
 #include "data/AirSaveImport.h"
 #include "data/game/Language.h"
+#include "platform/PlainFile.h"
 #include "platform/Stage.h"
 #include "shell/G.h"
 #include "shell/Main.h"
@@ -27,22 +27,10 @@ constexpr const char* RETRIEVE = "Main.retrieveAirSO";
 
 // The whole file, or an exception saying why not.
 std::vector<std::uint8_t> readWhole(const std::string& path) {
-    std::error_code ec;
-    // Only a plain file: a pipe or device could keep start-up waiting.
-    if (!fs::is_regular_file(path, ec))
-        throw std::runtime_error("not a plain file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot be opened");
-    std::vector<std::uint8_t> bytes(Main::AIR_SO_MAX_BYTES + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        throw std::runtime_error("cannot be read");
-    const auto size = static_cast<std::size_t>(in.gcount());
-    if (size > Main::AIR_SO_MAX_BYTES)
-        throw std::runtime_error("larger than " + std::to_string(Main::AIR_SO_MAX_BYTES) + " bytes");
-    bytes.resize(size);
-    return bytes;
+    std::string text, problem;
+    if (!platform::PlainFile::read(path, text, problem, Main::AIR_SO_MAX_BYTES))
+        throw std::runtime_error("it " + problem);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 } // namespace

@@ -1,6 +1,4 @@
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "platform/Assets.h"
 #include "platform/Clipboard.h"
 #include "platform/Error.h"
+#include "platform/PlainFile.h"
 #include "platform/SharedObject.h"
 #include "shell/G.h"
 #include "shell/Main.h"
@@ -134,16 +133,15 @@ void Main::reloadData(bool keepWorld) {
         return;
     loadingData = true;
     // Read in one go from the working folder: the file the developer edits
-    // beside the game, not the shipped asset.
-    std::ifstream file("all.lvls", std::ios::binary);
-    if (!file) {
-        Trace::line("Main.reloadData", "no \"all.lvls\" in the working folder");
+    // beside the game, not the shipped asset. Only a plain file: a pipe or a
+    // device there must not hold up or swamp the game.
+    std::string text, problem;
+    if (!platform::PlainFile::read("all.lvls", text, problem)) {
+        Trace::line("Main.reloadData", "\"all.lvls\" in the working folder " + problem);
         cancelLoad();
         return;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    parseLevelPack(text.str(), !keepWorld);
+    parseLevelPack(text, !keepWorld);
     loadingData = false;
 }
 

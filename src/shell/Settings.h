@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/SaveData.h"
+
 // Safe reading of the store's settings (G::so->data). A stored file can hold
 // anything (an older version, a hand edit, a broken import), so every
 // reader here answers with a value of the right kind: a value of the wrong
@@ -12,7 +14,7 @@
 class Settings {
 public:
     // How many save slots the save-slot screens offer.
-    static constexpr int SLOT_COUNT = 4;
+    static constexpr int SLOT_COUNT = SaveData::SLOT_COUNT;
 
     // True only for a stored boolean true ("absent reads as false").
     static bool flag(const std::string& key);

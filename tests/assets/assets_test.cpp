@@ -148,9 +148,10 @@ TEST(Assets, FontsRegisterWithTheFamilyOfTheirRole) {
     // collection's first one.
     const std::map<std::string, std::string> cjk = {{"fonts/NotoSansJP-Light.otf", "JP"},
                                                     {"fonts/NotoSansKR-Light.otf", "KR"},
-                                                    {"fonts/NotoSansSC-Light.otf", "SC"}};
+                                                    {"fonts/NotoSansSC-Light.otf", "SC"},
+                                                    {"fonts/NotoSansTC-Light.otf", "TC"}};
     const auto fonts = pathsOfType("font");
-    ASSERT_EQ(fonts.size(), 10u);
+    ASSERT_EQ(fonts.size(), 11u);
     for (const auto& path : fonts) {
         SCOPED_TRACE(path);
         const std::string name = "asset-test:" + path;

@@ -248,7 +248,8 @@ TEST(LanguageTable, DescribesEachLanguage) {
     const std::vector<std::string>& codes = table.at("LOCALE_CODE");
     EXPECT_EQ(codes[0], "en");
     EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size()) << "language codes repeat";
-    const std::set<std::string> families = {"Quicksand", "Nunito", "NotoSansJP", "NotoSansKR", "NotoSansSC"};
+    const std::set<std::string> families = {"Quicksand", "Nunito", "NotoSansJP", "NotoSansKR", "NotoSansSC",
+                                            "NotoSansTC"};
     for (const std::string id : {"LOCALE_FONT", "TITLE_FONT"}) {
         for (const std::string& font : table.at(id)) {
             EXPECT_TRUE(families.count(font)) << id << ": " << font;
@@ -275,7 +276,8 @@ TEST(LanguageTable, HasEveryIdTheGameAsksFor) {
         "CREDITS_MUSIC", "CREDITS_LEVELADVISOR", "CREDITS_PRODUCER", "CREDITS_PELKPORT", "CREDITS_SCIENCEFACTS",
         "CREDITS_MOLECULES", "CREDITS_HELIUM",
         "TESSARY_LOC", "TESSARY_LSLD_1", "TESSARY_LSLD_2", "TESSARY_HOD", "TESSARY_LOCM", "TESSARY_LOCTM",
-        "TESSARY_LOCPM", "TESSARY_FR", "TESSARY_DE", "TESSARY_ES", "TESSARY_JA", "TESSARY_KO", "TESSARY_ZH_S",
+        "TESSARY_LOCPM", "TESSARY_FR", "TESSARY_IT", "TESSARY_DE", "TESSARY_ES", "TESSARY_BR", "TESSARY_JA",
+        "TESSARY_KO", "TESSARY_RU", "TESSARY_ZH_T", "TESSARY_ZH_S",
         "UI_LEAVE", "UI_RESET", "UI_UNDO", "UI_CONTINUE", "UI_SIGILCOMPLETION",
         "ATOM_HELIUM", "ATOM_HYDROGEN", "ATOM_OXYGEN", "ATOM_NITROGEN", "ATOM_CARBON", "ATOM_PHOSPHORUS",
         "ATOM_SULPHUR",

@@ -3,8 +3,10 @@
 // language and in each of the language's fonts, lays out through the game's
 // text path with no character left without a glyph (a box on screen). The
 // game never looks for fonts on the machine, so this holds on every machine.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "data/game/Language.h"
+#include "platform/Assets.h"
 #include "platform/TextField.h"
 #include "shell/G.h"
 
@@ -41,7 +44,7 @@ std::set<std::string> scienceIds() {
 
 // The characters of the texts' fonts' own scripts plus what the game writes
 // around them: arrows of the key names, subscript counts, degrees, dashes.
-const std::string kSymbols = "←↑→↓ H₂O ₀₁₂₃₄₅₆₇₈₉ 37 °C 100 ℃ — “” «» ¡¿ · … 日本語 한국어 简体中文";
+const std::string kSymbols = "←↑→↓ H₂O ₀₁₂₃₄₅₆₇₈₉ 37 °C 100 ℃ — “” «» „“ ¡¿ · … 日本語 한국어 简体中文 繁體中文 Русский";
 
 class TextGlyphs : public ::testing::Test {
 protected:
@@ -67,7 +70,9 @@ protected:
 
 TEST_F(TextGlyphs, EveryRowAndFactDrawsInEveryLanguageWithTheShippedFonts) {
     ASSERT_TRUE(Language::strings.has_value());
-    ASSERT_EQ(Language::getNumberOfLanguages(), 7);
+    std::set<std::string> codes;
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) codes.insert(Language::getLanguageCode(i));
+    EXPECT_EQ(codes, std::set<std::string>({"en", "de", "fr", "it", "es", "pt_BR", "ru", "ja", "ko", "zh_CN", "zh_TW"}));
     const std::set<std::string> science = scienceIds();
     ASSERT_GT(science.size(), 100u);
     for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
@@ -82,6 +87,56 @@ TEST_F(TextGlyphs, EveryRowAndFactDrawsInEveryLanguageWithTheShippedFonts) {
         texts.emplace_back("symbols", kSymbols);
         EXPECT_EQ(undrawable(texts), std::vector<std::string>{});
     }
+}
+
+// The fallback stands in for what a language's own font lacks, but a whole
+// script drawn by it would mix two faces in every line (Cyrillic in DejaVu
+// beside Quicksand's Latin, say): each language's texts, facts included, are
+// drawn by its own fonts alone, character for character, and its title by
+// its title font.
+TEST_F(TextGlyphs, EachLanguagesOwnFontsHaveEveryCharacterOfItsTexts) {
+    // The characters the shipped file of a font role has.
+    auto charset = [](const std::string& font) -> FcCharSet* {
+        for (const Language::FontFile& f : Language::fontFiles()) {
+            if (*f.name != font) continue;
+            int faces = 0;
+            const std::string path = platform::Assets::path(f.path);
+            FcPattern* face = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &faces);
+            FcCharSet* chars = nullptr;
+            if (face && FcPatternGetCharSet(face, FC_CHARSET, 0, &chars) == FcResultMatch) chars = FcCharSetCopy(chars);
+            if (face) FcPatternDestroy(face);
+            return chars;
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
+        Language::setLanguageIndex(i);
+        SCOPED_TRACE(Language::getLanguageCode(i));
+        // The title font sets the game's name alone.
+        const std::vector<std::pair<std::string, bool>> fonts = {
+            {Language::getFontMain(), false}, {Language::getFontThin(), false}, {Language::getFontTitle(), true}};
+        for (const auto& [font, titleOnly] : fonts) {
+            FcCharSet* chars = charset(font);
+            ASSERT_NE(chars, nullptr) << font;
+            std::vector<std::string> lacking;
+            for (const auto& [id, cells] : *Language::strings) {
+                if (titleOnly && id != "QUORVANE") continue;
+                const std::string text = Language::getString(id);
+                const auto* bytes = reinterpret_cast<const FcChar8*>(text.data());
+                for (int at = 0, n = 0; at < static_cast<int>(text.size()); at += n) {
+                    FcChar32 c = 0;
+                    n = FcUtf8ToUcs4(bytes + at, &c, static_cast<int>(text.size()) - at);
+                    ASSERT_GT(n, 0) << id << " is not UTF-8";
+                    char code[16];
+                    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                    if (c != '\n' && !FcCharSetHasChar(chars, c)) lacking.push_back(id + ": " + code + " in " + font);
+                }
+            }
+            FcCharSetDestroy(chars);
+            EXPECT_EQ(lacking, std::vector<std::string>{});
+        }
+    }
+    Language::setLanguage("en");
 }
 
 TEST_F(TextGlyphs, ATextInAFontNobodyShipsIsDrawnWithTheFallback) {

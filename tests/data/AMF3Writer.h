@@ -187,4 +187,18 @@ inline std::vector<std::uint8_t> olderSave() {
     return solFile(w.bytes);
 }
 
+// An older save that grows when it is copied: its 256 slots are one slot by
+// reference, whose user id is 240 KiB long, so that a copy of each would
+// make a store of 60 MiB out of a file of 240 KiB.
+inline std::vector<std::uint8_t> expandingSave() {
+    AMF3Writer w;
+    w.key("saveFiles").array(256).endNamed();
+    const std::uint32_t slot = w.objectsWritten();
+    w.object().key("levelx").integer(2).key("completed").object().key("aaaa").boolean(true).end();
+    w.key("uid").text(std::string(240 * 1024, 'u')).end();
+    for (int i = 1; i < 256; ++i) w.objectRef(slot);
+    w.pad();
+    return solFile(w.bytes);
+}
+
 } // namespace amf3test

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/AMF3Error.h"
 #include "data/AMF3SharedObjectParser.h"
 #include "data/AMF3Writer.h"
 #include "data/AirSaveImport.h"
@@ -148,29 +147,110 @@ TEST(AirSaveImport, ADamagedPartIsSkippedWithATraceLine) {
     EXPECT_NO_THROW(out.dump());
 }
 
-// Slots copy what they refer to; a file whose references would make the
-// copies dwarf it is not a save, and neither is one with endless slots.
-TEST(AirSaveImport, AFileThatWouldGrowOutOfProportionIsRefused) {
-    const auto slotsSharingOneMap = [](std::uint32_t slots, int keys) {
-        AMF3Writer w;
-        w.key("saveFiles").array(slots).endNamed();
-        const std::uint32_t marks = w.objectsWritten() + 1;
-        w.object().key("completed").object();
-        for (int k = 0; k < keys; ++k) w.key("level" + std::to_string(k)).boolean(true);
-        w.end().end();
-        for (std::uint32_t i = 1; i < slots; ++i) w.object().key("completed").objectRef(marks).end();
-        w.pad();
-        return parse(w);
-    };
+// However the older file repeats itself, the import takes no more than a
+// save can hold: the four slots the game offers, texts of a sensible length
+// and, past a store's worth, nothing more; each cut is traced.
+TEST(AirSaveImport, AFileThatWouldGrowOutOfProportionIsCutToASave) {
+    std::string problem;
+    const auto expanding = AMF3SharedObjectParser::parse(amf3test::expandingSave(), problem);
+    ASSERT_TRUE(expanding) << problem;
     std::vector<std::string> trace;
-    EXPECT_EQ(import(slotsSharingOneMap(4, 5000), trace)["saveFiles"].size(), 4u) << "four slots sharing a map";
-    EXPECT_THROW(import(slotsSharingOneMap(6, 5000), trace), AMF3Error);
+    json out = import(*expanding, trace);
+    ASSERT_EQ(out["saveFiles"].size(), 4u);
+    for (const json& slot : out["saveFiles"]) {
+        EXPECT_EQ(slot["levelx"], 2);
+        EXPECT_EQ(slot["completed"], json({{"aaaa", true}}));
+        EXPECT_TRUE(slot["uid"].is_null()) << "an identifier, not a book";
+    }
+    EXPECT_LT(out.dump(1, '\t').size(), 64u * 1024);
+    const std::vector<std::string> cuts = {
+        "older \"saveFiles\" holds 256 slots; the 252 past the first 4 are not carried over",
+        "older save slot 0: \"uid\" is longer than 64 bytes; not carried over",
+        "older save slot 1: \"uid\" is longer than 64 bytes; not carried over",
+        "older save slot 2: \"uid\" is longer than 64 bytes; not carried over",
+        "older save slot 3: \"uid\" is longer than 64 bytes; not carried over",
+    };
+    EXPECT_EQ(trace, cuts);
 
-    AMF3Writer many;
-    many.key("saveFiles").array(AirSaveImport::MAX_SLOTS + 1).endNamed();
-    for (std::size_t i = 0; i <= AirSaveImport::MAX_SLOTS; ++i) many.null();
-    many.pad();
-    EXPECT_THROW(import(parse(many), trace), AMF3Error);
+    // Four slots sharing one map of far more marks than there are levels:
+    // the marks stop where a store's worth of room ends, in file order.
+    AMF3Writer w;
+    w.key("saveFiles").array(4).endNamed();
+    const std::uint32_t marks = w.objectsWritten() + 1;
+    w.object().key("completed").object();
+    for (int k = 0; k < 5000; ++k) w.key(std::to_string(100000 + k)).boolean(true);
+    w.key(std::string(65, 'k')).boolean(true);
+    w.end().end();
+    for (int i = 1; i < 4; ++i) w.object().key("completed").objectRef(marks).end();
+    w.pad();
+    trace.clear();
+    out = import(parse(w), trace);
+    EXPECT_LT(out.dump(1, '\t').size(), 64u * 1024);
+    const std::size_t first = out["saveFiles"][0]["completed"].size();
+    EXPECT_GT(first, 1000u);
+    EXPECT_TRUE(out["saveFiles"][3]["completed"].empty()) << "no room left";
+    EXPECT_EQ(trace, (std::vector<std::string>{"older save holds more than 56 KiB of texts; the rest is not "
+                                               "carried over"}));
+    EXPECT_EQ(out["saveFiles"][0]["completed"].begin().key(), "100000");
+
+    // Texts longer than any the older version stored are left out where
+    // they stand; the rest around them comes over.
+    AMF3Writer t;
+    const std::string book(65, 'b');
+    t.key("useSwipes").text(book).pad();
+    t.key("lastCompletedMolecules").array(2).endNamed().text(book).text("Water").pad();
+    t.key("saveFiles").array(1).endNamed();
+    t.object().key("hydrogen").object().key(book).boolean(true).key(std::string(64, 'g')).boolean(true).end();
+    t.key("molecules").array(2).endNamed().text("Water").text(book).end();
+    t.pad();
+    trace.clear();
+    out = import(parse(t), trace);
+    EXPECT_FALSE(out.contains("useSwipes"));
+    EXPECT_EQ(out["lastCompletedMolecules"], json({"MOLECULE_WATER"}));
+    EXPECT_EQ(out["saveFiles"][0]["hydrogen"], json({{std::string(64, 'g'), true}}));
+    EXPECT_EQ(out["saveFiles"][0]["molecules"], json({"MOLECULE_WATER"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         "older \"useSwipes\" is a text longer than 64 bytes; not carried over",
+                         "Applying lastCompletedMolecules",
+                         "older \"lastCompletedMolecules\": 1 molecule name longer than 64 bytes; not carried over",
+                         "older save slot 0: 1 \"hydrogen\" key longer than 64 bytes; not carried over",
+                         "older save slot 0: 1 molecule name longer than 64 bytes; not carried over",
+                     }));
+}
+
+// A whole save of the older version, every level of four slots solved with
+// every molecule made, comes over complete.
+TEST(AirSaveImport, AFullSaveFitsWhole) {
+    AMF3Writer w;
+    w.key("lastCompletedMolecules").array(80).endNamed();
+    for (int m = 0; m < 80; ++m) w.text("Water");
+    w.pad();
+    w.key("saveFiles").array(4).endNamed();
+    for (int slot = 0; slot < 4; ++slot) {
+        w.object().key("uid").text("player-" + std::string(32, 'a'));
+        for (const char* field : {"completed", "hydrogen"}) {
+            w.key(field).object();
+            for (int level = 0; level < (field[0] == 'c' ? 200 : 20); ++level) {
+                std::string md5 = std::to_string(slot) + "-" + std::to_string(level);
+                md5.resize(32, 'f');
+                w.key(md5).boolean(true);
+            }
+            w.end();
+        }
+        w.key("molecules").array(80).endNamed();
+        for (int m = 0; m < 80; ++m) w.text("Ammonia");
+        w.end();
+    }
+    w.pad();
+    std::vector<std::string> trace;
+    const json out = import(parse(w), trace);
+    EXPECT_EQ(trace, std::vector<std::string>{"Applying lastCompletedMolecules"});
+    for (const json& slot : out["saveFiles"]) {
+        EXPECT_EQ(slot["completed"].size(), 200u);
+        EXPECT_EQ(slot["hydrogen"].size(), 20u);
+        EXPECT_EQ(slot["molecules"].size(), 80u);
+    }
+    EXPECT_EQ(out["lastCompletedMolecules"].size(), 80u);
 }
 
 TEST(AirSaveImport, EachMoleculeNameIsLookedUpOnce) {

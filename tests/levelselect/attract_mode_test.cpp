@@ -7,6 +7,7 @@
 #include "puzzle/Atom.h"
 
 using namespace expotest;
+using nlohmann::json;
 
 namespace {
 
@@ -122,6 +123,21 @@ TEST_F(ExpoTest, ATableWithNothingToShowLeavesTheTitleAlone) {
         EXPECT_EQ(world->content->parent(), G::content.get()) << "the title and the prompt show";
         EXPECT_EQ(G::content->numChildren(), 1);
     }
+}
+
+// The first attract mode of a run stores the active slot's molecules as
+// the list the about pages roll again; later ones in the run do not.
+TEST_F(ExpoTest, TheFirstAttractModeOfARunStoresTheSlotsMolecules) {
+    writeStore({{"windowed", true},
+                {"saveFiles", json::array({{{"molecules", {WATER, AMMONIA}}}})},
+                {"activeSaveFile", 0}});
+    startExpo();
+    ASSERT_TRUE(attract());
+    EXPECT_EQ(readStore()["lastCompletedMolecules"], json({WATER, AMMONIA})) << "written to disk";
+
+    G::saveData->molecules = std::vector<std::string>{METHANE};
+    enter(std::make_shared<AttractMode>());
+    EXPECT_EQ(G::so->data["lastCompletedMolecules"], json({WATER, AMMONIA})) << "once a run";
 }
 
 TEST_F(ExpoTest, AnyKeyFadesOutToTheTitleScreen) {

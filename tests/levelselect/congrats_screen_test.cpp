@@ -136,29 +136,66 @@ TEST_F(Credits, ThePlayersMoleculesComeInTheirOrderAndHeliumOnceAtTheEnd) {
     }
 }
 
-TEST_F(Credits, EveryCreditIsInThePlayersLanguageAndTheTranslatorsAreThoseOfTheGamesLanguages) {
+TEST_F(Credits, TheRollHasFortyFiveEntriesInOrderInThePlayersLanguageWithTheSameNamesInEach) {
     startDone({});
+    // Each entry after the first: a spacer, then the headings and how many
+    // names follow them (-1: the company's name instead).
+    struct Entry {
+        std::vector<std::string> headings;
+        int names;
+    };
+    const std::vector<Entry> order = {
+        {{"CREDITS_MUSIC"}, 1}, {{"CREDITS_LEVELADVISOR"}, 1}, {{"CREDITS_PRODUCER"}, 1},
+        {{"CREDITS_PELKPORT"}, 1}, {{"CREDITS_SCIENCEFACTS"}, 5}, {{"TESSARY_LOC"}, -1},
+        {{"TESSARY_LSLD_1", "TESSARY_LSLD_2"}, 1}, {{"TESSARY_HOD"}, 1}, {{"TESSARY_LOCM"}, 1},
+        {{"TESSARY_LOCTM"}, 1}, {{"TESSARY_LOCPM"}, 1}, {{"TESSARY_FR"}, 1}, {{"TESSARY_IT"}, 1},
+        {{"TESSARY_DE"}, 1}, {{"TESSARY_ES"}, 1}, {{"TESSARY_BR"}, 3}, {{"TESSARY_JA"}, 1},
+        {{"TESSARY_KO"}, 1}, {{"TESSARY_RU"}, 1}, {{"TESSARY_ZH_T"}, 1}, {{"TESSARY_ZH_S"}, 2},
+        {{"CREDITS_MOLECULES"}, 0}};
+    std::vector<std::string> firstNames;
     for (int i = 0; i < Language::getNumberOfLanguages(); ++i) {
         Language::setLanguageIndex(i);
         SCOPED_TRACE(Language::getLanguageCode(i));
         const std::vector<std::string> entries = CongratsScreen::creditEntries();
-        for (const std::string& entry : entries) EXPECT_EQ(entry.find('?'), std::string::npos) << entry;
-        EXPECT_EQ(entries.front(), s("ABOUT_TEXT1") + "\n" + s("ABOUT_TEXT2"));
-        EXPECT_EQ(entries[2], s("CREDITS_MUSIC") + "\nJuno K.");
-        EXPECT_EQ(entries.back(), s("CREDITS_MOLECULES"));
-        for (size_t k = 1; k + 1 < entries.size(); k += 2) EXPECT_EQ(entries[k], " ") << "a spacer between entries";
-        // The localisation team, as its page credits it.
-        const auto team = AboutMenu2::creditGroups();
-        ASSERT_EQ(entries.size(), 13 + 2 * team.size() + 2);
-        EXPECT_EQ(entries[12], s("TESSARY_LOC") + "\nTessary Studios");
-        EXPECT_EQ(entries[14], s("TESSARY_LSLD_1") + "\n" + s("TESSARY_LSLD_2") + "\nOdile Marchetti");
-        size_t translators = 0;
-        for (const char* code : {"FR", "DE", "ES", "JA", "KO", "ZH_S"})
-            translators += static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const std::string& e) {
-                return e.starts_with(s(std::string("TESSARY_") + code) + "\n");
-            }));
-        EXPECT_EQ(translators, 6u) << "one entry for each language the game has besides English";
+        ASSERT_EQ(entries.size(), 45u);
+        EXPECT_EQ(entries[0], s("ABOUT_TEXT1") + "\n" + s("ABOUT_TEXT2"));
+        std::vector<std::string> names;
+        for (size_t k = 0; k < order.size(); ++k) {
+            const std::string& spacer = entries[2 * k + 1];
+            const std::string& entry = entries[2 * k + 2];
+            SCOPED_TRACE(entry);
+            EXPECT_EQ(spacer, " ");
+            std::string headings;
+            for (const std::string& id : order[k].headings) headings += (headings.empty() ? "" : "\n") + s(id);
+            ASSERT_TRUE(entry.starts_with(headings));
+            std::vector<std::string> lines;
+            for (size_t at = headings.size(); at < entry.size();) {
+                ASSERT_EQ(entry[at], '\n');
+                const size_t end = std::min(entry.find('\n', at + 1), entry.size());
+                lines.push_back(entry.substr(at + 1, end - at - 1));
+                at = end;
+            }
+            if (order[k].names < 0) {
+                EXPECT_EQ(lines, std::vector<std::string>{"Tessary Studios"});
+                continue;
+            }
+            EXPECT_EQ(lines.size(), static_cast<size_t>(order[k].names));
+            for (const std::string& name : lines) EXPECT_FALSE(name.empty() || name.find('?') != std::string::npos);
+            names.insert(names.end(), lines.begin(), lines.end());
+        }
+        // People's names are not translated.
+        if (firstNames.empty()) firstNames = names;
+        EXPECT_EQ(names, firstNames);
     }
+    // The Japanese translator: the name in Latin letters, then in four
+    // Japanese characters in parentheses, which the roll sets in a Japanese font.
+    const auto japanese = std::find_if(firstNames.begin(), firstNames.end(), [](const std::string& name) {
+        return name.starts_with(AboutMenu2::JAPANESE_NAME);
+    });
+    ASSERT_NE(japanese, firstNames.end());
+    EXPECT_EQ(AboutMenu2::JAPANESE_NAME.size(), 11u);
+    EXPECT_EQ(japanese->substr(11, 2), " (");
+    EXPECT_EQ(japanese->size(), 11 + 2 + 4 * 3 + 1) << "four characters of three bytes each";
     Language::setLanguage("en");
 }
 

@@ -101,6 +101,32 @@ TEST_F(Relock, EveryOpenLevelIsShownAndReachableAfterALevelSolvedOutOfOrder) {
     EXPECT_EQ(unreachableOpenLevels(), std::set<int>{});
 }
 
+// On a map whose open levels all touch, a step towards an empty cell or a
+// locked level goes nowhere: from HANDSHAKE, with the first two levels
+// solved, down is refused, though open levels lie further down and to the
+// side, within a walk over open neighbours.
+TEST_F(Relock, OnAnOrdinaryMapAStepTowardsAGapIsRefusedWithoutSound) {
+    startCampaign(shippedFile("levels/all.lvls"));
+    complete(levelNamed("LET'S GO"));
+    complete(levelNamed("TOGETHER"));
+    openMap();
+    update(240);
+    LevelPack& r = room();
+    const LevelButton& handshake = *r.buttons.at(static_cast<size_t>(levelNamed("HANDSHAKE")));
+    ASSERT_TRUE(handshake.active);
+    const platform::Point at(handshake.ix, handshake.iy);
+    LevelPack::keyboardPosition(1) = at;
+    r.updateKeyboardButton();
+    tap(leveltest::DOWN);
+    EXPECT_EQ(LevelPack::keyboardPosition(1).x, at.x);
+    EXPECT_EQ(LevelPack::keyboardPosition(1).y, at.y);
+    EXPECT_EQ(LevelPack::keyboardSelected.get(), &handshake);
+
+    // A step onto the open neighbour goes.
+    tap(leveltest::LEFT);
+    EXPECT_EQ(LevelPack::keyboardPosition(1).x, at.x - 1);
+}
+
 // Any scattering of solved levels over the shipped map leaves every open
 // level within the cursor's reach.
 TEST_F(Relock, TheCursorReachesEveryOpenLevelWhereverTheSolvedLevelsLie) {

@@ -51,6 +51,32 @@ TEST_F(Return, ThePictureFliesHomeThenTheNeighbourInTheGroupFlipsOpen) {
     EXPECT_TRUE(r.transitioning);
 }
 
+// A level whose touch buttons show (an editor-only run here) hands them to
+// the room, which keeps them over its fade-in; hidden ones just leave.
+TEST_F(Return, TheLevelsShownTouchButtonsStayOnScreenWhileTheRoomFadesIn) {
+    writeAsset("images/buttons.png", shelltest::readFile(shelltest::builtAssets() / "images/buttons.png"));
+    startCampaign(smallCampaign());
+    G::justEditor = true;
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        G::touchUIHasPriority = shown;
+        auto played = std::make_shared<Level>(nullptr, 1);
+        open(played);
+        const auto buttons = played->history->buttons;
+        ASSERT_EQ(buttons.size(), 4u) << "leave, reset, undo and Share";
+        complete(1);
+        LevelPack::keyboardPosition(1) = platform::Point(0, 0);
+        openMap(played);
+        for (const auto& b : buttons) {
+            EXPECT_NE(b->get_world(), played.get());
+            EXPECT_EQ(b->get_world(), shown ? static_cast<net::reruveruz::World*>(&room()) : nullptr);
+            if (shown) {
+                EXPECT_EQ(b->get_layer(), -11);
+            }
+        }
+    }
+}
+
 TEST_F(Return, ADoorRevealsTheNextGroupInAWave) {
     startCampaign(smallCampaign());
     complete(1), complete(2);

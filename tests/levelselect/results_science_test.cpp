@@ -30,21 +30,22 @@ const char* SCIENCE = "H2: MOLECULE_HYDROGEN [HH]\n"
                       "He: MOLECULE_HELIUM\n"
                       "FACT_HELIUM_1\n";
 
-// English writes "Hydrogen peroxide", the second language keeps capitals.
-const char* LANGUAGES = "LOCALE_CODE\ten\tde\n"
-                        "LOCALE_NAME\tEnglish\tDeutsch\n"
-                        "MOLECULE_WATER\tWater\tWasser\n"
-                        "MOLECULE_HYDROGEN\tHydrogen\tWasserstoff\n"
-                        "MOLECULE_HYDROGEN_PEROXIDE\tHydrogen Peroxide\tWasserstoffperoxid\n"
-                        "MOLECULE_AMMONIA\tAmmonia\tAmmoniak\n"
-                        "MOLECULE_OXYGEN\tOxygen\tSauerstoff\n"
-                        "MOLECULE_ECLAIR\tÉCLAIR ÀB×C\tÉCLAIR ÀB×C\n"
-                        "MOLECULE_ERROR\tMystery Molecule\tRätselhaftes Molekül\n"
-                        "MOLECULE_MULTI2\t$1 and $2\t$1 und $2\n"
-                        "MOLECULE_MULTI3\t$1, $2 and $3\t$1, $2 und $3\n"
-                        "MOLECULE_MULTIANDHYDROGEN2\t$1, plus $2\t$1, dazu $2\n"
-                        "MOLECULE_MULTIANDHYDROGEN3\t$1 and $2, plus $3\t$1 und $2, dazu $3\n"
-                        "MOLECULE_MULTI_LOWERCASE\tYES\tNO\n";
+// English writes "Hydrogen peroxide", the second language keeps capitals,
+// the third lowers Cyrillic ones.
+const char* LANGUAGES = "LOCALE_CODE\ten\tde\tru\n"
+                        "LOCALE_NAME\tEnglish\tDeutsch\tРусский\n"
+                        "MOLECULE_WATER\tWater\tWasser\tВода\n"
+                        "MOLECULE_HYDROGEN\tHydrogen\tWasserstoff\tВодород\n"
+                        "MOLECULE_HYDROGEN_PEROXIDE\tHydrogen Peroxide\tWasserstoffperoxid\tПероксид Водорода\n"
+                        "MOLECULE_AMMONIA\tAmmonia\tAmmoniak\tАммиак\n"
+                        "MOLECULE_OXYGEN\tOxygen\tSauerstoff\tКислород\n"
+                        "MOLECULE_ECLAIR\tÉCLAIR ÀB×C\tÉCLAIR ÀB×C\tЁЖИК ЯЁ ЀЏ\n"
+                        "MOLECULE_ERROR\tMystery Molecule\tRätselhaftes Molekül\tЗагадочная молекула\n"
+                        "MOLECULE_MULTI2\t$1 and $2\t$1 und $2\t$1 и $2\n"
+                        "MOLECULE_MULTI3\t$1, $2 and $3\t$1, $2 und $3\t$1, $2 и $3\n"
+                        "MOLECULE_MULTIANDHYDROGEN2\t$1, plus $2\t$1, dazu $2\t$1, а ещё $2\n"
+                        "MOLECULE_MULTIANDHYDROGEN3\t$1 and $2, plus $3\t$1 und $2, dazu $3\t$1 и $2, а ещё $3\n"
+                        "MOLECULE_MULTI_LOWERCASE\tYES\tNO\tYES\n";
 
 class ResultsScience : public ::testing::Test {
 protected:
@@ -153,6 +154,10 @@ TEST_F(ResultsScience, TitlesJoinSeveralMoleculesAndFollowTheLanguagesCapitals) 
         {"en", "MOLECULE_WATER", "H2O, H2O", "Water", -1},
         {"en", "MOLECULE_ERROR_WHATEVER", "H2O", "Mystery molecule", -1},
         {"de", "MOLECULE_ERROR", std::nullopt, "Rätselhaftes Molekül", -1},
+        {"ru", "MOLECULE_HYDROGEN_PEROXIDE", "H2O2", "Пероксид водорода: H2O2", 19},
+        {"ru", "MOLECULE_WATER.MOLECULE_AMMONIA", std::nullopt, "Вода и аммиак", -1},
+        {"ru", "MOLECULE_WATER.MOLECULE_OXYGEN.MOLECULE_HYDROGEN", std::nullopt, "Вода и кислород, а ещё водород", -1},
+        {"ru", "MOLECULE_ECLAIR", std::nullopt, "Ёжик яё ѐџ", -1},
     };
     for (const TitleCase& c : cases) {
         SCOPED_TRACE(c.name + " in " + c.language);

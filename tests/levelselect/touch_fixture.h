@@ -3,12 +3,16 @@
 // A running game started as on a tablet (the "touch" launch parameter),
 // with the touch level map and a synthetic finger (the mouse) to drive it.
 
+#include <SDL.h>
+
+#include <filesystem>
 #include <string>
 
 #include "levelselect/LevelSelect.h"
 #include "levelselect/levelselect_fixture.h"
 #include "menus/Button.h"
 #include "menus/MainMenu.h"
+#include "platform/Application.h"
 #include "platform/Bitmap.h"
 #include "platform/MouseEvent.h"
 #include "platform/Sprite.h"
@@ -87,6 +91,96 @@ protected:
         const double s = touchMap().buttonSize;
         return {b->bitmap->x() + s / 2 + touchMap().sprite->x(), b->bitmap->y() + s / 2 + touchMap().sprite->y()};
     }
+};
+
+// The game as a player on a tablet meets it: a real window on the display,
+// started with `touch` and driven by finger events alone, which go through
+// the window system's event queue like real ones.
+class FingerWindow : public TouchTest {
+protected:
+    void TearDown() override {
+        closeWindow();
+        TouchTest::TearDown();
+    }
+
+    // With `shipped`, the game reads the assets built beside the tests (the
+    // shipped campaign); otherwise the test's own asset folder.
+    void openWindow(int width, int height, bool shipped = true) {
+        if (shipped) {
+            platform::Assets::setRoot(std::filesystem::current_path().string());
+            LevelData::assetFolder = std::filesystem::current_path().string();
+        }
+        platform::ApplicationConfig config;
+        config.title = "Quorvane";
+        config.width = width;
+        config.height = height;
+        config.resizable = false;
+        platform::Stage& window = platform::Application::open(config);
+        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+        width_ = width;
+        height_ = height;
+    }
+
+    void closeWindow() {
+        // A test that stopped with a finger down lifts it.
+        if (stage) finger(SDL_FINGERUP, 0, 0);
+        stage.reset();
+        platform::Application::close();
+    }
+
+    // The game started as on a tablet in the open window, focused, in its
+    // window rather than full screen.
+    void startTouch(const std::vector<std::string>& arguments = {"touch=1"}) {
+        main = &startGame(arguments, width_, height_);
+        advance(20);
+        if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
+        stage->setDisplayState("normal");
+        mainRunsMyInput = true;
+    }
+
+    // One finger event into the window's queue, then the pass of the loop
+    // that hands it to the stage.
+    void finger(Uint32 type, double x, double y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = static_cast<float>(x / width_);
+        e.tfinger.y = static_cast<float>(y / height_);
+        e.tfinger.pressure = 1;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        platform::Application::step();
+        // Other tests' windows on the same display may take the focus; the
+        // game on a tablet has it, and a touch into an unfocused window
+        // would only give it back.
+        if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
+    }
+
+    void tapAt(double x, double y) {
+        finger(SDL_FINGERDOWN, x, y);
+        update();
+        finger(SDL_FINGERUP, x, y);
+        update();
+    }
+
+    // A swipe of `length` pixels from the middle of the screen in a
+    // direction (key code), one movement per update, then the finger lifts
+    // and the move finishes.
+    void swipe(int direction, double length = 60) {
+        const double dx = direction == 37 ? -1 : direction == 39 ? 1 : 0;
+        const double dy = direction == 38 ? -1 : direction == 40 ? 1 : 0;
+        const double x0 = width_ / 2.0, y0 = height_ / 2.0;
+        finger(SDL_FINGERDOWN, x0, y0);
+        update();
+        for (int i = 1; i <= 6; ++i) {
+            finger(SDL_FINGERMOTION, x0 + dx * length * i / 6, y0 + dy * length * i / 6);
+            update();
+        }
+        finger(SDL_FINGERUP, x0 + dx * length, y0 + dy * length);
+        update(25);
+    }
+
+    int width_ = 0, height_ = 0;
 };
 
 // A long first group: `count` levels in one row, group A, start level 1.

@@ -1,10 +1,6 @@
-#include <SDL.h>
-
 #include <cstdlib>
-#include <filesystem>
 
 #include "levelselect/touch_fixture.h"
-#include "platform/Application.h"
 #include "platform/SharedObject.h"
 #include "shell/Settings.h"
 
@@ -12,35 +8,8 @@ using namespace touchtest;
 
 namespace {
 
-// The game as a player on a tablet meets it: a real window on the display,
-// the shipped campaign, started with `touch` and driven by finger events
-// alone, which go through the window system's event queue like real ones.
-class TouchWindow : public TouchTest {
+class TouchWindow : public FingerWindow {
 protected:
-    void TearDown() override {
-        closeWindow();
-        TouchTest::TearDown();
-    }
-
-    void openWindow(int width, int height) {
-        platform::Assets::setRoot(std::filesystem::current_path().string());
-        LevelData::assetFolder = std::filesystem::current_path().string();
-        platform::ApplicationConfig config;
-        config.title = "Quorvane";
-        config.width = width;
-        config.height = height;
-        config.resizable = false;
-        platform::Stage& window = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
-        width_ = width;
-        height_ = height;
-    }
-
-    void closeWindow() {
-        stage.reset();
-        platform::Application::close();
-    }
-
     // A new run on the same store, in a new window.
     void restart(const nlohmann::json& store) {
         closeWindow();
@@ -48,52 +17,9 @@ protected:
         TouchTest::SetUp();
         writeStore(store);
         openWindow(width_, height_);
-        main = &startGame({"touch=1"}, width_, height_);
-        advance(20);
-        if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
-        stage->setDisplayState("normal");
+        startTouch();
         update(10);
     }
-
-    // One finger event into the window's queue, then the pass of the loop
-    // that hands it to the stage.
-    void finger(Uint32 type, double x, double y) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = 1;
-        e.tfinger.fingerId = 7;
-        e.tfinger.x = static_cast<float>(x / width_);
-        e.tfinger.y = static_cast<float>(y / height_);
-        e.tfinger.pressure = 1;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-        platform::Application::step();
-    }
-
-    void tapAt(double x, double y) {
-        finger(SDL_FINGERDOWN, x, y);
-        update();
-        finger(SDL_FINGERUP, x, y);
-        update();
-    }
-
-    // A swipe of `length` pixels from the middle of the screen in a
-    // direction (key code), one movement per update, then the finger lifts
-    // and the move finishes.
-    void swipe(int direction, double length = 60) {
-        const double dx = direction == 37 ? -1 : direction == 39 ? 1 : 0;
-        const double dy = direction == 38 ? -1 : direction == 40 ? 1 : 0;
-        const double x0 = width_ / 2.0, y0 = height_ / 2.0;
-        finger(SDL_FINGERDOWN, x0, y0);
-        update();
-        for (int i = 1; i <= 6; ++i) {
-            finger(SDL_FINGERMOTION, x0 + dx * length * i / 6, y0 + dy * length * i / 6);
-            update();
-        }
-        finger(SDL_FINGERUP, x0 + dx * length, y0 + dy * length);
-        update(25);
-    }
-
-    int width_ = 0, height_ = 0;
 };
 
 TEST_F(TouchWindow, DragTapSolveByFingerReturnAndResumeMidLevel) {

@@ -227,28 +227,82 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
     }
 }
 
-// Translators are credited for exactly the languages the game ships, and
-// every line of the pages is in the player's language.
-TEST_F(AboutPages, TheLocalisationPageCreditsTheGamesLanguagesAndTheThanksPageEndsInThePlayersLanguage) {
+// The team by role and language: the left column down to the German
+// translator, the middle one from the Spanish on, each group's heading in the
+// player's language above its people. The thanks page ends in that language too.
+TEST_F(AboutPages, TheLocalisationPageCreditsEveryTranslatorInTwoColumnsInThePlayersLanguage) {
     ready();
-    const std::vector<std::pair<std::string, std::string>> credited = {
-        {"fr", "TESSARY_FR"}, {"de", "TESSARY_DE"}, {"es", "TESSARY_ES"},
-        {"ja", "TESSARY_JA"}, {"ko", "TESSARY_KO"}, {"zh_CN", "TESSARY_ZH_S"}};
-    for (const char* code : {"en", "ja"}) {
+    const std::vector<std::vector<std::string>> left = {
+        {"TESSARY_LSLD_1", "TESSARY_LSLD_2", ""}, {"TESSARY_HOD", ""}, {"TESSARY_LOCM", ""},
+        {"TESSARY_LOCTM", ""}, {"TESSARY_LOCPM", ""}, {"TESSARY_FR", ""}, {"TESSARY_IT", ""}, {"TESSARY_DE", ""}};
+    const std::vector<std::vector<std::string>> middle = {
+        {"TESSARY_ES", ""}, {"TESSARY_BR", "", "", ""}, {"TESSARY_JA", ""}, {"TESSARY_KO", ""},
+        {"TESSARY_RU", ""}, {"TESSARY_ZH_T", ""}, {"TESSARY_ZH_S", "", ""}};
+    // The column's lines: an empty one, then each group's lines ("" for a
+    // name), with an empty line between groups. Gives the names it holds.
+    auto column = [](const std::vector<std::vector<std::string>>& groups, const std::string& text) {
+        std::vector<std::string> expected{"gap"}, actual, names;
+        for (const auto& group : groups) {
+            if (expected.size() > 1) expected.push_back("gap");
+            expected.insert(expected.end(), group.begin(), group.end());
+        }
+        for (size_t at = 0;;) {
+            const size_t end = text.find('\n', at);
+            actual.push_back(text.substr(at, end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        EXPECT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+            if (expected[i].empty()) {
+                EXPECT_FALSE(actual[i].empty()) << "a name on line " << i;
+                names.push_back(actual[i]);
+            } else {
+                EXPECT_EQ(actual[i], expected[i] == "gap" ? "" : s(expected[i])) << "line " << i;
+            }
+        }
+        return names;
+    };
+    std::vector<std::string> firstNames;
+    for (const char* code : {"en", "ja", "ru", "zh_TW"}) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(Language::setLanguage(code));
         AboutMenu2 page(menu());
-        const std::string columns = text(page.items[1]) + "\n" + text(page.items[4]);
-        for (const auto& [language, heading] : credited) {
-            EXPECT_GE(Language::getLanguageID(language), 0) << language;
-            EXPECT_NE(columns.find(s(heading)), std::string::npos) << heading;
-        }
-        for (const char* missing : {"Italian", "Russian", "Brazilian", "Traditional", "?TESSARY"})
-            EXPECT_EQ(columns.find(missing), std::string::npos) << missing;
-
+        EXPECT_EQ(lines(page.items[1]), 25);
+        EXPECT_EQ(lines(page.items[4]), 24);
+        std::vector<std::string> names = column(left, text(page.items[1]));
+        const std::vector<std::string> more = column(middle, text(page.items[4]));
+        names.insert(names.end(), more.begin(), more.end());
+        if (firstNames.empty()) firstNames = names;
+        EXPECT_EQ(names, firstNames) << "names are not translated";
+        EXPECT_EQ(text(page.items[0]), s("TESSARY_LOC") + "\nTessary Studios");
         EXPECT_EQ(AboutMenu3::readPeople().back(), s("ABOUT_EVERYONE"));
     }
-    EXPECT_NE(s("ABOUT_EVERYONE"), "Everyone who played") << "still Japanese here";
+    EXPECT_NE(s("ABOUT_EVERYONE"), "Everyone who played") << "still Traditional Chinese here";
+}
+
+// German and Italian set the page smaller and break their long lines;
+// Brazilian Portuguese sets it smaller as it is.
+TEST_F(AboutPages, GermanItalianAndBrazilianPortugueseSetTheLocalisationPageSmaller) {
+    ready();
+    const std::string longRole = "Responsabile del progetto di localizzazione";
+    struct Case {
+        const char* code;
+        double s;
+        bool broken;
+    };
+    for (const Case& c : {Case{"en", 0.58, false}, Case{"de", 0.55, true}, Case{"it", 0.55, true},
+                          Case{"pt_BR", 0.55, false}, Case{"ru", 0.58, false}}) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(Language::setLanguage(c.code));
+        (*Language::strings)["TESSARY_HOD"][static_cast<size_t>(Language::getLanguageIndex())] = longRole;
+        AboutMenu2 page(menu());
+        const double font = Language::getFontScale(Language::getFontThin());
+        EXPECT_DOUBLE_EQ(size(page.items[0]), std::round(50 * c.s * 0.5 * font)) << "the header";
+        EXPECT_EQ(text(page.items[1]).find(longRole) == std::string::npos, c.broken);
+        EXPECT_EQ(text(page.items[1]).find("Responsabile del progetto di\n  localizzazione") != std::string::npos,
+                  c.broken);
+    }
 }
 
 TEST_F(AboutPages, TheLocalisationPageFitsBelowTheTitleInEveryLanguage) {

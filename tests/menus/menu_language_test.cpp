@@ -22,9 +22,9 @@ TEST_F(LanguageList, EachLanguageIsWrittenInItsOwnFontAndTheBackRowInTheCurrentO
     ready();
     ASSERT_TRUE(Language::setLanguage("de"));
     const int count = Language::getNumberOfLanguages();
-    ASSERT_EQ(count, 7);
-    // One table language uses Nunito: its row is drawn larger.
-    (*Language::strings)["LOCALE_FONT"][5] = "Nunito";
+    ASSERT_EQ(count, 11);
+    // Russian is set in Nunito: its row is drawn larger.
+    const int ru = Language::getLanguageID("ru");
     std::vector<std::string> thinFonts;
     for (int i = 0; i < count; ++i) {
         Language::setLanguageIndex(i);
@@ -33,28 +33,30 @@ TEST_F(LanguageList, EachLanguageIsWrittenInItsOwnFontAndTheBackRowInTheCurrentO
     ASSERT_TRUE(Language::setLanguage("de"));
 
     LanguageMenu list;
-    ASSERT_EQ(list.buttons.size(), 8u);
+    ASSERT_EQ(list.buttons.size(), static_cast<size_t>(count) + 1);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
-        const double scale = i == 5 ? 0.6 : 0.5;
+        const double scale = i == ru ? 0.6 : 0.5;
         EXPECT_EQ(text(list.buttons[i]), Language::getLanguageName(i));
         EXPECT_EQ(font(list.buttons[i]), thinFonts[i]);
         EXPECT_DOUBLE_EQ(size(list.buttons[i]), std::round(50 * scale * Language::getFontScale(thinFonts[i])));
     }
-    EXPECT_EQ(thinFonts[5], Language::FONTx_Nunito);
-    EXPECT_EQ(thinFonts[4], Language::FONTx_NotoSansJP);
+    EXPECT_EQ(thinFonts[static_cast<size_t>(ru)], Language::FONTx_Nunito);
+    EXPECT_EQ(thinFonts[static_cast<size_t>(Language::getLanguageID("ja"))], Language::FONTx_NotoSansJP);
+    EXPECT_EQ(thinFonts[static_cast<size_t>(Language::getLanguageID("zh_TW"))], Language::FONTx_NotoSansTC);
     ASSERT_TRUE(Language::setLanguage("de"));
     EXPECT_EQ(Language::getLanguageIndex(), 1) << "the language from before is current again";
     EXPECT_EQ(G::so->data["localeCode"], "de");
-    EXPECT_EQ(text(list.buttons[7]), s("MENU_BACK"));
-    EXPECT_EQ(font(list.buttons[7]), Language::getFontThin());
-    EXPECT_DOUBLE_EQ(size(list.buttons[7]), std::round(50 * 0.375));
+    const auto& back = list.buttons[static_cast<size_t>(count)];
+    EXPECT_EQ(text(back), s("MENU_BACK"));
+    EXPECT_EQ(font(back), Language::getFontThin());
+    EXPECT_DOUBLE_EQ(size(back), std::round(50 * 0.375));
     EXPECT_EQ(list.selected, 1);
     EXPECT_DOUBLE_EQ(list.highlight, 1) << "the bar already on the current language";
 
     G::isMobile = true;
     LanguageMenu touch;
-    EXPECT_EQ(touch.buttons.size(), 7u) << "no back row";
+    EXPECT_EQ(touch.buttons.size(), static_cast<size_t>(count)) << "no back row";
     EXPECT_EQ(touch.highlight, -1);
 }
 

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Error.h"
 #include "platform/SharedObject.h"
+#include "platform/not_a_file.h"
 
 using platform::SharedObject;
 namespace fs = std::filesystem;
@@ -147,6 +149,103 @@ TEST_F(Store, BadFileWithAGoodBackupStartsFromTheBackup) {
     EXPECT_EQ(readFile(dir / "quorvane.json.bak"), "more garbage");
 }
 
+// What can stand where the store or its backup should be, and a file far
+// larger than any save. None of it is read: each counts as an unreadable file.
+std::vector<notafile::NotAFile> notStores() {
+    std::vector<notafile::NotAFile> all = notafile::kinds();
+    all.push_back({"a file of 17 MiB",
+                   [](const fs::path& p) {
+                       writeFile(p, "{\"a\": \"");
+                       fs::resize_file(p, 17 * 1024 * 1024);
+                   },
+                   [](const fs::path& p) { EXPECT_EQ(fs::file_size(p), 17u * 1024 * 1024) << p; },
+                   "is larger than 16 MiB"});
+    return all;
+}
+
+TEST_F(Store, WhatIsNoPlainFileIsUnreadableAndNeverWaitedFor) {
+    for (const notafile::NotAFile& kind : notStores()) {
+        SCOPED_TRACE(kind.what);
+        // As the store, with a good backup.
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(dir / "quorvane.json.bak", R"({"sfxVolume": 0.5})");
+        kind.make(dir / "quorvane.json");
+        restart();
+        auto so = SharedObject::getLocal("quorvane");
+        EXPECT_NE(so->loadProblem().find(kind.why), std::string::npos) << so->loadProblem();
+        EXPECT_TRUE(so->restoredFromBackup());
+        EXPECT_EQ(so->data["sfxVolume"], 0.5);
+        ASSERT_FALSE(so->movedAsidePath().empty());
+        notafile::expectSetAside(kind, so->movedAsidePath());
+        ASSERT_TRUE(so->flush());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "quorvane.json")));
+        EXPECT_EQ(readFile(dir / "quorvane.json.bak"), R"({"sfxVolume": 0.5})");
+
+        // As the backup of a store cut short.
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(dir / "quorvane.json", "{\"sfxVol");
+        kind.make(dir / "quorvane.json.bak");
+        restart();
+        auto again = SharedObject::getLocal("quorvane");
+        EXPECT_NE(again->loadProblem().find("the backup " + (dir / "quorvane.json.bak").string() + " " + kind.why),
+                  std::string::npos)
+            << again->loadProblem();
+        EXPECT_FALSE(again->restoredFromBackup());
+        EXPECT_TRUE(again->data.empty());
+        EXPECT_EQ(readFile(again->movedAsidePath()), "{\"sfxVol");
+        ASSERT_TRUE(again->flush());
+        // A link there is no backup of ours: it goes, what it names stays.
+        if (kind.link)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "quorvane.json.bak")));
+        else
+            kind.untouched(dir / "quorvane.json.bak");
+    }
+}
+
+// A store file that is a link to a file elsewhere, or that has a name
+// elsewhere too: the next write leaves a store of the folder's own and a
+// backup that is a copy of what it held, and the file elsewhere as it was.
+TEST_F(Store, TheBackupIsAlwaysACopyInTheFolder) {
+    const fs::path elsewhere = dir.string() + "-elsewhere";
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "a symbolic link" : "a hard link");
+        fs::remove_all(dir);
+        fs::remove_all(elsewhere);
+        fs::create_directories(dir);
+        fs::create_directories(elsewhere);
+        const std::string outside = R"({"saveFiles": [{"completed": {"abc": true}}]})";
+        writeFile(elsewhere / "quorvane.json", outside);
+        if (symbolic)
+            fs::create_symlink(elsewhere / "quorvane.json", dir / "quorvane.json");
+        else
+            fs::create_hard_link(elsewhere / "quorvane.json", dir / "quorvane.json");
+        // A link left as the backup goes too, and so does one in the lock's
+        // place: the lock is taken on a file of the folder's own.
+        fs::create_symlink(elsewhere / "quorvane.json", dir / "quorvane.json.bak");
+        fs::create_symlink(elsewhere / "made-by-the-lock", dir / "quorvane.lock");
+        restart();
+        auto so = SharedObject::getLocal("quorvane");
+        EXPECT_TRUE(so->loadProblem().empty());
+        EXPECT_EQ(so->data["saveFiles"][0]["completed"]["abc"], true);
+        so->data["sfxVolume"] = 0.25;
+        ASSERT_TRUE(so->flush());
+
+        EXPECT_FALSE(fs::exists(elsewhere / "made-by-the-lock"));
+        for (const char* name : {"quorvane.json", "quorvane.json.bak", "quorvane.lock"}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat((dir / name).c_str(), &st), 0) << name;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+            EXPECT_EQ(st.st_nlink, 1u) << name << " has no other name";
+        }
+        EXPECT_EQ(readFile(dir / "quorvane.json.bak"), outside);
+        EXPECT_EQ(readFile(elsewhere / "quorvane.json"), outside);
+        EXPECT_EQ(nlohmann::json::parse(readFile(dir / "quorvane.json"))["sfxVolume"], 0.25);
+    }
+    fs::remove_all(elsewhere);
+}
+
 TEST_F(Store, FailedWriteKeepsThePreviousFile) {
     auto so = SharedObject::getLocal("quorvane");
     so->data["a"] = 1;
@@ -165,6 +264,13 @@ TEST_F(Store, FailedWriteKeepsThePreviousFile) {
         deep = nlohmann::json::array({deep});
     so->data["deep"] = deep;
     EXPECT_FALSE(so->flush());
+    EXPECT_EQ(nlohmann::json::parse(readFile(dir / "quorvane.json")), nlohmann::json({{"a", 1}}));
+
+    // Nor a store larger than one is read back.
+    so->data.erase("deep");
+    so->data["huge"] = std::string(17 * 1024 * 1024, 'x');
+    EXPECT_FALSE(so->flush());
+    EXPECT_NE(so->writeProblem().find("larger than 16 MiB"), std::string::npos) << so->writeProblem();
     EXPECT_EQ(nlohmann::json::parse(readFile(dir / "quorvane.json")), nlohmann::json({{"a", 1}}));
 
     // A store folder that cannot be made.

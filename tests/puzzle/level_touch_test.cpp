@@ -1,5 +1,6 @@
 #include "puzzle/level_fixture.h"
 
+#include "menus/Button.h"
 #include "platform/MouseEvent.h"
 #include "platform/SharedObject.h"
 #include "puzzle/rules/LevelBoard.h"
@@ -110,7 +111,7 @@ TEST_F(TouchPlay, TheRegionUnderATapLightsUpAndFades) {
     for (const auto& region : regions) EXPECT_EQ(region->parent(), level->overlay.get());
 
     const std::pair<double, double> taps[] = {{30, 300},  {940, 300}, {485, 20},  {485, 580}, {120, 90},
-                                              {850, 520}, {300, 250}, {700, 350}, {40, 560},  {930, 40}};
+                                              {850, 520}, {300, 250}, {700, 350}, {40, 560},  {930, 130}};
     for (const auto& [x, y] : taps) {
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
         down(x, y);
@@ -134,9 +135,9 @@ TEST_F(TouchPlay, TheUndoButtonTakesThePressAndUndoes) {
     update(25);
     ASSERT_EQ(level->undoDirections().size(), 1u);
     update(20); // the buttons have faded in
-    const History::TouchButton& undo = level->history->buttons.at(2);
-    down(undo.x + undo.width / 2, undo.y + undo.width / 2);
-    up(undo.x + undo.width / 2, undo.y + undo.width / 2);
+    const Button& undo = *level->history->buttons.at(History::UNDO_BUTTON);
+    down(undo.x + undo.width / 2, undo.y + undo.height / 2);
+    up(undo.x + undo.width / 2, undo.y + undo.height / 2);
     update(12);
     EXPECT_TRUE(level->undoDirections().empty());
     EXPECT_EQ(playerX(), 90) << "the press on the button moved nothing";

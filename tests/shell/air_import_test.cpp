@@ -161,9 +161,10 @@ TEST_F(AirImport, WithoutAReadableFileTheStoreStartsFresh) {
         {"no APPDATA", "-", std::nullopt, false, "Main.retrieveAirSO: Couldn't load old SO: APPDATA is not set"},
         {"an empty APPDATA", "", std::nullopt, false, "Main.retrieveAirSO: Couldn't load old SO: APPDATA is not set"},
         {"no file", nullptr, std::nullopt, false, "Main.retrieveAirSO: Couldn't load old SO: no file at"},
-        {"a folder", nullptr, std::nullopt, true, "Main.retrieveAirSO: Couldn't load old SO: not a plain file"},
+        {"a folder", nullptr, std::nullopt, true,
+         "Main.retrieveAirSO: Couldn't load old SO: it is a folder, not a plain file"},
         {"too large", nullptr, std::string(Main::AIR_SO_MAX_BYTES + 1, '\0'), false,
-         "Main.retrieveAirSO: Couldn't load old SO: larger than 262144 bytes"},
+         "Main.retrieveAirSO: Couldn't load old SO: it is larger than 256 KiB"},
         {"not TCSO", nullptr, notTcso, false, "AMF3SharedObjectParser.parse: Invalid Shared Object File!"},
         {"AMF0", nullptr, bytesText(solFile({}, "quorvane", 0)), false,
          "AMF3SharedObjectParser.parse: AMF3 Encoding Error!"},
@@ -174,10 +175,6 @@ TEST_F(AirImport, WithoutAReadableFileTheStoreStartsFresh) {
         {"a reference out of range", nullptr, body([](AMF3Writer& w) { w.key("saveFiles").arrayRef(3).pad(); }),
          false, "Main.retrieveAirSO: Couldn't load old SO: object reference 3 of 0"},
         {"deep nesting", nullptr, deep, false, "Main.retrieveAirSO: Couldn't load old SO: values nest more than 64"},
-        {"slots without end", nullptr, body([](AMF3Writer& w) {
-             w.key("saveFiles").array(100000).endNamed();
-             for (int i = 0; i < 100000; ++i) w.null();
-         }), false, "Main.initSO: Couldn't load old SO: it holds 100000 save slots"},
         {"a huge count", nullptr, body([](AMF3Writer& w) { w.key("saveFiles").byte(0x09).u29(0x1FFFFFFF); }), false,
          "Main.retrieveAirSO: Couldn't load old SO: an array of 268435455 needs more than"},
     };

@@ -20,6 +20,7 @@ const std::vector<Language::FontFile>& Language::fontFiles() {
         {&FONTx_NotoSansJP, "fonts/NotoSansJP-Light.otf"},
         {&FONTx_NotoSansKR, "fonts/NotoSansKR-Light.otf"},
         {&FONTx_NotoSansSC, "fonts/NotoSansSC-Light.otf"},
+        {&FONTx_NotoSansTC, "fonts/NotoSansTC-Light.otf"},
         {&FONTx_Nunito, "fonts/Nunito-Light.ttf"},
         {&FONTx_fallback, "fonts/DejaVuSans.ttf"},
     };
@@ -33,7 +34,7 @@ const std::vector<std::pair<const std::string*, double>>& Language::lineHeights(
     static const std::vector<std::pair<const std::string*, double>> heights = {
         {&FONTx_quicksand, QUICKSAND_LINE},  {&FONTx_quicksand_thin, QUICKSAND_LINE},
         {&FONTx_NotoSansJP, NOTO_CJK_LINE}, {&FONTx_NotoSansKR, NOTO_CJK_LINE},
-        {&FONTx_NotoSansSC, NOTO_CJK_LINE},
+        {&FONTx_NotoSansSC, NOTO_CJK_LINE}, {&FONTx_NotoSansTC, NOTO_CJK_LINE},
     };
     return heights;
 }
@@ -184,6 +185,8 @@ std::optional<std::string> Language::languageFamily(const std::string& text) {
         return FONTx_NotoSansKR;
     if (text == "NotoSansSC")
         return FONTx_NotoSansSC;
+    if (text == "NotoSansTC")
+        return FONTx_NotoSansTC;
     if (text == "Nunito")
         return FONTx_Nunito;
     return std::nullopt;
@@ -208,7 +211,8 @@ std::string Language::getFontTitle() {
 }
 
 double Language::getFontScale(const std::string& font) {
-    if (font == FONTx_NotoSansJP || font == FONTx_NotoSansKR || font == FONTx_NotoSansSC || font == FONTx_Nunito)
+    if (font == FONTx_NotoSansJP || font == FONTx_NotoSansKR || font == FONTx_NotoSansSC || font == FONTx_NotoSansTC ||
+        font == FONTx_Nunito)
         return 0.8;
     return 1.0;
 }

@@ -30,6 +30,7 @@ public:
     static inline const std::string FONTx_NotoSansJP = "Noto Sans JP Light";
     static inline const std::string FONTx_NotoSansKR = "Noto Sans KR Light";
     static inline const std::string FONTx_NotoSansSC = "Noto Sans SC Light";
+    static inline const std::string FONTx_NotoSansTC = "Noto Sans TC Light";
     static inline const std::string FONTx_Nunito = "Nunito Light";
     // Draws what a text's own font lacks: arrows, subscripts, signs.
     static inline const std::string FONTx_fallback = "Fallback Sans";
@@ -101,7 +102,7 @@ private:
     static const std::vector<std::string>* row(const std::string& id);
     static std::optional<std::string> cell(const std::string& id, int index);
     // The font family a LOCALE_FONT or TITLE_FONT text names, if it is one
-    // of the four language families.
+    // of the language families.
     static std::optional<std::string> languageFamily(const std::string& text);
     // Tells the text layer the current language and its fallback fonts.
     static void applyToText();

@@ -5,7 +5,12 @@
 namespace rules {
 
 int MoveInput::choose(const Keys& keys) {
+    touch_ = keys.touch;
+    preview_ = keys.preview;
+    metBlock_ = false;
+
     const int before = direction_;
+    if (keys.swipes) direction_ = keys.swiped;
     if (keys.pressed != 0) direction_ = keys.pressed;
     if (direction_ != before) unhandledKeypress_ = true;
 
@@ -24,21 +29,29 @@ int MoveInput::choose(const Keys& keys) {
     --continueMovingTimer_;
     if (keys.resetting) return NONE;
 
-    auto released = [this] {
+    auto released = [this, &keys] {
         blockedDirection_ = 0;
-        lastDir_ = 0;
+        // A finger still on the screen keeps its last direction.
+        if (!(keys.touch && keys.pointerDown)) lastDir_ = 0;
         return NONE;
     };
     if (direction_ == 0) return released();
-    // The key still held wins over a stale one.
-    if (keys.held != direction_ && !unhandledKeypress_) direction_ = keys.held;
+    // The key still held wins over a stale one; swipes hold nothing.
+    if (!keys.swipes && keys.held != direction_ && !unhandledKeypress_) direction_ = keys.held;
     unhandledKeypress_ = false;
     if (direction_ == 0) return released();
 
-    fresh_ = lastDir_ != direction_;
+    // A finger turning back is no fresh press.
+    fresh_ = lastDir_ != direction_ && !(keys.touch && lastDir_ == oppositeDirection(direction_));
     lastDir_ = direction_;
     if (!fresh_ && !(keys.repeatMove && continueMovingTimer_ <= 0)) return NONE;
-    if (blockedDirection_ == direction_) return NONE;
+    if (blockedDirection_ == direction_) {
+        if (keys.touch) {
+            lastDir_ = 0;
+            metBlock_ = true;
+        }
+        return NONE;
+    }
     if (directionX(direction_) == 0 && directionY(direction_) == 0) return NONE;
 
     takenLetter_ = 0;
@@ -52,13 +65,14 @@ int MoveInput::choose(const Keys& keys) {
 void MoveInput::accepted() {
     blockedDirection_ = 0;
     movingDirection_ = direction_;
-    continueMovingTimer_ = 0;
+    if (!preview_) continueMovingTimer_ = touch_ ? TOUCH_REPEAT + (fresh_ ? TOUCH_FIRST_REPEAT : 0) : 0;
 }
 
 bool MoveInput::refused() {
     blockedDirection_ = direction_;
     if (autoComplete_ && takenLetter_ != 0) autoCompleteMoves_.insert(autoCompleteMoves_.begin(), takenLetter_);
     takenLetter_ = 0;
+    if (touch_) lastDir_ = 0;
     return fresh_;
 }
 

@@ -10,6 +10,11 @@ namespace rules {
 // while a step animates is kept and acted on when the step has ended;
 // auto-play takes its directions from a string of letters and, when a
 // letter is blocked, tries the same letter again next update.
+//
+// On a touch screen a finger stands in for the keys: while it rests on the
+// screen the last direction is remembered, a turn to the opposite direction
+// is no fresh press, a refused or blocked step lets the next one start at
+// once, and a held direction repeats only after a pause.
 class MoveInput {
 public:
     // What the level knows in this update.
@@ -19,7 +24,21 @@ public:
         bool canMove = true;      // no step is animating
         bool resetting = false;   // the history is rewinding
         bool repeatMove = false;  // holding a key repeats the step
+        bool touch = false;       // played on a touch screen
+        bool pointerDown = false; // a finger rests on the screen
+        // Played by swipes: `swiped` is the direction the swipes have
+        // chosen (it replaces the one kept), and nothing counts as held.
+        bool swipes = false;
+        int swiped = 0;
+        // The finger drives each step's animation itself, so a step sets no
+        // pause before a held direction repeats.
+        bool preview = false;
     };
+
+    // Updates a step takes on a touch screen before a held direction
+    // repeats it, and the further wait after a fresh press.
+    static constexpr int TOUCH_REPEAT = 12;
+    static constexpr int TOUCH_FIRST_REPEAT = 8;
 
     // The direction to try now, or 0.
     int choose(const Keys& keys);
@@ -29,12 +48,18 @@ public:
     // After `choose` returned a direction: the step was refused. True when
     // the refusal is a fresh press, which plays "nope" and shakes the atoms.
     bool refused();
+    // After `choose` returned 0: on a touch screen the direction met was
+    // one already blocked, so the next move may begin at once.
+    bool metBlock() const { return metBlock_; }
 
     // Auto-play of a stored solution: one letter per accepted step.
     void startAutoPlay(const std::string& moves);
     bool autoPlaying() const { return autoComplete_; }
     const std::string& autoPlayMoves() const { return autoCompleteMoves_; }
 
+    // The direction chosen and not yet used up, and the last one tried.
+    int direction() const { return direction_; }
+    int lastDirection() const { return lastDir_; }
     int movingDirection() const { return movingDirection_; }
     // Forgets the direction being acted on (a swipe's step has ended).
     void clearDirection() {
@@ -55,6 +80,10 @@ private:
     bool autoComplete_ = false;
     std::string autoCompleteMoves_;
     char takenLetter_ = 0;
+    // What `choose` was told, for the step it chose.
+    bool touch_ = false;
+    bool preview_ = false;
+    bool metBlock_ = false;
 };
 
 } // namespace rules

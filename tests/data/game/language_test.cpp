@@ -159,6 +159,7 @@ TEST_F(LanguageTest, FontsFollowTheLanguage) {
     }
     EXPECT_EQ(Language::getFontScale(Language::FONTx_Nunito), 0.8);
     EXPECT_EQ(Language::getFontScale(Language::FONTx_NotoSansSC), 0.8);
+    EXPECT_EQ(Language::getFontScale(Language::FONTx_NotoSansTC), 0.8);
     EXPECT_EQ(Language::getFontScale(Language::FONTx_quicksand), 1.0);
     EXPECT_EQ(Language::getFontScale("Arial"), 1.0);
 }
@@ -180,10 +181,19 @@ TEST_F(LanguageTest, InitRestoresTheStoredLanguageFromTheShippedTable) {
         EXPECT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), c.code) << c.stored.dump();
         EXPECT_EQ(G::so->data["localeCode"], c.code);
     }
-    EXPECT_EQ(Language::getNumberOfLanguages(), 7);
+    EXPECT_EQ(Language::getNumberOfLanguages(), 11);
     ASSERT_TRUE(Language::setLanguage("ja"));
     EXPECT_EQ(Language::getFontMain(), Language::FONTx_NotoSansJP);
     EXPECT_TRUE(Language::usingNoto());
+    // Traditional Chinese in the Traditional face; Russian in the round face
+    // that has Cyrillic, which Quicksand lacks.
+    ASSERT_TRUE(Language::setLanguage("zh_TW"));
+    EXPECT_EQ(Language::getFontThin(), Language::FONTx_NotoSansTC);
+    EXPECT_TRUE(Language::usingNoto());
+    ASSERT_TRUE(Language::setLanguage("ru"));
+    EXPECT_EQ(Language::getFontMain(), Language::FONTx_Nunito);
+    EXPECT_TRUE(Language::usingNunito());
+    EXPECT_EQ(Language::getFontTitle(), Language::FONTx_quicksand_thin) << "the title is the same in every language";
 }
 
 TEST_F(LanguageTest, LoadFontsRegistersEveryRole) {
