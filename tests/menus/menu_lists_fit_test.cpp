@@ -145,23 +145,20 @@ protected:
 };
 
 TEST_F(ListsFit, EveryListKeepsItsMarginsInEveryLanguageAtEveryWindowSize) {
-    const std::vector<std::string> codes = shelltest::shippedLanguages();
-    ASSERT_GE(codes.size(), 7u);
-    for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
-        // Four pixels at 970 × 600, growing with the layout's scale.
-        const double margin = 4 * std::min(w, h) / 600.0;
-        for (const std::string& code : codes) {
-            SCOPED_TRACE(code + " " + std::to_string(w) + "x" + std::to_string(h));
-            restart(code, w, h);
-            ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), code);
-            std::vector<std::string> bad = faults("main", *menu().options, w, h, margin);
-            for (const auto& [name, make] : lists()) {
-                auto list = open(make(menu()));
-                const auto more = faults(name, *list, w, h, margin);
-                bad.insert(bad.end(), more.begin(), more.end());
-            }
-            EXPECT_EQ(bad, std::vector<std::string>{});
+    const std::vector<shelltest::LayoutCase> cases = shelltest::layoutCases();
+    ASSERT_GE(cases.size(), 3 * 7u) << "the shipped table's languages";
+    for (const shelltest::LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name());
+        const auto& [code, w, h, margin] = c;
+        restart(code, w, h);
+        ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), code);
+        std::vector<std::string> bad = faults("main", *menu().options, w, h, margin);
+        for (const auto& [name, make] : lists()) {
+            auto list = open(make(menu()));
+            const auto more = faults(name, *list, w, h, margin);
+            bad.insert(bad.end(), more.begin(), more.end());
         }
+        EXPECT_EQ(bad, std::vector<std::string>{});
     }
 }
 

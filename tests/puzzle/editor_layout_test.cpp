@@ -88,67 +88,64 @@ protected:
 };
 
 TEST_F(EditorLayout, TheViewFillsTheWindowAndItsPaletteHintAndNoticeKeepClearInEveryLanguage) {
-    const std::vector<std::string> codes = shelltest::shippedLanguages();
-    ASSERT_GE(codes.size(), 7u);
-    for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
-        // Four pixels at 970 × 600, growing with the view's scale.
-        const double margin = 4 * std::min(w, h) / 600.0;
+    const std::vector<shelltest::LayoutCase> cases = shelltest::layoutCases();
+    ASSERT_GE(cases.size(), 3 * 7u) << "the shipped table's languages";
+    for (const shelltest::LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name());
+        const auto& [code, w, h, margin] = c;
         auto inside = [&](const Rectangle& r) {
             return r.x >= margin && r.y >= margin && r.x + r.width <= w - margin && r.y + r.height <= h - margin;
         };
-        for (const std::string& code : codes) {
-            SCOPED_TRACE(code + " " + std::to_string(w) + "x" + std::to_string(h));
-            start(code, w, h);
-            ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), code);
+        start(code, w, h);
+        ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), code);
 
-            // The grid as high (or as wide) as the window lets it be.
-            EXPECT_DOUBLE_EQ(Editor::GRID * Editor::viewScale, std::min(w, h));
-            const platform::Point gridTop = worldToStage(0, 0), gridEnd = worldToStage(600, 600);
-            EXPECT_GE(gridTop.x, -1e-9);
-            EXPECT_GE(gridTop.y, -1e-9);
-            EXPECT_LE(gridEnd.x, w + 1e-9);
-            EXPECT_LE(gridEnd.y, h + 1e-9);
+        // The grid as high (or as wide) as the window lets it be.
+        EXPECT_DOUBLE_EQ(Editor::GRID * Editor::viewScale, std::min(w, h));
+        const platform::Point gridTop = worldToStage(0, 0), gridEnd = worldToStage(600, 600);
+        EXPECT_GE(gridTop.x, -1e-9);
+        EXPECT_GE(gridTop.y, -1e-9);
+        EXPECT_LE(gridEnd.x, w + 1e-9);
+        EXPECT_LE(gridEnd.y, h + 1e-9);
 
-            // The open palette, its backdrop's edge included.
-            moveTo(stagePoint(Editor::palette->x + 5, FP::height - 2));
-            update(30);
-            ASSERT_TRUE(Editor::paletteOpen);
-            const Rectangle palette = onStage(Editor::palette->x - Editor::PALETTE_EDGE,
-                                              Editor::palette->y - Editor::PALETTE_EDGE,
-                                              7 * 60 + 2 * Editor::PALETTE_EDGE, 3 * 60 + 2 * Editor::PALETTE_EDGE);
-            EXPECT_TRUE(inside(palette)) << describe(palette);
+        // The open palette, its backdrop's edge included.
+        moveTo(stagePoint(Editor::palette->x + 5, FP::height - 2));
+        update(30);
+        ASSERT_TRUE(Editor::paletteOpen);
+        const Rectangle palette = onStage(Editor::palette->x - Editor::PALETTE_EDGE,
+                                          Editor::palette->y - Editor::PALETTE_EDGE,
+                                          7 * 60 + 2 * Editor::PALETTE_EDGE, 3 * 60 + 2 * Editor::PALETTE_EDGE);
+        EXPECT_TRUE(inside(palette)) << describe(palette);
 
-            // A corner brush near the Share button is not drawn while the
-            // pointer is on the button, and its hint reads on its plate.
-            pick(SPLITTER);
-            ASSERT_EQ(Editor::buttons.size(), 5u);
-            const Button& share = *Editor::buttons[4];
-            moveTo(stagePoint(share.x + share.width / 2, share.y + share.height - 2));
-            ASSERT_TRUE(share.over);
-            EXPECT_EQ(brushAlpha(), 0);
-            ASSERT_TRUE(share.hintGraphic->visible);
-            const Rectangle hint = hintBox(share);
-            EXPECT_TRUE(inside(hint)) << describe(hint);
-            const uint32_t behind = commonColour(hint);
-            EXPECT_GE(contrast(static_cast<uint32_t>(share.hint->get_color()), behind), 4.5)
-                << std::hex << share.hint->get_color() << " on " << behind;
+        // A corner brush near the Share button is not drawn while the
+        // pointer is on the button, and its hint reads on its plate.
+        pick(SPLITTER);
+        ASSERT_EQ(Editor::buttons.size(), 5u);
+        const Button& share = *Editor::buttons[4];
+        moveTo(stagePoint(share.x + share.width / 2, share.y + share.height - 2));
+        ASSERT_TRUE(share.over);
+        EXPECT_EQ(brushAlpha(), 0);
+        ASSERT_TRUE(share.hintGraphic->visible);
+        const Rectangle hint = hintBox(share);
+        EXPECT_TRUE(inside(hint)) << describe(hint);
+        const uint32_t behind = commonColour(hint);
+        EXPECT_GE(contrast(static_cast<uint32_t>(share.hint->get_color()), behind), 4.5)
+            << std::hex << share.hint->get_color() << " on " << behind;
 
-            // The notice: in the window, clear of the cells that can hold
-            // atoms, of the buttons and of the hint.
-            Editor::getShareLink();
-            update();
-            const auto& notice = *Editor::copyMessage;
-            const Rectangle box =
-                onStage(notice.x, notice.y, notice.get_textWidth(), notice.get_textHeight());
-            EXPECT_TRUE(inside(box)) << describe(box);
-            const platform::Point cells = worldToStage(60, 60);
-            const Rectangle inner(cells.x, cells.y, 480 * Editor::viewScale, 480 * Editor::viewScale);
-            EXPECT_FALSE(overlap(box, inner)) << describe(box) << " over the cells at " << describe(inner);
-            EXPECT_FALSE(overlap(box, hint)) << describe(box) << " over the hint at " << describe(hint);
-            for (const auto& button : Editor::buttons) {
-                const Rectangle b = onStage(button->x, button->y, button->width, button->height);
-                EXPECT_FALSE(overlap(box, b)) << describe(box) << " over a button at " << describe(b);
-            }
+        // The notice: in the window, clear of the cells that can hold
+        // atoms, of the buttons and of the hint.
+        Editor::getShareLink();
+        update();
+        const auto& notice = *Editor::copyMessage;
+        const Rectangle box =
+            onStage(notice.x, notice.y, notice.get_textWidth(), notice.get_textHeight());
+        EXPECT_TRUE(inside(box)) << describe(box);
+        const platform::Point cells = worldToStage(60, 60);
+        const Rectangle inner(cells.x, cells.y, 480 * Editor::viewScale, 480 * Editor::viewScale);
+        EXPECT_FALSE(overlap(box, inner)) << describe(box) << " over the cells at " << describe(inner);
+        EXPECT_FALSE(overlap(box, hint)) << describe(box) << " over the hint at " << describe(hint);
+        for (const auto& button : Editor::buttons) {
+            const Rectangle b = onStage(button->x, button->y, button->width, button->height);
+            EXPECT_FALSE(overlap(box, b)) << describe(box) << " over a button at " << describe(b);
         }
     }
 }
