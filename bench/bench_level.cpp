@@ -30,18 +30,30 @@ using net::reruveruz::FP;
 
 namespace {
 
-// Forty-odd atoms of every element, bonds, and corner pieces of all kinds.
-std::shared_ptr<LevelData> busyLevel() {
+// Thirty-five atoms of every element, bonds, and corner pieces of all
+// kinds. With `atoms` given, that many and no corner pieces: the player and
+// the first others in reading order, the rest floor, or more in the free
+// cells of the same chequer when the picture has too few.
+std::shared_ptr<LevelData> busyLevel(int atoms = 0) {
     const char* rows[10] = {
         "h.o.n.c.h.", ".c.n.o.h..", "..p...x...", ".h.c.n.o.h", "....C.....",
         ".o.h...c.n", "..n...h...", ".h.o.c.n.h", "..x...p...", ".n.h.o.c.o",
     };
     LevelData level;
     level.tiles.emplace(10, 10);
+    int others = atoms > 0 ? atoms - 1 : 100;
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 10; ++x) {
             int code = 5;
-            switch (rows[y][x]) {
+            const char c = rows[y][x];
+            if (c == 'h' || c == 'o' || c == 'n' || c == 'c' || c == 'p' || c == 'x') {
+                if (others <= 0) {
+                    level.tiles->set(x, y, code);
+                    continue;
+                }
+                --others;
+            }
+            switch (c) {
             case 'h': code = 1; break;
             case 'o': code = 2; break;
             case 'n': code = 3; break;
@@ -54,17 +66,22 @@ std::shared_ptr<LevelData> busyLevel() {
             level.tiles->set(x, y, code);
         }
     }
-    level.splitters = {{2, 2}, {6, 6}, {8, 3}};
-    level.bonders = {{4, 8}, {7, 1}, {1, 6}};
-    level.rotators = {{3, 3}, {5, 7}, {9, 9}};
+    const int elements[4] = {1, 2, 3, 4};
+    for (int y = 0; y < 10 && atoms > 0; ++y)
+        for (int x = (y % 2); x < 10 && others > 0; x += 2)
+            if (rows[y][x] == '.') level.tiles->set(x, y, elements[others-- % 4]);
+    // Corner pieces pulse, each drawn anew every frame: a cost of their own,
+    // left out of a count of atoms.
+    if (atoms == 0) {
+        level.splitters = {{2, 2}, {6, 6}, {8, 3}};
+        level.bonders = {{4, 8}, {7, 1}, {1, 6}};
+        level.rotators = {{3, 3}, {5, 7}, {9, 9}};
+    }
     return std::make_shared<LevelData>(level.toString());
 }
 
-struct Scene {
-    std::shared_ptr<platform::Stage> stage;
-    std::shared_ptr<Level> level;
-
-    Scene() {
+void setUpOnce() {
+    static const bool done = [] {
         const auto store = std::filesystem::temp_directory_path() / "quorvane-bench-level";
         std::filesystem::create_directories(store);
         platform::SharedObject::setDirectory(store.string());
@@ -80,12 +97,23 @@ struct Scene {
         // Durations count updates, as in the game's fixed-step loop.
         FP::timeInFrames = true;
         FP::tweener = std::make_shared<net::reruveruz::Tweener>();
+        return true;
+    }();
+    (void)done;
+}
+
+struct Scene {
+    std::shared_ptr<platform::Stage> stage;
+    std::shared_ptr<Level> level;
+
+    explicit Scene(std::shared_ptr<LevelData> data) {
+        setUpOnce();
         stage = std::make_shared<platform::Stage>(1920, 1080);
         G::content = std::make_shared<platform::Sprite>();
         G::overlay = std::make_shared<platform::Sprite>();
         stage->addChild(G::content);
         stage->addChild(G::overlay);
-        level = std::make_shared<Level>(busyLevel(), 1);
+        level = std::make_shared<Level>(std::move(data), 1);
         FP::_world = level;
         level->begin();
         level->updateLists();
@@ -94,7 +122,8 @@ struct Scene {
 };
 
 Scene& scene() {
-    static Scene s;
+    static Scene s(busyLevel());
+    FP::_world = s.level;
     return s;
 }
 
@@ -185,6 +214,45 @@ void BM_FrameAtRest(benchmark::State& state) {
     state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameAtRest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A level at rest with 3, 10, 20 and 40 atoms, updated, rendered and
+// composed as in the game, caches emptied between frames (the second
+// argument 1) or not. The goal: at most 15 µs per atom per frame. Each
+// orbiting electron moves a few hundred pixels, the player's ring turns;
+// per_atom is the frame's time over the atoms, composed_px the pixels
+// sent to the window per frame.
+void BM_LevelAtRestByAtoms(benchmark::State& state) {
+    const int atoms = int(state.range(0));
+    Scene s(busyLevel(atoms));
+    MyInput::pressedDirection = MyInput::heldDirection = 0;
+    auto frame = [&] {
+        FP::tweener->updateTweens();
+        s.level->updateTweens();
+        s.level->update();
+        s.level->render();
+        s.stage->render();
+    };
+    // From rest: the still layers are taken after some frames unchanged.
+    for (int i = 0; i < 12; ++i) frame();
+    CacheSweep caches(state.range(1) != 0);
+    double composed = 0;
+    for (auto _ : state) {
+        caches.run(state);
+        frame();
+        for (const auto& r : s.stage->lastDamage()) composed += r.width * r.height;
+    }
+    state.counters["atoms"] = double(s.level->atoms.size());
+    state.counters["per_atom"] = benchmark::Counter(double(s.level->atoms.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
+    FP::_world = nullptr;
+}
+BENCHMARK(BM_LevelAtRestByAtoms)
+    ->ArgsProduct({{3, 10, 20, 40}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // One update while the player walks left and right: steps start, animate
 // over 12 updates and end, with the global and level tweens advanced as the

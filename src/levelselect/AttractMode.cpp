@@ -137,7 +137,10 @@ void AttractMode::update() {
 
     if (Input::pressed(Key::ANY)) {
         fade(*this, content, 0, LEAVE, nullptr, [this] { gotoMainMenu(); });
-        if (currentPreview) fade(*this, currentPreview->sprite, 0, LEAVE);
+        if (currentPreview) {
+            currentPreview->sprite->setBlendMode(platform::BlendMode::LAYER);
+            fade(*this, currentPreview->sprite, 0, LEAVE);
+        }
     }
     if (currentPreview && currentPreview->results) currentPreview->results->update();
 }
@@ -220,6 +223,8 @@ void AttractMode::addNextMolecule() {
     Level::editorLevel = std::make_shared<LevelData>(level->src->toString());
 
     if (level->bgContainer) level->bgContainer->setAlpha(0);
+    // A layer while it fades, so it fades as one picture; shown whole, the
+    // molecule's moving parts are composed on their own.
     level->sprite->setBlendMode(platform::BlendMode::LAYER);
     if (G::content) G::content->addChild(level->sprite); // above the title and the prompt
     // The results card goes into the level's picture, so that it fades with
@@ -233,7 +238,10 @@ void AttractMode::addNextMolecule() {
     layoutSlide(*results);
 
     level->sprite->setAlpha(0);
-    fade(*this, level->sprite, 1, FADE_IN, Ease::quadIn);
+    std::weak_ptr<platform::Sprite> faded = level->sprite;
+    fade(*this, level->sprite, 1, FADE_IN, Ease::quadIn, [faded] {
+        if (auto sprite = faded.lock()) sprite->setBlendMode(platform::BlendMode::NORMAL);
+    });
     std::weak_ptr<bool> alive = alive_;
     nextAlarm_ = FP::alarm(SHOWN, [this, alive] {
         if (auto a = alive.lock(); a && *a) fadeOut();
@@ -272,6 +280,7 @@ void AttractMode::layoutSlide(const ResultsScreen& results) {
 
 void AttractMode::fadeOut() {
     if (!currentPreview) return;
+    currentPreview->sprite->setBlendMode(platform::BlendMode::LAYER);
     fade(*this, currentPreview->sprite, 0, FADE_OUT, Ease::quadOut, [this] { addNextMolecule(); });
 }
 

@@ -154,12 +154,18 @@ void CongratsScreen::layout() {
     content->setScaleX(s);
     content->setScaleY(s);
     content->setX((FP::width - SIZE * s) / 2);
-    content->setY(-scrollAmount * s);
+    content->setY(scrolledTo());
     // Over the whole window, whatever its size.
     leavingFade->setX(0);
     leavingFade->setY(0);
     leavingFade->setScaleX(static_cast<double>(FP::width) / FADE_SIDE);
     leavingFade->setScaleY(static_cast<double>(FP::height) / FADE_SIDE);
+}
+
+double CongratsScreen::scrolledTo() const {
+    // On whole pixels: each text keeps the picture it was drawn as, and is
+    // only moved.
+    return std::round(-scrollAmount * content->scaleY());
 }
 
 void CongratsScreen::begin() {
@@ -206,7 +212,7 @@ void CongratsScreen::update() {
     } else if (Input::pressed(std::string("select")) || (G::touchInput && Input::mousePressed)) {
         Tween::globalRate = FADE_SPEEDUP;
     }
-    content->setY(-scrollAmount * content->scaleY());
+    content->setY(scrolledTo());
 
     if (addPosition < FP::height / content->scaleY() + scrollAmount) addNextItem();
 

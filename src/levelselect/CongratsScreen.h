@@ -82,6 +82,8 @@ private:
     // Scale and horizontal centring of the page, and the leaving fade over
     // the whole window, for the window's size now.
     void layout();
+    // The page's place on the window for the scroll so far.
+    double scrolledTo() const;
     // The next credit entry or molecule, placed at `addPosition`.
     void addNextItem();
     // Drops the oldest item once it has left at the top; true if it did.

@@ -124,7 +124,6 @@ void ResultsScreen::freezeCornerPieces() {
     level->getClass(pieces);
     for (const auto& piece : pieces) level->remove(piece);
     if (!level->cornerLayer) return;
-    level->cornerLayer->graphics().clear();
     CornerPiece::size = 0;
     CornerPiece::timer = -99999;
     // The pieces leave the world only at its next list update, so they can

@@ -1,7 +1,9 @@
 #include "platform/Assets.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include <cairo.h>
@@ -21,6 +23,9 @@ struct AssetState {
     std::string root; // empty: the executable's folder
     std::map<std::string, std::shared_ptr<BitmapData>> bitmaps;
     std::map<std::string, std::shared_ptr<Sound>> sounds;
+    // Sounds being decoded ahead; the last of each future waits for its
+    // thread, so none outlives the program's end.
+    std::map<std::string, std::shared_future<std::shared_ptr<Sound>>> ahead;
 };
 
 AssetState& st() {
@@ -172,26 +177,68 @@ std::shared_ptr<BitmapData> Assets::getBitmapData(const std::string& assetPath, 
     return bitmap;
 }
 
+namespace {
+
+std::shared_ptr<Sound> decodeSound(const std::string& assetPath, const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        throw Error("Missing asset \"" + assetPath + "\" (looked for " + file.string() + ")");
+    return Sound::fromFile(file.string());
+}
+
+} // namespace
+
 std::shared_ptr<Sound> Assets::getSound(const std::string& assetPath, bool useCache) {
     auto& s = st();
     if (useCache) {
         auto it = s.sounds.find(assetPath);
         if (it != s.sounds.end())
             return it->second;
+        if (auto a = s.ahead.find(assetPath); a != s.ahead.end()) {
+            const auto decoding = a->second;
+            s.ahead.erase(a);
+            auto sound = decoding.get(); // throws what the decoding threw
+            s.sounds[assetPath] = sound;
+            return sound;
+        }
     }
-    const fs::path file = resolve(assetPath);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
-        throw Error("Missing asset \"" + assetPath + "\" (looked for " + file.string() + ")");
-    auto sound = Sound::fromFile(file.string());
+    auto sound = decodeSound(assetPath, resolve(assetPath));
     if (useCache)
         s.sounds[assetPath] = sound;
     return sound;
 }
 
+void Assets::decodeSoundsAhead(const std::vector<std::string>& assetPaths) {
+    auto& s = st();
+    for (const std::string& assetPath : assetPaths) {
+        if (s.sounds.count(assetPath) || s.ahead.count(assetPath))
+            continue;
+        fs::path file;
+        try {
+            file = resolve(assetPath);
+        } catch (const Error&) {
+            // Said when the sound is asked for.
+        }
+        s.ahead[assetPath] =
+            std::async(std::launch::async, [assetPath, file] {
+                if (file.empty())
+                    throw Error("Invalid asset path \"" + assetPath + "\"");
+                return decodeSound(assetPath, file);
+            }).share();
+    }
+}
+
+bool Assets::soundsAheadReady() {
+    for (const auto& [path, decoding] : st().ahead)
+        if (decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+    return true;
+}
+
 void Assets::clearCache() {
     st().bitmaps.clear();
     st().sounds.clear();
+    st().ahead.clear();
 }
 
 } // namespace platform

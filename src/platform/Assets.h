@@ -28,6 +28,13 @@ public:
     // unless useCache is false.
     static std::shared_ptr<BitmapData> getBitmapData(const std::string& assetPath, bool useCache = true);
     static std::shared_ptr<Sound> getSound(const std::string& assetPath, bool useCache = true);
+    // Reads and decodes these sounds on threads of their own, so that no
+    // frame waits for them; getSound takes each when it is asked for
+    // (waiting only for one not ready yet). Sounds kept already, or asked
+    // for ahead already, are not read again.
+    static void decodeSoundsAhead(const std::vector<std::string>& assetPaths);
+    // True once every sound asked for ahead is decoded or found unreadable.
+    static bool soundsAheadReady();
     static void clearCache();
 };
 

@@ -77,25 +77,113 @@ bool Bitmap::laidOverAt(const Matrix& toPixels, const ColorTransform& ct, int& x
     return bitmapData_ && detail::laidOverAt(toPixels, ct, *bitmapData_, snaps(), x, y);
 }
 
-void Bitmap::renderContent(detail::RenderState& st) const {
-    if (!bitmapData_ || bitmapData_->width() == 0) return;
-    if (!st.colorTransform.isAlphaOnly() && !cache_) cache_ = std::make_unique<detail::PictureCache>();
-    bool snap = snaps();
-    const bool smooth = smoothing_ || st.smoothing;
-    detail::RenderState use = st;
-    const Matrix& m = st.matrix;
+Bitmap::Path Bitmap::pathFor(const Matrix& m, bool stateSmoothing, Matrix& use, bool& snap, bool& smooth) const {
+    snap = snaps();
+    smooth = smoothing_ || stateSmoothing;
+    use = m;
     const bool plain = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
-    if (pixelSnapping_ == "always" && !plain) {
+    if (plain) return Path::Plain;
+    if (pixelSnapping_ == "always") {
         // Only the position is put on whole pixels when scaled or turned.
-        use.matrix.tx = std::floor(use.matrix.tx + 0.5);
-        use.matrix.ty = std::floor(use.matrix.ty + 0.5);
+        use.tx = std::floor(use.tx + 0.5);
+        use.ty = std::floor(use.ty + 0.5);
         snap = false;
     }
     // One pixel stretched along the axes without smoothing (the game's
     // backdrop) covers a rectangle of whole pixels: filled straight into the
     // frame, not through a picture as large as the window.
     const bool onePixel = bitmapData_->width() == 1 && bitmapData_->height() == 1;
-    if (plain || (onePixel && !smooth && m.b == 0 && m.c == 0 && !detail::unboundedOperator(st.op))) {
+    if (onePixel && !smooth && m.b == 0 && m.c == 0) return Path::OnePixel;
+    return m.b != 0 || m.c != 0 ? Path::Turned : Path::Scaled;
+}
+
+void Bitmap::paintPicture(cairo_t* cr, const Matrix& m, const ColorTransform& ct, bool smooth, bool snap) const {
+    detail::RenderState inner;
+    inner.cr = cr;
+    inner.matrix = m;
+    inner.colorTransform = ct;
+    detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
+}
+
+bool Bitmap::resamplePicture(cairo_surface_t* target, const Matrix& m, const ColorTransform& ct, bool smooth) const {
+    if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
+    return detail::resampleBitmap(target, *bitmapData_, m, ct, smooth, cache_.get(), resampler_.get());
+}
+
+uint64_t Bitmap::pictureVersion(bool snap, bool smooth) const {
+    return bitmapData_->contentKey() ^ (smooth ? 0x5bd1e995ull : 0) ^ (snap ? 0x27d4eb2full : 0);
+}
+
+bool Bitmap::laysOver(const Matrix& toPixels, const ColorTransform& ct) const {
+    if (!bitmapData_ || bitmapData_->width() == 0) return false;
+    Matrix use;
+    bool snap = false, smooth = false;
+    switch (pathFor(toPixels, false, use, snap, smooth)) {
+    case Path::Plain: {
+        int x = 0, y = 0;
+        return laidOverAt(toPixels, ct, x, y);
+    }
+    case Path::OnePixel:
+        return false;
+    case Path::Turned:
+    case Path::Scaled:
+        return ct.isIdentity();
+    }
+    return false;
+}
+
+bool Bitmap::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::vector<detail::PixelRect>& areas) const {
+    if (!bitmapData_ || bitmapData_->width() == 0) return false;
+    Matrix use;
+    bool snap = false, smooth = false;
+    switch (pathFor(toPixels, false, use, snap, smooth)) {
+    case Path::Plain: {
+        int x = 0, y = 0;
+        cairo_surface_t* picture = detail::BitmapAccess::surface(*bitmapData_);
+        if (!laidOverAt(toPixels, ColorTransform(), x, y) || !detail::laysOver(picture)) return false;
+        detail::overAreas(frame, picture, x, y, areas);
+        return true;
+    }
+    case Path::OnePixel:
+        return false;
+    case Path::Turned:
+        if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
+        if (!detail::resampleOverAreas(frame, *bitmapData_, use, smooth, *resampler_, areas)) return false;
+        picture_.reset();
+        return true;
+    case Path::Scaled: {
+        auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paintPicture(cr, pm, ct, smooth, snap); };
+        double alpha = 1, x = 0, y = 0;
+        const uint64_t version = pictureVersion(snap, smooth);
+        if (const detail::SharedPictures::Picture* picture =
+                detail::sharedPicture(use, ColorTransform(), version, bitmapData_->rect(), draw, alpha, x, y)) {
+            detail::overAreas(frame, picture->surface, int(x), int(y), areas);
+            picture_.reset();
+            return true;
+        }
+        // A larger one through the picture of its own renderContent keeps.
+        if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
+        if (!detail::cachedPicture(use, ColorTransform(), picture_.get(), this, version, bitmapData_->rect(), draw,
+                                   [&](cairo_surface_t* target, const Matrix& pm, const ColorTransform& ct) {
+                                       return resamplePicture(target, pm, ct, smooth);
+                                   },
+                                   alpha, x, y) ||
+            cairo_image_surface_get_format(picture_->surface) != CAIRO_FORMAT_ARGB32)
+            return false;
+        detail::overAreas(frame, picture_->surface, int(x), int(y), areas);
+        return true;
+    }
+    }
+    return false;
+}
+
+void Bitmap::renderContent(detail::RenderState& st) const {
+    if (!bitmapData_ || bitmapData_->width() == 0) return;
+    if (!st.colorTransform.isAlphaOnly() && !cache_) cache_ = std::make_unique<detail::PictureCache>();
+    bool snap = false, smooth = false;
+    detail::RenderState use = st;
+    const Path path = pathFor(st.matrix, st.smoothing, use.matrix, snap, smooth);
+    if (path == Path::Plain || (path == Path::OnePixel && !detail::unboundedOperator(st.op))) {
         detail::paintBitmap(use, *bitmapData_, smooth, snap, cache_.get());
         return;
     }
@@ -110,14 +198,8 @@ void Bitmap::renderContent(detail::RenderState& st) const {
     // resampled straight into the frame by cairo, they could come out a
     // shade apart depending on where in the frame the composition starts.
     // Small ones scaled along the axes share theirs (see SharedPictures).
-    const uint64_t version = bitmapData_->contentKey() ^ (smooth ? 0x5bd1e995ull : 0) ^ (snap ? 0x27d4eb2full : 0);
-    auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) {
-        detail::RenderState inner;
-        inner.cr = cr;
-        inner.matrix = pm;
-        inner.colorTransform = ct;
-        detail::paintBitmap(inner, *bitmapData_, smooth, snap, cache_.get());
-    };
+    const uint64_t version = pictureVersion(snap, smooth);
+    auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paintPicture(cr, pm, ct, smooth, snap); };
     if (detail::paintShared(use, version, bitmapData_->rect(), draw)) {
         picture_.reset();
         return;
@@ -126,8 +208,7 @@ void Bitmap::renderContent(detail::RenderState& st) const {
     detail::paintCached(
         use, picture_.get(), this, version, bitmapData_->rect(), draw,
         [&](cairo_surface_t* target, const Matrix& pm, const ColorTransform& ct) {
-            if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
-            return detail::resampleBitmap(target, *bitmapData_, pm, ct, smooth, cache_.get(), resampler_.get());
+            return resamplePicture(target, pm, ct, smooth);
         });
 }
 

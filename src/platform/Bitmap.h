@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
@@ -12,6 +13,7 @@ namespace detail {
 struct PictureCache;
 class AffineResampler;
 struct ContentHull;
+struct PixelRect;
 }
 
 // Shows a BitmapData on the display list. Several Bitmaps may share one
@@ -40,6 +42,11 @@ public:
     // the plain pixels beneath (not through cairo): then its corner lands at
     // whole pixels (x, y).
     bool laidOverAt(const Matrix& toPixels, const ColorTransform& ct, int& x, int& y) const;
+    // Unscaled it is laid at whole pixels, scaled along the axes as its
+    // picture (a shared one when small), turned resampled.
+    bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const override;
+    bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
+                 const std::vector<detail::PixelRect>& areas) const override;
 
 protected:
     Rectangle contentBounds(bool withStrokes) const override;
@@ -50,6 +57,16 @@ protected:
 private:
     // Unscaled and unturned, on whole pixels.
     bool snaps() const { return pixelSnapping_ == "always" || pixelSnapping_ == "auto"; }
+    // How renderContent paints through `m` on the stage: `use` receives the
+    // matrix it paints with, snap and smooth its choices.
+    enum class Path { Plain, OnePixel, Turned, Scaled };
+    Path pathFor(const Matrix& m, bool stateSmoothing, Matrix& use, bool& snap, bool& smooth) const;
+    // The key of the pixels its pictures are made from.
+    uint64_t pictureVersion(bool snap, bool smooth) const;
+    // Its pixels painted into a picture of its own through m in the colours
+    // of ct; or resampled there by our own resampler (false: left to cairo).
+    void paintPicture(cairo_t* cr, const Matrix& m, const ColorTransform& ct, bool smooth, bool snap) const;
+    bool resamplePicture(cairo_surface_t* target, const Matrix& m, const ColorTransform& ct, bool smooth) const;
 
     std::shared_ptr<BitmapData> bitmapData_;
     std::string pixelSnapping_;

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
+#include "platform/Bitmap.h"
 #include "platform/DisplayObject.h"
 #include "platform/detail/Cairo.h"
 #include "platform/detail/CoverageMask.h"
@@ -32,7 +34,63 @@ struct BitmapData::Surface {
     uint32_t* data() const { return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)); }
 };
 
+// A whole fill held back (see repeated()): the pixels still show `held`,
+// and the drawing since the fill has repeated its first `matched` steps,
+// each a copy kept in `copies` to be done again should the repetition end
+// early.
+struct BitmapData::Repeat {
+    std::shared_ptr<const detail::DrawLog> held;
+    uint32_t base = 0;
+    size_t matched = 0;
+    // A copy of pixels, or a bitmap drawn through a matrix (`drawn`: its
+    // Bitmap's snapping and smoothing, and the draw's own settings).
+    struct Copy {
+        const BitmapData* source;
+        int sx0, sy0, dx0, dy0, i0, j0, i1, j1;
+        bool mergeAlpha;
+        struct Drawn {
+            std::string snapping;
+            bool bitmapSmoothing;
+            Matrix matrix;
+            std::optional<ColorTransform> colorTransform;
+            int op;
+            bool smoothing;
+        };
+        std::optional<Drawn> drawn;
+    };
+    std::vector<Copy> copies;
+    // The sources, kept alive; those drawn into after their copy are kept
+    // as they were (see beforeChange).
+    std::vector<std::shared_ptr<const BitmapData>> kept;
+};
+
 namespace {
+
+// The bitmaps of this thread holding a fill back: seldom more than one or
+// two (the screen's buffers between their clearing and the frame's end).
+// Nothing to destroy, so it is still there for bitmaps destroyed at exit.
+struct Repeating {
+    static constexpr size_t kMost = 16;
+    const BitmapData* list[kMost];
+    size_t count = 0;
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    const BitmapData* operator[](size_t i) const { return list[i]; }
+    bool add(const BitmapData* b) {
+        if (count == kMost) return false;
+        list[count++] = b;
+        return true;
+    }
+};
+thread_local Repeating g_repeating;
+
+void stopRepeating(const BitmapData* b) {
+    for (size_t i = 0; i < g_repeating.count; ++i)
+        if (g_repeating.list[i] == b) {
+            g_repeating.list[i] = g_repeating.list[--g_repeating.count];
+            return;
+        }
+}
 
 constexpr double kCoordLimit = 1 << 30;
 
@@ -116,7 +174,10 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillCol
     if (width_ > 0) filledWith(v);
 }
 
-BitmapData::~BitmapData() = default;
+BitmapData::~BitmapData() {
+    beforeChange();
+    if (repeat_) stopRepeating(this);
+}
 
 std::shared_ptr<BitmapData> BitmapData::fromPixels(int width, int height, const uint32_t* pixels, bool transparent) {
     auto b = std::make_shared<BitmapData>(width, height, transparent, 0);
@@ -212,6 +273,92 @@ void BitmapData::filledWith(uint32_t v) {
     log_ = std::make_shared<detail::DrawLog>(v, width_, height_);
 }
 
+bool BitmapData::repeated(uint64_t key, int x0, int y0, int x1, int y1) {
+    Repeat& r = *repeat_;
+    const auto& steps = r.held->steps();
+    if (r.matched < steps.size() && steps[r.matched].key == key &&
+        steps[r.matched].area == detail::PixelRect{x0, y0, x1, y1}) {
+        ++r.matched;
+        return true;
+    }
+    settle();
+    return false;
+}
+
+void BitmapData::settle() const {
+    if (!repeat_) return;
+    auto* self = const_cast<BitmapData*>(this);
+    const std::unique_ptr<Repeat> r = std::move(self->repeat_);
+    stopRepeating(this);
+    // Repeated to the end: the pixels hold the picture asked for.
+    if (r->matched == r->held->steps().size()) return;
+    // Otherwise the fill, where the held picture differs from it, and the
+    // copies repeated so far, done now.
+    for (const Box& b : drawn_) self->fillSpan(b.x0, b.y0, b.x1, b.y1, r->base);
+    self->drawn_.clear();
+    if (surface_ && surface_->s) surface_->touched = true;
+    for (const Repeat::Copy& c : r->copies) {
+        if (!c.drawn) {
+            self->copyNow(*c.source, c.sx0, c.sy0, c.dx0, c.dy0, c.i0, c.j0, c.i1, c.j1, nullptr, 0, 0, c.mergeAlpha);
+            continue;
+        }
+        // The bitmap drawn again as it was: a Bitmap of the same pixels,
+        // snapping and smoothing.
+        std::shared_ptr<BitmapData> pixels;
+        for (const auto& k : r->kept)
+            if (k.get() == c.source) pixels = std::const_pointer_cast<BitmapData>(k);
+        const Bitmap shown(pixels, c.drawn->snapping, c.drawn->bitmapSmoothing);
+        self->drawNow(shown, c.drawn->matrix, c.drawn->colorTransform ? &*c.drawn->colorTransform : nullptr,
+                      c.drawn->op, c.dx0, c.dy0, c.i1, c.j1, c.drawn->smoothing);
+    }
+}
+
+void BitmapData::beforeChange() const {
+    if (g_repeating.empty()) return;
+    // A small source (a sprite sheet's frame, set anew between its copies)
+    // is kept as it was for the copies held back; a large one has them done.
+    constexpr size_t kKeepAtMost = 256 * 256;
+    std::shared_ptr<const BitmapData> kept;
+    for (size_t i = 0; i < g_repeating.size();) {
+        const BitmapData* b = g_repeating[i];
+        const bool reads = b != this && std::any_of(b->repeat_->copies.begin(), b->repeat_->copies.end(),
+                                                    [&](const Repeat::Copy& c) { return c.source == this; });
+        if (!reads) {
+            ++i;
+            continue;
+        }
+        if (pixels_.size() > kKeepAtMost) {
+            b->settle(); // leaves the list
+            continue;
+        }
+        if (!kept) kept = clone();
+        for (Repeat::Copy& c : b->repeat_->copies)
+            if (c.source == this) c.source = kept.get();
+        for (auto& k : b->repeat_->kept)
+            if (k.get() == this) k = kept;
+        b->repeat_->kept.push_back(kept);
+        ++i;
+    }
+}
+
+void BitmapData::fillSpan(int x0, int y0, int x1, int y1, uint32_t v) {
+    const uint32_t pv = transparent_ ? premultiply(v) : v;
+    uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
+    const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
+    auto fillRow = [](uint32_t* from, uint32_t* to, uint32_t value) {
+        // Clearing, the common case, is a plain memset.
+        if (value == 0)
+            std::memset(from, 0, size_t(to - from) * sizeof(uint32_t));
+        else
+            std::fill(from, to, value);
+    };
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = &pixels_[size_t(y) * width_];
+        fillRow(row + x0, row + x1, v);
+        if (dst) fillRow(dst + size_t(y) * stride + x0, dst + size_t(y) * stride + x1, pv);
+    }
+}
+
 void BitmapData::syncSurface(int x0, int y0, int x1, int y1) {
     changed();
     drawnOver(x0, y0, x1, y1);
@@ -229,21 +376,27 @@ void BitmapData::syncSurface(int x0, int y0, int x1, int y1) {
     surface_->touched = true;
 }
 
-const BitmapData::Pixels& BitmapData::pixels() const { return pixels_; }
+const BitmapData::Pixels& BitmapData::pixels() const {
+    settle();
+    return pixels_;
+}
 
 uint32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    settle();
     return pixels_[size_t(y) * width_ + x];
 }
 
 void BitmapData::setPixel(int x, int y, uint32_t rgb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    uint32_t old = pixels_[size_t(y) * width_ + x];
+    const uint32_t old = getPixel32(x, y);
     setPixel32(x, y, (old & 0xFF000000u) | (rgb & 0xFFFFFF));
 }
 
 void BitmapData::setPixel32(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    beforeChange();
+    settle();
     const uint32_t v = transparent_ ? argb : (argb | 0xFF000000u);
     pixels_[size_t(y) * width_ + x] = v;
     syncSurface(x, y, x + 1, y + 1);
@@ -255,34 +408,42 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
     if (s.empty()) return;
     uint32_t v = transparent_ ? argb : (argb | 0xFF000000u);
     const bool whole = s.x0 == 0 && s.y0 == 0 && s.x1 == width_ && s.y1 == height_;
+    beforeChange();
+    if (whole && repeat_ && repeat_->base == v) {
+        // Filled again with nothing drawn since: no change at all.
+        if (log_ && log_->steps().empty()) return;
+        // Filled again before the held picture was repeated: the
+        // repetition starts over.
+        repeat_->matched = 0;
+        repeat_->copies.clear();
+        repeat_->kept.clear();
+        changed();
+        log_ = std::make_shared<detail::DrawLog>(v, width_, height_);
+        return;
+    }
+    settle();
     // Only what was drawn since the last fill of this colour differs from
     // it (a screen buffer cleared every frame pays for its drawing only);
     // nothing at all when nothing was drawn, not even a look at the surface.
     if (whole && filled_ && fillValue_ == v && drawn_.empty()) return;
-    const uint32_t pv = transparent_ ? premultiply(v) : v;
-    uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
-    const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
-    auto fillRow = [](uint32_t* from, uint32_t* to, uint32_t value) {
-        // Clearing, the common case, is a plain memset.
-        if (value == 0)
-            std::memset(from, 0, size_t(to - from) * sizeof(uint32_t));
-        else
-            std::fill(from, to, value);
-    };
-    auto fill = [&](const Box& b) {
-        for (int y = b.y0; y < b.y1; ++y) {
-            uint32_t* row = &pixels_[size_t(y) * width_];
-            fillRow(row + b.x0, row + b.x1, v);
-            if (dst) fillRow(dst + size_t(y) * stride + b.x0, dst + size_t(y) * stride + b.x1, pv);
-        }
-    };
+    if (whole && filled_ && fillValue_ == v && log_ && log_->base() == v && !log_->steps().empty() &&
+        g_repeating.add(this)) {
+        // Held back: the drawing that follows may well be the same again.
+        // drawn_ keeps saying where the pixels differ from the fill.
+        repeat_ = std::make_unique<Repeat>();
+        repeat_->held = std::move(log_);
+        repeat_->base = v;
+        changed();
+        log_ = std::make_shared<detail::DrawLog>(v, width_, height_);
+        return;
+    }
     if (whole && filled_ && fillValue_ == v) {
-        for (const Box& b : drawn_) fill(b);
+        for (const Box& b : drawn_) fillSpan(b.x0, b.y0, b.x1, b.y1, v);
     } else {
-        fill({s.x0, s.y0, s.x1, s.y1});
+        fillSpan(s.x0, s.y0, s.x1, s.y1, v);
     }
     changed();
-    if (dst) surface_->touched = true;
+    if (surface_ && surface_->s) surface_->touched = true;
     if (whole) {
         filledWith(v);
     } else {
@@ -293,6 +454,8 @@ void BitmapData::fillRect(const Rectangle& rect, uint32_t argb) {
 
 void BitmapData::fillCoverage(std::span<const Rectangle> rects, uint32_t rgb, std::span<const Rectangle> clipRects) {
     if (width_ == 0 || rects.empty()) return;
+    beforeChange();
+    settle();
     uint32_t* dst = surface_ && surface_->s ? surface_->data() : nullptr;
     const int stride = dst ? cairo_image_surface_get_stride(surface_->s) / 4 : 0;
     detail::KeyHash rectsKey;
@@ -358,7 +521,9 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
         j1 = std::min(j1, alphaBitmapData->height_ - ay0);
     }
     if (i1 <= i0 || j1 <= j0) return;
+    beforeChange();
     if (&source == this || alphaBitmapData == this) {
+        settle();
         log_.reset(); // the result depends on other pixels of this one
     } else if (log_) {
         detail::KeyHash k;
@@ -368,13 +533,35 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
             .add(uint64_t(uint32_t(sr.y0 - dy0))).add(uint64_t(mergeAlpha));
         if (alphaBitmapData)
             k.add(alphaBitmapData->contentKey()).add(uint64_t(uint32_t(ax0 - dx0))).add(uint64_t(uint32_t(ay0 - dy0)));
-        logStep(k.value(), dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1);
+        const uint64_t key = k.value();
+        if (repeat_ && !alphaBitmapData && repeated(key, dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1)) {
+            repeat_->copies.push_back({&source, sr.x0, sr.y0, dx0, dy0, i0, j0, i1, j1, mergeAlpha});
+            changed();
+            logStep(key, dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1);
+            if (!log_) settle(); // no longer known by its log
+            return;
+        }
+        settle();
+        // A copy that replaces every pixel leaves nothing of what was drawn
+        // before: the log starts again (a sprite sheet's frame set anew
+        // again and again keeps a short log, the same for the same frame).
+        if (!mergeAlpha && dx0 + i0 == 0 && dy0 + j0 == 0 && dx0 + i1 == width_ && dy0 + j1 == height_)
+            log_ = std::make_shared<detail::DrawLog>(log_->base(), width_, height_);
+        logStep(key, dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1);
+    } else {
+        settle();
     }
+    copyNow(source, sr.x0, sr.y0, dx0, dy0, i0, j0, i1, j1, alphaBitmapData, ax0, ay0, mergeAlpha);
+}
 
+void BitmapData::copyNow(const BitmapData& source, int sx0, int sy0, int dx0, int dy0, int i0, int j0, int i1,
+                         int j1, const BitmapData* alphaBitmapData, int ax0, int ay0, bool mergeAlpha) {
+    source.settle();
+    if (alphaBitmapData) alphaBitmapData->settle();
     // Reading and writing one bitmap: take the source pixels first.
     const uint32_t* src = source.pixels_.data();
     int srcStride = source.width_;
-    int sx = sr.x0, sy = sr.y0;
+    int sx = sx0, sy = sy0;
     std::vector<uint32_t> copy;
     if (&source == this || alphaBitmapData == this) {
         copy.resize(size_t(i1 - i0) * size_t(j1 - j0));
@@ -426,6 +613,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
 void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& ct) {
     Span s = clipSpan(toSpan(rect), width_, height_);
     if (s.empty()) return;
+    beforeChange();
+    settle();
     uint32_t force = transparent_ ? 0 : 0xFF000000u;
     for (int y = s.y0; y < s.y1; ++y) {
         uint32_t* row = &pixels_[size_t(y) * width_];
@@ -440,12 +629,14 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& ct)
 }
 
 bool BitmapData::hitTest(const Point& firstPoint, uint32_t threshold, const Point& p) const {
+    settle();
     double fx = std::floor(p.x - firstPoint.x), fy = std::floor(p.y - firstPoint.y);
     if (!(fx >= 0 && fy >= 0 && fx < width_ && fy < height_)) return false;
     return (pixels_[size_t(fy) * width_ + size_t(fx)] >> 24) >= threshold;
 }
 
 bool BitmapData::hitTest(const Point& firstPoint, uint32_t threshold, const Rectangle& r) const {
+    settle();
     Span s = clipSpan(toSpan(Rectangle(r.x - firstPoint.x, r.y - firstPoint.y, r.width, r.height)), width_, height_);
     for (int y = s.y0; y < s.y1; ++y)
         for (int x = s.x0; x < s.x1; ++x)
@@ -455,6 +646,8 @@ bool BitmapData::hitTest(const Point& firstPoint, uint32_t threshold, const Rect
 
 bool BitmapData::hitTest(const Point& firstPoint, uint32_t threshold, const BitmapData& second,
                          const Point& secondPoint, uint32_t secondThreshold) const {
+    settle();
+    second.settle();
     int ox = whole(secondPoint.x - firstPoint.x), oy = whole(secondPoint.y - firstPoint.y);
     int x0 = std::max(0, ox), y0 = std::max(0, oy);
     int x1 = std::min(width_, ox + second.width_), y1 = std::min(height_, oy + second.height_);
@@ -477,6 +670,9 @@ uint32_t BitmapData::threshold(const BitmapData& source, const Rectangle& source
     int i1 = std::min({sr.x1 - sr.x0, source.width_ - sr.x0, width_ - dx0});
     int j1 = std::min({sr.y1 - sr.y0, source.height_ - sr.y0, height_ - dy0});
     if (i1 <= i0 || j1 <= j0) return 0;
+    beforeChange();
+    settle();
+    source.settle();
     Pixels copy;
     const Pixels* src = &source.pixels_;
     if (&source == this) {
@@ -513,6 +709,8 @@ uint32_t BitmapData::threshold(const BitmapData& source, const Rectangle& source
 
 void BitmapData::floodFill(int x, int y, uint32_t color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    beforeChange();
+    settle();
     uint32_t v = transparent_ ? color : (color | 0xFF000000u);
     uint32_t from = pixels_[size_t(y) * width_ + x];
     if (from == v) return;
@@ -545,6 +743,8 @@ void BitmapData::floodFill(int x, int y, uint32_t color) {
 
 void BitmapData::scroll(int dx, int dy) {
     if (width_ == 0) return;
+    beforeChange();
+    settle();
     int x0 = std::max(0, dx), x1 = std::min(width_, width_ + dx);
     int y0 = std::max(0, dy), y1 = std::min(height_, height_ + dy);
     if (x1 <= x0 || y1 <= y0) return;
@@ -562,10 +762,14 @@ void BitmapData::scroll(int dx, int dy) {
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const {
+    settle();
     return fromPixels(width_, height_, pixels_.data(), transparent_);
 }
 
 void BitmapData::dispose() {
+    beforeChange();
+    if (repeat_) stopRepeating(this);
+    repeat_.reset();
     pixels_.clear();
     pixels_.shrink_to_fit();
     width_ = height_ = 0;
@@ -601,22 +805,47 @@ void BitmapData::draw(const IBitmapDrawable& source, const Matrix* matrix, const
     x1 = std::min(x1, width_);
     y1 = std::min(y1, height_);
     if (x1 <= x0 || y1 <= y0) return;
+    beforeChange();
     const cairo_operator_t op = detail::blendOperator(blendMode);
     if (log_) {
         detail::KeyHash k;
         k.add(uint64_t(6)).add(m.a).add(m.b).add(m.c).add(m.d).add(m.tx).add(m.ty).add(uint64_t(op))
             .add(uint64_t(smoothing));
         if (ct) k.add(*ct);
+        const Bitmap* shown = nullptr;
         if (auto* bitmap = dynamic_cast<const BitmapData*>(&source)) {
             if (bitmap == this) log_.reset(); // read from a copy of this one
             else k.add(bitmap->contentKey());
         } else if (auto* object = dynamic_cast<const DisplayObject*>(&source)) {
             k.add(detail::SceneCollector::drawKey(*object, m, ct ? *ct : ColorTransform(), op, {x0, y0, x1, y1}));
+            shown = object->asBitmap();
         } else {
             log_.reset();
         }
-        logStep(k.value(), x0, y0, x1, y1);
+        // A bitmap shown through a Bitmap, drawn again as before, can wait
+        // with the copies (an engine image scaled or faded into the screen).
+        const auto& pixels = shown ? shown->bitmapData() : nullptr;
+        if (log_ && repeat_ && pixels && pixels.get() != this && repeated(k.value(), x0, y0, x1, y1)) {
+            Repeat::Copy c{pixels.get(), 0, 0, x0, y0, 0, 0, x1, y1, false, std::nullopt};
+            c.drawn = Repeat::Copy::Drawn{shown->pixelSnapping(), shown->smoothing(), m,
+                                         ct ? std::optional<ColorTransform>(*ct) : std::nullopt, int(op), smoothing};
+            repeat_->copies.push_back(std::move(c));
+            repeat_->kept.push_back(pixels);
+            changed();
+            logStep(k.value(), x0, y0, x1, y1);
+            if (!log_) settle(); // no longer known by its log
+            return;
+        }
+        settle();
+        if (log_) logStep(k.value(), x0, y0, x1, y1);
+    } else {
+        settle();
     }
+    drawNow(source, m, ct, int(op), x0, y0, x1, y1, smoothing);
+}
+
+void BitmapData::drawNow(const IBitmapDrawable& source, const Matrix& m, const ColorTransform* ct, int op, int x0,
+                         int y0, int x1, int y1, bool smoothing) {
     detail::BitmapAccess::paint(*this, x0, y0, x1, y1, [&](cairo_t* cr) {
         cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
         cairo_clip(cr);
@@ -624,7 +853,7 @@ void BitmapData::draw(const IBitmapDrawable& source, const Matrix* matrix, const
         st.cr = cr;
         st.matrix = m;
         if (ct) st.colorTransform = *ct;
-        st.op = op;
+        st.op = cairo_operator_t(op);
         st.smoothing = smoothing;
         st.target = this;
         source.drawInto(st);
@@ -639,6 +868,7 @@ namespace detail {
 
 cairo_surface_t* BitmapAccess::surface(const BitmapData& b) {
     if (b.width_ == 0) return nullptr;
+    b.settle();
     if (!b.surface_) b.surface_ = std::make_unique<BitmapData::Surface>();
     auto& sf = *b.surface_;
     if (!sf.s) {
@@ -670,9 +900,15 @@ cairo_surface_t* BitmapAccess::surface(const BitmapData& b) {
 
 std::shared_ptr<const DrawLog> BitmapAccess::log(const BitmapData& b) { return b.log_; }
 
-bool BitmapAccess::blank(const BitmapData& b) { return b.filled_ && b.drawn_.empty() && (b.fillValue_ >> 24) == 0; }
+bool BitmapAccess::blank(const BitmapData& b) {
+    // A fill held back is what the picture is, whatever the pixels still hold.
+    if (b.repeat_) return b.log_ && b.log_->steps().empty() && (b.fillValue_ >> 24) == 0;
+    return b.filled_ && b.drawn_.empty() && (b.fillValue_ >> 24) == 0;
+}
 
 cairo_surface_t* BitmapAccess::beginPaint(BitmapData& b, int& x0, int& y0, int& x1, int& y1) {
+    b.beforeChange();
+    b.settle();
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, b.width_);

@@ -140,6 +140,32 @@ private:
     // The whole bitmap was filled with v: a new log starts.
     void filledWith(uint32_t v);
 
+    // A picture drawn again the same way costs nothing: a whole fill over a
+    // picture known by its log is held back, and each copy that follows
+    // repeating that log step for step is only logged, its pixels being
+    // there already. Whatever departs from the log, and whatever reads the
+    // pixels before the repetition is complete, first brings them to what
+    // was asked (the fill and the copies done again). See Repeat.
+    struct Repeat;
+    // True when the step repeats the next one of the held picture (the
+    // caller then leaves the pixels alone); otherwise the pixels are
+    // brought up to date first.
+    bool repeated(uint64_t key, int x0, int y0, int x1, int y1);
+    // The pixels brought to what was asked of them. The picture the bitmap
+    // stands for does not change, so readers call it too.
+    void settle() const;
+    // Before this bitmap's pixels change or go: the bitmaps whose held-back
+    // copies read from it are brought up to date.
+    void beforeChange() const;
+    // Writes v into the pixels (and the surface, when made) of a span.
+    void fillSpan(int x0, int y0, int x1, int y1, uint32_t v);
+    // The painting of a draw (see draw) inside [x0, x1) × [y0, y1), without logging.
+    void drawNow(const IBitmapDrawable& source, const Matrix& m, const ColorTransform* ct, int op, int x0, int y0,
+                 int x1, int y1, bool smoothing);
+    // The pixel work of a copy (see copyPixels), without logging.
+    void copyNow(const BitmapData& source, int sx0, int sy0, int dx0, int dy0, int i0, int j0, int i1, int j1,
+                 const BitmapData* alphaBitmapData, int ax0, int ay0, bool mergeAlpha);
+
     int width_ = 0;
     int height_ = 0;
     bool transparent_ = true;
@@ -163,6 +189,7 @@ private:
     Pixels pixels_;
     struct Surface;
     mutable std::unique_ptr<Surface> surface_;
+    std::unique_ptr<Repeat> repeat_;
 };
 
 } // namespace platform

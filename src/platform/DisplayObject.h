@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ColorTransform.h"
 #include "platform/EventDispatcher.h"
@@ -10,6 +11,10 @@
 #include "platform/Matrix.h"
 #include "platform/Point.h"
 #include "platform/Rectangle.h"
+
+// cairo's own names, for the pictures passed through below.
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
 
@@ -21,6 +26,7 @@ class Stage;
 
 namespace detail {
 struct RenderWalk;
+struct PixelRect;
 }
 
 // A node of the display list. Its placement (x, y, scale, rotation in
@@ -37,6 +43,25 @@ public:
     virtual const DisplayObjectContainer* asContainer() const { return nullptr; }
     // This object as a Bitmap, without the cost of a cast (null: not one).
     virtual const Bitmap* asBitmap() const { return nullptr; }
+    // Whether its own drawing, painted through `toPixels` with the colours
+    // of `ct` and the normal blend, can be laid by layOver.
+    virtual bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const {
+        (void)toPixels;
+        (void)ct;
+        return false;
+    }
+    // Lays its own drawing through `toPixels` (no colour transform, the
+    // normal blend) over the plain 32-bit picture `frame` (flushed) inside
+    // `areas`, which must not overlap: the very pixels painting it there on
+    // the stage gives, by our own loops. False, having laid nothing, for
+    // what is painted otherwise.
+    virtual bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
+                         const std::vector<detail::PixelRect>& areas) const {
+        (void)toPixels;
+        (void)frame;
+        (void)areas;
+        return false;
+    }
 
     double x() const { return matrix_.tx; }
     void setX(double value);

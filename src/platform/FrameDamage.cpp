@@ -32,6 +32,11 @@ PixelRect reach(const PixelRect& r, const Matrix& toFrame, const PixelRect& with
 
 std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
                                             int width, int height, std::vector<size_t>* same) {
+    return withWholeItems(simplify(changed(before, after, width, height, same), width, height), after, width, height);
+}
+
+std::vector<PixelRect> FrameDamage::changed(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
+                                            int width, int height, std::vector<size_t>* same) {
     std::vector<PixelRect> damage;
     auto redrawn = [&](const SceneItem& item, size_t from, size_t to, const std::vector<bool>& matched) {
         if (!item.log) return to;
@@ -47,17 +52,19 @@ std::vector<PixelRect> FrameDamage::between(const std::vector<SceneItem>& before
         return to;
     };
     match(before, after, damage, redrawn, same);
+    const PixelRect frame{0, 0, width, height};
+    for (PixelRect& r : damage) r = intersect(r, frame);
     // A mover's places before and after a small step, and a picture inside
     // another that moves with it (an electron's dot in its disc), are one
-    // area before the joining, which weighs every pair, begins.
+    // area before any joining, which weighs every pair, begins.
     absorb(damage);
-    return withWholeItems(simplify(std::move(damage), width, height), after, width, height);
+    return withWholeItems(std::move(damage), after, width, height);
 }
 
 void FrameDamage::absorb(std::vector<PixelRect>& rects) {
     // A flood of areas is left to the joining, which unites it whole: this
     // pass weighs each area against every one kept.
-    if (rects.size() > 256) return;
+    if (rects.size() > 1024) return;
     size_t kept = 0;
     for (size_t i = 0; i < rects.size(); ++i) {
         const PixelRect r = rects[i];
@@ -90,7 +97,10 @@ std::vector<PixelRect> FrameDamage::withWholeItems(std::vector<PixelRect> rects,
 std::vector<PixelRect> FrameDamage::simplify(std::vector<PixelRect> rects, int width, int height) {
     for (PixelRect& r : rects) r = intersect(r, {0, 0, width, height});
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
-    if (rects.size() > 64) {
+    // A flood of areas (a level's forty atoms each with its orbiting
+    // electrons make a hundred or more) is joined pair by pair as well; past
+    // this many, weighing every pair costs more than it saves.
+    if (rects.size() > 256) {
         PixelRect all = rects.front();
         for (const PixelRect& r : rects) all = unite(all, r);
         rects.assign(1, all);

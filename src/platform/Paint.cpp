@@ -441,19 +441,35 @@ bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Mat
     return true;
 }
 
+namespace {
+
+// Where resampleOver lays a turned bitmap through m: the picture paintCached
+// would make and where it would put it. False for what it leaves to cairo.
+struct ResamplePlace {
+    int px = 0, py = 0, width = 0, height = 0;
+    Matrix pm;
+    bool fit(const BitmapData& bitmap, const Matrix& m) {
+        if (m.b == 0 && m.c == 0) return false; // scaled along the axes: cairo's own path
+        if (!std::isfinite(m.tx) || !std::isfinite(m.ty) || bitmap.width() < 1 || bitmap.height() < 1) return false;
+        PicturePlace place(m);
+        if (!place.fit(m, bitmap.rect())) return false;
+        const double x = place.wholeX + place.x0, y = place.wholeY + place.y0;
+        if (!(std::fabs(x) < 1e8 && std::fabs(y) < 1e8)) return false;
+        px = int(x);
+        py = int(y);
+        width = place.width;
+        height = place.height;
+        pm = place.toPicture;
+        return AffineResampler::handles(pm, bitmap.width(), bitmap.height(), width, height);
+    }
+};
+
+} // namespace
+
 bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, AffineResampler& resampler) {
-    const Matrix& m = st.matrix;
     if (!st.useCaches || st.target || st.op != CAIRO_OPERATOR_OVER || !st.colorTransform.isIdentity()) return false;
-    if (m.b == 0 && m.c == 0) return false; // scaled along the axes: cairo's own path
-    if (!std::isfinite(m.tx) || !std::isfinite(m.ty) || bitmap.width() < 1 || bitmap.height() < 1) return false;
-    // The picture paintCached would make and where it would put it.
-    PicturePlace place(m);
-    if (!place.fit(m, bitmap.rect())) return false;
-    const double px = place.wholeX + place.x0, py = place.wholeY + place.y0;
-    if (!(std::fabs(px) < 1e8 && std::fabs(py) < 1e8)) return false;
-    const int width = place.width, height = place.height;
-    const Matrix& pm = place.toPicture;
-    if (!AffineResampler::handles(pm, bitmap.width(), bitmap.height(), width, height)) return false;
+    ResamplePlace at;
+    if (!at.fit(bitmap, st.matrix)) return false;
 
     // Straight into a plain picture of our own, outside any group.
     cairo_t* cr = st.cr;
@@ -470,10 +486,26 @@ bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, Aff
     const uint64_t key = resampledKey(bitmap, ColorTransform());
     for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];
-        resampler.resampleOver(from, key, to, width, height, int(px), int(py), pm, smoothing, int(r.x),
+        resampler.resampleOver(from, key, to, at.width, at.height, at.px, at.py, at.pm, smoothing, int(r.x),
                                int(r.y), int(r.x + r.width), int(r.y + r.height));
     }
     cairo_rectangle_list_destroy(clip);
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
+bool resampleOverAreas(cairo_surface_t* target, const BitmapData& bitmap, const Matrix& m, bool smoothing,
+                       AffineResampler& resampler, const std::vector<PixelRect>& areas) {
+    ResamplePlace at;
+    if (!at.fit(bitmap, m)) return false;
+    cairo_surface_t* src = BitmapAccess::surface(bitmap);
+    if (!src || src == target || cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32) return false;
+    const PixelView from = pixelsOf(src, bitmap.width(), bitmap.height());
+    const PixelView to = pixelsOf(target, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+    const uint64_t key = resampledKey(bitmap, ColorTransform());
+    for (const PixelRect& r : areas)
+        resampler.resampleOver(from, key, to, at.width, at.height, at.px, at.py, at.pm, smoothing, r.x0, r.y0, r.x1,
+                               r.y1);
     cairo_surface_mark_dirty(target);
     return true;
 }

@@ -448,8 +448,8 @@ struct RenderWalk {
             item.pixels = bitmap ? bitmap->bitmapData().get() : nullptr;
             // Laid straight over the pixels beneath, with no clip of its own:
             // it can be painted again without the walk.
-            item.overAt = bitmap && !stepped && st.op == CAIRO_OPERATOR_OVER && !st.scrolled &&
-                          bitmap->laidOverAt(m, st.colorTransform, item.atX, item.atY);
+            item.overAt = !stepped && st.op == CAIRO_OPERATOR_OVER && !st.scrolled && o.laysOver(m, st.colorTransform);
+            if (item.overAt) item.toFrame = m;
             // Drawn anew in place, a bitmap that logs its drawing counts as
             // changed only where the drawing changed: a marching outline
             // composes its bands, not the square they go round. A tiny one

@@ -24,6 +24,17 @@ protected:
     Rectangle contentBounds(bool withStrokes) const override;
     bool contentHit(double localX, double localY, bool shapeFlag) const override;
     void renderContent(detail::RenderState& state) const override;
+
+public:
+    // Its drawing's picture, laid as it is (see DisplayObject::layOver).
+    bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const override {
+        (void)toPixels;
+        return !graphics_.empty() && ct.isIdentity();
+    }
+    bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
+                 const std::vector<detail::PixelRect>& areas) const override;
+
+protected:
     uint64_t contentKey() const override { return graphics_.empty() ? 0 : graphics_.contentKey(); }
     Rectangle contentPaintBounds(const Matrix& toPixels) const override;
 

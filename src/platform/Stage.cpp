@@ -17,6 +17,13 @@
 
 namespace platform {
 
+namespace {
+
+// Changed areas beyond this many are sent to the window unjoined.
+constexpr size_t kJoinedAtMost = 24;
+
+} // namespace
+
 namespace detail {
 
 // The picture the stage composes, and the context kept for it between frames.
@@ -145,11 +152,21 @@ void Stage::compose(bool all) {
                                                      f.walk, f.placedAt, newPixels, items, changed);
     }
     const detail::PixelRect frame{0, 0, f.width, f.height};
+    // What changed, area by area; the window is sent these joined into a
+    // few rectangles (f.damage), which may take in pixels that did not change.
+    std::vector<detail::PixelRect> areas;
     if (f.whole || f.color != color_) {
         f.damage.assign(1, frame);
         f.still.reset();
     } else {
-        f.damage = detail::FrameDamage::between(f.items, items, f.width, f.height, &f.same);
+        areas = detail::FrameDamage::changed(f.items, items, f.width, f.height, &f.same);
+        // A few areas are joined where that costs little; many (a level's
+        // electrons) go to the window as they are, each as cheap to send as
+        // the weighing of every pair would cost.
+        f.damage = areas.size() > kJoinedAtMost
+                       ? areas
+                       : detail::FrameDamage::withWholeItems(detail::FrameDamage::simplify(areas, f.width, f.height),
+                                                             items, f.width, f.height);
         f.still.age(items, f.same);
         if (all) f.damage.assign(1, frame);
     }
@@ -166,6 +183,7 @@ void Stage::compose(bool all) {
     for (const auto& r : f.damage) area += r.area();
     // Past most of the frame, one rectangle clips for less.
     if (area * 4 > frame.area() * 3) f.damage.assign(1, frame);
+    if (f.damage.size() == 1 && f.damage.front() == frame) areas = f.damage;
 
     auto paint = [&](cairo_t* cr, const std::vector<const void*>* only) {
         detail::RenderState st;
@@ -186,8 +204,11 @@ void Stage::compose(bool all) {
         for (const auto& child : children()) detail::Renderer::renderChild(st, *child);
     };
     // A whole composition is the reference the still layers are held to:
-    // it never goes through them.
-    std::vector<detail::PixelRect> full = f.damage;
+    // it never goes through them. They take the changed areas one by one
+    // (moving pictures are laid over the still ones by our own loops, which
+    // many small areas cost nothing); what is left is joined again for
+    // cairo, whose clipping costs by the rectangle.
+    std::vector<detail::PixelRect> full = std::move(areas);
     if (!all) f.stillAreas = f.still.take(full, f.items);
     // The frame's own context: every clip set on it is undone before the
     // frame ends, and it is never transformed.
@@ -196,6 +217,7 @@ void Stage::compose(bool all) {
         full.insert(full.end(), f.stillAreas.begin(), f.stillAreas.end());
         f.stillAreas.clear();
     }
+    if (full.size() > 1) full = detail::FrameDamage::simplify(std::move(full), f.width, f.height);
     if (!full.empty()) {
         cairo_save(f.cr);
         detail::clipTo(f.cr, full);

@@ -98,22 +98,62 @@ void StillLayers::reset() {
     shown_.clear();
 }
 
-std::vector<PixelRect> StillLayers::take(std::vector<PixelRect>& damage, const std::vector<SceneItem>& items) const {
+bool StillLayers::cellsOf(const PixelRect& r, int& cx0, int& cy0, int& cx1, int& cy1) const {
+    cx0 = std::max(r.x0, grid_.x0) - grid_.x0;
+    cy0 = std::max(r.y0, grid_.y0) - grid_.y0;
+    cx1 = std::min(r.x1, grid_.x1) - grid_.x0;
+    cy1 = std::min(r.y1, grid_.y1) - grid_.y0;
+    if (cx1 <= cx0 || cy1 <= cy0) return false;
+    cx0 /= kCell;
+    cy0 /= kCell;
+    cx1 = (cx1 - 1) / kCell;
+    cy1 = (cy1 - 1) / kCell;
+    return true;
+}
+
+std::vector<PixelRect> StillLayers::take(std::vector<PixelRect>& damage, const std::vector<SceneItem>& items) {
     std::vector<PixelRect> served;
-    if (ages_.size() != items.size()) return served;
+    if (ages_.size() != items.size() || damage.empty()) return served;
     for (const SceneItem& item : items)
         if (item.wholeFrame) return served; // composed only as a whole frame
+    // The items by the cells of a coarse grid they reach, so each area
+    // looks only at the items near it: a level's electrons make a hundred
+    // areas or more among as many hundred items.
+    grid_ = damage.front();
+    for (const PixelRect& r : damage)
+        grid_ = {std::min(grid_.x0, r.x0), std::min(grid_.y0, r.y0), std::max(grid_.x1, r.x1), std::max(grid_.y1, r.y1)};
+    columns_ = (grid_.x1 - grid_.x0 + kCell - 1) / kCell;
+    const size_t cells = size_t(columns_) * size_t((grid_.y1 - grid_.y0 + kCell - 1) / kCell);
+    if (cells_.size() < cells) cells_.resize(cells);
+    for (size_t c = 0; c < cells; ++c) cells_[c].clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        // A blank item, such as a cleared screen buffer over the rest, is
+        // neither here nor there.
+        int cx0, cy0, cx1, cy1;
+        if (items[i].blank || !cellsOf(items[i].area, cx0, cy0, cx1, cy1)) continue;
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) cells_[size_t(cy) * size_t(columns_) + size_t(cx)].push_back(uint32_t(i));
+    }
+    // An area is served when no still item lies above a moving one there
+    // (with none still at all, the still picture is the background).
     auto servable = [&](const PixelRect& r) {
-        bool moving = false, anyStill = false;
-        for (size_t i = 0; i < items.size(); ++i) {
-            // A blank item, such as a cleared screen buffer over the rest,
-            // is neither here nor there.
-            if (items[i].blank || !overlaps(items[i].area, r)) continue;
-            if (!still(i)) moving = true;
-            else if (moving) return false; // a still item above a moving one
-            else anyStill = true;
-        }
-        return anyStill;
+        int cx0, cy0, cx1, cy1;
+        if (!cellsOf(r, cx0, cy0, cx1, cy1)) return false;
+        size_t lowestMoving = items.size();
+        size_t highestStill = 0;
+        bool anyStill = false;
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                for (uint32_t i : cells_[size_t(cy) * size_t(columns_) + size_t(cx)]) {
+                    if (!overlaps(items[i].area, r)) continue;
+                    if (still(i)) {
+                        anyStill = true;
+                        highestStill = std::max(highestStill, size_t(i));
+                    } else {
+                        lowestMoving = std::min(lowestMoving, size_t(i));
+                    }
+                }
+        return !anyStill || lowestMoving == items.size() || highestStill < lowestMoving;
     };
     auto keep = damage.begin();
     for (const PixelRect& r : damage) {
@@ -176,13 +216,26 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
 
     cairo_surface_t* frame = copyStill(cr, canvas_.surface, areas);
     const bool copied = frame != nullptr;
-    if (copied && layMovingOver(frame, areas, items)) return true;
+    // The moving items laid over by our own loops where they all can be;
+    // the rest painted by the walk, clipped.
+    const std::vector<PixelRect>* painted = &areas;
+    if (copied) {
+        if (layMovingOver(frame, areas, items)) {
+            if (left_.empty()) return true;
+            // Where those areas overlap the ones laid over, nothing is laid twice.
+            if (laidAny_) copyStill(cr, canvas_.surface, left_);
+            painted = &left_;
+        } else if (laidAny_) {
+            // Some laid over before one could not be: the still picture again.
+            copyStill(cr, canvas_.surface, areas);
+        }
+    }
     std::vector<const void*> movingSources;
     for (size_t i = 0; i < items.size(); ++i)
         if (!still(i)) movingSources.push_back(items[i].source);
     std::sort(movingSources.begin(), movingSources.end());
     cairo_save(cr);
-    clipTo(cr, areas);
+    clipTo(cr, *painted);
     if (!copied) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, canvas_.surface, 0, 0);
@@ -196,22 +249,46 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
 
 bool StillLayers::layMovingOver(cairo_surface_t* frame, const std::vector<PixelRect>& areas,
                                 const std::vector<SceneItem>& items) {
-    laid_.clear();
+    laidAny_ = false;
+    left_.clear();
+    // The areas a moving item reaches that our loops cannot lay go to the walk.
+    layable_ = areas;
     for (size_t i = 0; i < items.size(); ++i) {
         const SceneItem& item = items[i];
-        if (still(i) || item.blank) continue; // a blank one lays nothing over
-        if (std::none_of(areas.begin(), areas.end(), [&](const PixelRect& a) { return overlaps(item.area, a); }))
-            continue;
-        const Bitmap* bitmap = item.overAt ? static_cast<const DisplayObject*>(item.source)->asBitmap() : nullptr;
-        cairo_surface_t* picture = bitmap && bitmap->bitmapData() ? BitmapAccess::surface(*bitmap->bitmapData()) : nullptr;
-        if (!laysOver(picture)) return false;
-        laid_.push_back({picture, item.atX, item.atY});
+        if (still(i) || item.blank || item.overAt) continue; // a blank one lays nothing over
+        auto keep = layable_.begin();
+        for (const PixelRect& a : layable_) {
+            if (overlaps(item.area, a)) left_.push_back(a);
+            else *keep++ = a;
+        }
+        layable_.erase(keep, layable_.end());
     }
-    if (laid_.empty()) return true;
+    if (layable_.empty()) return true;
     // Pixels shared by two areas (an outline's bands meet at its corners)
-    // must be laid over once.
-    apart(areas, pieces_, scratch_);
-    for (const Laid& l : laid_) overAreas(frame, l.picture, l.x, l.y, pieces_);
+    // must be laid over once; each piece takes the moving items that reach
+    // it, found through take()'s grid, in painting order.
+    apart(layable_, pieces_, scratch_);
+    seenIn_.assign(items.size(), pieces_.size());
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+        const PixelRect& piece = pieces_[k];
+        int cx0, cy0, cx1, cy1;
+        if (!cellsOf(piece, cx0, cy0, cx1, cy1)) continue;
+        reaching_.clear();
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                for (uint32_t i : cells_[size_t(cy) * size_t(columns_) + size_t(cx)]) {
+                    if (seenIn_[i] == k) continue;
+                    seenIn_[i] = k;
+                    if (!still(i) && overlaps(items[i].area, piece)) reaching_.push_back(i);
+                }
+        std::sort(reaching_.begin(), reaching_.end());
+        near_.assign(1, piece);
+        for (uint32_t i : reaching_) {
+            if (!static_cast<const DisplayObject*>(items[i].source)->layOver(items[i].toFrame, frame, near_))
+                return false;
+            laidAny_ = true;
+        }
+    }
     return true;
 }
 

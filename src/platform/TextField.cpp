@@ -407,12 +407,37 @@ bool TextField::contentHit(double localX, double localY, bool) const {
     return localX >= 0 && localY >= 0 && localX < boxWidth_ && localY < boxHeight_;
 }
 
+uint64_t TextField::pictureVersion() const { return version_ ^ (detail::fontGeneration() << 40); }
+
 void TextField::renderContent(detail::RenderState& st) const {
     if (boxWidth_ <= 0 || boxHeight_ <= 0) return;
     if (!cache_) cache_ = std::make_unique<detail::PictureCache>();
+    detail::paintCached(st, cache_.get(), this, pictureVersion(), Rectangle(0, 0, boxWidth_, boxHeight_),
+                        [&](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paintText(cr, m, ct); });
+}
+
+bool TextField::laysOver(const Matrix& toPixels, const ColorTransform& ct) const {
+    return boxWidth_ > 0 && boxHeight_ > 0 && ct.isIdentity() && std::isfinite(toPixels.tx) &&
+           std::isfinite(toPixels.ty);
+}
+
+bool TextField::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::vector<detail::PixelRect>& areas) const {
+    if (boxWidth_ <= 0 || boxHeight_ <= 0) return false;
+    if (!cache_) cache_ = std::make_unique<detail::PictureCache>();
+    double alpha = 1, x = 0, y = 0;
+    if (!detail::cachedPicture(
+            toPixels, ColorTransform(), cache_.get(), this, pictureVersion(), Rectangle(0, 0, boxWidth_, boxHeight_),
+            [&](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paintText(cr, m, ct); },
+            [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; }, alpha, x, y) ||
+        !(alpha >= 1) || cairo_image_surface_get_format(cache_->surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    detail::overAreas(frame, cache_->surface, int(x), int(y), areas);
+    return true;
+}
+
+void TextField::paintText(cairo_t* cr, const Matrix& m, const ColorTransform& ct) const {
     const detail::TextLayout& l = layout();
-    detail::paintCached(st, cache_.get(), this, version_ ^ (detail::fontGeneration() << 40), Rectangle(0, 0, boxWidth_, boxHeight_),
-                        [&](cairo_t* cr, const Matrix& m, const ColorTransform& ct) {
+    {
         cairo_save(cr);
         cairo_matrix_t cm = detail::toCairo(m);
         cairo_set_matrix(cr, &cm);
@@ -454,7 +479,7 @@ void TextField::renderContent(detail::RenderState& st) const {
             cairo_stroke(cr);
         }
         cairo_restore(cr);
-    });
+    }
 }
 
 } // namespace platform

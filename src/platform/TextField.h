@@ -101,6 +101,16 @@ protected:
     Rectangle contentBounds(bool withStrokes) const override;
     bool contentHit(double localX, double localY, bool shapeFlag) const override;
     void renderContent(detail::RenderState& state) const override;
+
+public:
+    // Its picture, kept while the text and its scale and fraction of a
+    // pixel stay, is laid as it is: a text that only moves by whole pixels
+    // is drawn once.
+    bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const override;
+    bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
+                 const std::vector<detail::PixelRect>& areas) const override;
+
+protected:
     uint64_t contentKey() const override;
 
 private:
@@ -129,6 +139,9 @@ private:
     uint64_t layoutVersion_ = 0; // changes that move the lines
     mutable std::unique_ptr<detail::TextLayout> layout_;
     mutable std::unique_ptr<detail::PictureCache> cache_;
+    // Paints the text through m in the colours of ct (what cache_ keeps).
+    void paintText(cairo_t* cr, const Matrix& m, const ColorTransform& ct) const;
+    uint64_t pictureVersion() const;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "engine/IntMath.h"
 #include "platform/Graphics.h"
 #include "platform/Shape.h"
+#include "platform/Sprite.h"
 #include "puzzle/Level.h"
 
 using net::reruveruz::roundHalfUp;
@@ -27,12 +28,17 @@ void circle(platform::Graphics& g, double x, double y, double r, uint32_t color)
 
 } // namespace
 
-CornerPiece::CornerPiece(double x, double y, const std::string& kind) : Entity(x, y), kind(kind) {
+CornerPiece::CornerPiece(double x, double y, const std::string& kind)
+    : Entity(x, y), shape(std::make_shared<platform::Shape>()), kind(kind) {
     set_type(kind);
     setHitbox(4, 4, 2, 2);
     set_layer(6);
     ix = static_cast<int>(roundHalfUp(x / GConstants::TW));
     iy = static_cast<int>(roundHalfUp(y / GConstants::TW));
+}
+
+CornerPiece::~CornerPiece() {
+    if (auto* parent = shape->parent()) parent->removeChild(shape);
 }
 
 void CornerPiece::update() { highlight -= highlightValue / 15; }
@@ -54,7 +60,9 @@ void CornerPiece::render() {
     const double d = std::max(1.0, std::ceil(roundHalfUp(tileSize / 30) * 0.5));
     const double a = (ix - level->minX) * tileSize;
     const double b = (iy - level->minY) * tileSize;
-    draw(level->cornerLayer->graphics(), kind, a, b, f, d, highlight);
+    if (shape->parent() != level->cornerLayer.get()) level->cornerLayer->addChild(shape);
+    shape->graphics().clear();
+    draw(shape->graphics(), kind, a, b, f, d, highlight);
 }
 
 void CornerPiece::draw(platform::Graphics& g, const std::string& kind, double a, double b, double f, double d,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/Entity.h"
 
 namespace platform {
 class Graphics;
+class Shape;
 }
 
 // A splitter, bonder or rotator on a corner of the level grid. All pieces
@@ -16,6 +18,7 @@ class CornerPiece : public net::reruveruz::Entity {
 public:
     // x, y in level pixels: the lattice point times the cell size.
     CornerPiece(double x, double y, const std::string& kind);
+    ~CornerPiece() override;
 
     void update() override;
     void render() override;
@@ -29,6 +32,8 @@ public:
     static void updateSizes();
 
     double highlight = 0;
+    // What render draws on, in the level's corner layer.
+    std::shared_ptr<platform::Shape> shape;
     int ix = 0;
     int iy = 0;
     std::string kind;

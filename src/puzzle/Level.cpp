@@ -77,7 +77,7 @@ void Level::build() {
     playerLayer = layer();
     atomLayer = layer();
     heliumLayer = layer();
-    cornerLayer = std::make_shared<platform::Shape>();
+    cornerLayer = layer();
     sprite = layer();
 
     std::string title;
@@ -295,7 +295,6 @@ void Level::centerLevel() {
     sprite->setY(std::floor(FP::height / 2.0));
 
     if (results) results->makeScienceText();
-    cornerLayer->graphics().clear();
     for (const auto& piece : cornerPieces)
         if (piece->get_world()) piece->render();
     if (history) history->updatePromptSizes();
@@ -356,7 +355,6 @@ void Level::end() {
 }
 
 void Level::render() {
-    cornerLayer->graphics().clear();
     CornerPiece::updateSizes();
     World::render();
     if (results) results->render();

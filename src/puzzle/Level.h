@@ -127,7 +127,9 @@ public:
     std::shared_ptr<platform::TextField> nameText;
     std::shared_ptr<LevelResults> results;
     std::shared_ptr<platform::Sprite> sprite;
-    std::shared_ptr<platform::Shape> cornerLayer;
+    // The corner pieces, each drawn on a shape of its own: a piece that
+    // pulses composes its own pixels, not all the pieces' square.
+    std::shared_ptr<platform::Sprite> cornerLayer;
     std::shared_ptr<platform::Sprite> heliumLayer;
     std::shared_ptr<platform::Sprite> atomLayer;
     std::shared_ptr<platform::Sprite> playerLayer;

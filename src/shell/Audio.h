@@ -80,8 +80,12 @@ public:
     static inline std::array<bool, 7> isPresent{};
     static inline std::array<bool, 7> isAdjacent{};
 
+    // Takes the music and the rewind sound up and starts the mixer; each
+    // sound not decoded yet is decoded now.
     static void init();
-    // The mixer, once per update, following the current world.
+    // The mixer, once per update, following the current world. On its first
+    // run with the focus it has the music decoded on threads of its own, and
+    // starts once all of it is ready: no frame waits for it.
     static void update();
     // The same for a described screen.
     static void update(const MusicScene& scene);
@@ -94,6 +98,8 @@ public:
 
 private:
     static SfxPtr makeSfx(const std::string& path);
+    // The files init() takes up, asked for ahead.
+    static inline bool musicAhead = false;
     static double storedVolume(const char* key, double absent);
     static bool muted();
     static void analyseLevel(const MusicScene& scene);

@@ -9,6 +9,7 @@
 #include "engine/Sfx.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
+#include "platform/Assets.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
 #include "shell/Settings.h"
@@ -185,8 +186,17 @@ bool Audio::creditsTheme(const MusicScene& scene) {
 }
 
 void Audio::update(const MusicScene& scene) {
-    if (!inited && G::focused)
+    if (!inited && G::focused) {
+        if (!musicAhead && !G::liveAudio) {
+            std::vector<std::string> files(stemFiles().begin(), stemFiles().end());
+            files.push_back(soundFiles().at("Sfx_rewind_filename"));
+            platform::Assets::decodeSoundsAhead(files);
+            musicAhead = true;
+        }
+        if (!platform::Assets::soundsAheadReady())
+            return;
         init();
+    }
     if (stems.empty())
         return;
     pruneEffects();
@@ -278,6 +288,7 @@ void Audio::reset() {
     stems.clear();
     swapStems.clear();
     inited = false;
+    musicAhead = false;
     connected = {};
     isPresent = {};
     isAdjacent = {};

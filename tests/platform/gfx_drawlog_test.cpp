@@ -221,3 +221,126 @@ TEST(GfxDrawLog, ABufferPairRedrawnEveryFrameComposesOnlyWhatMoved) {
     }
     EXPECT_EQ(cmp.mismatches, 0);
 }
+
+// A bitmap cleared and drawn again the same way, as a screen buffer is every
+// frame, shows what was asked of it however the drawing goes on: the same
+// again, a step changed, fewer or more steps, a source drawn into after it
+// was copied, pixels read half way. A fresh bitmap drawn the same way is the
+// reference.
+TEST(GfxDrawLog, ABitmapDrawnAgainShowsWhatWasAskedHoweverTheDrawingGoesOn) {
+    const auto tiles = sprite(4), piece = sprite(8);
+    auto frame = [&](BitmapData& t, int copies, int shift) {
+        t.copyPixels(*tiles, tiles->rect(), Point(3, 2), nullptr, nullptr, true);
+        if (copies > 1) t.copyPixels(*piece, piece->rect(), Point(10 + shift, 6), nullptr, nullptr, true);
+        if (copies > 2) t.copyPixels(*tiles, Rectangle(2, 2, 9, 5), Point(30, 20), nullptr, nullptr, false);
+    };
+    // A bitmap drawn enlarged between pixels and smoothed, as an engine image
+    // scaled into the screen.
+    auto scaled = [](BitmapData& t, const std::shared_ptr<BitmapData>& pixels) {
+        const auto shown = std::make_shared<Bitmap>(pixels, "auto", true);
+        const Matrix m(1.5, 0, 0, 1.5, 4.3, 2.2);
+        t.draw(*shown, &m, nullptr, "", nullptr, true);
+    };
+    // A source larger than the bitmap, made alike each time.
+    auto large = [&] {
+        auto source = std::make_shared<BitmapData>(300, 300, true, 0);
+        source->copyPixels(*tiles, tiles->rect(), Point(0, 0));
+        return source;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(BitmapData&)> again;
+        std::function<void(BitmapData&)> first; // the drawing before the fill (null: frame(t, 3, 0))
+    };
+    const std::vector<Case> cases = {
+        {"the same again", [&](BitmapData& t) { frame(t, 3, 0); }},
+        {"the second step moved", [&](BitmapData& t) { frame(t, 3, 5); }},
+        {"fewer steps", [&](BitmapData& t) { frame(t, 1, 0); }},
+        {"more steps", [&](BitmapData& t) {
+             frame(t, 3, 0);
+             t.copyPixels(*piece, piece->rect(), Point(1, 30), nullptr, nullptr, true);
+         }},
+        {"nothing drawn", [](BitmapData&) {}},
+        {"another kind of step", [&](BitmapData& t) {
+             frame(t, 1, 0);
+             t.fillRect(Rectangle(5, 5, 7, 7), 0xFF0000FF);
+         }},
+        {"a source drawn into after its copy", [&](BitmapData& t) {
+             auto source = tiles->clone();
+             t.copyPixels(*source, source->rect(), Point(3, 2), nullptr, nullptr, true);
+             source->fillRect(Rectangle(0, 0, 20, 14), 0xFF00FF00);
+             t.copyPixels(*piece, piece->rect(), Point(10, 6), nullptr, nullptr, true);
+         }},
+        {"a large source drawn into after its copy", [&](BitmapData& t) {
+             const auto source = large();
+             t.copyPixels(*source, Rectangle(0, 0, 20, 14), Point(3, 2), nullptr, nullptr, true);
+             source->fillRect(Rectangle(0, 0, 20, 14), 0xFF00FF00);
+             t.copyPixels(*piece, piece->rect(), Point(10, 6), nullptr, nullptr, true);
+         }, [&](BitmapData& t) {
+             t.copyPixels(*large(), Rectangle(0, 0, 20, 14), Point(3, 2), nullptr, nullptr, true);
+             t.copyPixels(*piece, piece->rect(), Point(10, 6), nullptr, nullptr, true);
+         }},
+        {"a bitmap drawn through a matrix, the same again", [&](BitmapData& t) { scaled(t, piece); },
+         [&](BitmapData& t) { scaled(t, piece); }},
+        {"a bitmap drawn through a matrix, then something else", [&](BitmapData& t) {
+             scaled(t, piece);
+             t.copyPixels(*tiles, tiles->rect(), Point(20, 15), nullptr, nullptr, true);
+         }, [&](BitmapData& t) {
+             scaled(t, piece);
+             t.copyPixels(*piece, piece->rect(), Point(20, 15), nullptr, nullptr, true);
+         }},
+        {"a bitmap drawn through a matrix, its pixels drawn into afterwards", [&](BitmapData& t) {
+             auto source = piece->clone();
+             scaled(t, source);
+             source->fillRect(Rectangle(0, 0, 20, 14), 0xFF00FF00);
+             t.copyPixels(*tiles, tiles->rect(), Point(20, 15), nullptr, nullptr, true);
+         }, [&](BitmapData& t) {
+             scaled(t, piece);
+             t.copyPixels(*piece, piece->rect(), Point(20, 15), nullptr, nullptr, true);
+         }},
+        {"read half way", [&](BitmapData& t) {
+             frame(t, 1, 0);
+             (void)t.getPixel32(4, 3);
+             t.copyPixels(*piece, piece->rect(), Point(10, 6), nullptr, nullptr, true);
+             t.copyPixels(*tiles, Rectangle(2, 2, 9, 5), Point(30, 20), nullptr, nullptr, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto shown = std::make_shared<Bitmap>(std::make_shared<BitmapData>(48, 36, true, 0));
+        BitmapData& t = *shown->bitmapData();
+        if (c.first) c.first(t);
+        else frame(t, 3, 0);
+        t.fillRect(t.rect(), 0);
+        c.again(t);
+        BitmapData reference(48, 36, true, 0);
+        c.again(reference);
+        EXPECT_EQ(t.contentKey(), reference.contentKey()) << c.what;
+        // The premultiplied copy a composition reads agrees too.
+        BitmapData readBack(48, 36, true, 0xFF204060), referenceBack(48, 36, true, 0xFF204060);
+        readBack.draw(t);
+        referenceBack.draw(reference);
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 48; ++x) {
+                ASSERT_EQ(t.getPixel32(x, y), reference.getPixel32(x, y)) << c.what << " at " << x << ", " << y;
+                ASSERT_EQ(readBack.getPixel32(x, y), referenceBack.getPixel32(x, y)) << c.what << " at " << x << ", " << y;
+            }
+    }
+}
+
+// A sprite sheet's frame copied whole into its buffer again and again: the
+// buffer is known by the frame it shows, not by every frame shown before.
+TEST(GfxDrawLog, ACopyOverEveryPixelStartsTheLogAgain) {
+    const auto a = sprite(2), b = sprite(6);
+    BitmapData buffer(20, 14, true, 0);
+    buffer.copyPixels(*a, a->rect(), Point(0, 0));
+    const uint64_t showingA = buffer.contentKey();
+    buffer.copyPixels(*b, b->rect(), Point(0, 0));
+    EXPECT_NE(buffer.contentKey(), showingA);
+    buffer.copyPixels(*a, a->rect(), Point(0, 0));
+    EXPECT_EQ(buffer.contentKey(), showingA);
+    ASSERT_NE(BitmapAccess::log(buffer), nullptr);
+    EXPECT_EQ(BitmapAccess::log(buffer)->steps().size(), 1u);
+    // Laid over what was there, the copy keeps it.
+    buffer.copyPixels(*b, b->rect(), Point(0, 0), nullptr, nullptr, true);
+    EXPECT_EQ(BitmapAccess::log(buffer)->steps().size(), 2u);
+}

@@ -1,7 +1,10 @@
 #include "puzzle/level_fixture.h"
 
+#include "levelselect/AttractMode.h"
+#include "levelselect/CongratsScreen.h"
 #include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
+#include "puzzle/Editor.h"
 #include "platform/FrameCompare.h"
 #include "puzzle/LevelResults.h"
 
@@ -72,4 +75,37 @@ TEST_F(LevelDamage, EveryFrameOfTheGameComposedByAreasIsTheWholePicture) {
     EXPECT_GT(cmp.overStill, 60) << "moving things are painted over the kept still layers";
     std::cout << cmp.frames << " frames: " << cmp.still << " composed nothing, " << cmp.partial
               << " composed part of the frame, " << cmp.overStill << " over the still layers" << std::endl;
+}
+
+// The screens that draw a whole picture anew every frame, or move one: the
+// editor left alone composes nothing at all; the credits roll moves its
+// texts as they are; the trade-show loop fades a molecule in and keeps it
+// turning. Every frame is the whole composition.
+TEST_F(LevelDamage, TheEditorTheCreditsRollAndTheTradeShowLoopComposedByAreasAreTheWholePicture) {
+    Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
+    startWithPack({levelString(WATER), levelString(WATER)}, {}, 1280, 720);
+
+    Editor::open(levelData(levelString(WATER)));
+    frame("editor opening", 60);
+    const int stillBefore = cmp.still;
+    frame("editor left alone", 30);
+    EXPECT_EQ(cmp.still - stillBefore, 30) << "an editor left alone composes nothing";
+    for (int key : {RIGHT, DOWN, LEFT}) {
+        tap(key);
+        frame("editor, the level shifted", 10);
+    }
+
+    G::so->data["lastCompletedMolecules"] = {"MOLECULE_WATER", "MOLECULE_HELIUM"};
+    FP::set_world(std::make_shared<CongratsScreen>(false));
+    frame("credits, the title fading in", 130);
+    const int overStillBefore = cmp.overStill, partialBefore = cmp.partial;
+    frame("credits rolling", 200);
+    EXPECT_GE(cmp.partial - partialBefore, 150) << "the roll composes what moved, not the whole frame";
+    EXPECT_GE(cmp.overStill - overStillBefore, 150) << "the moving texts are laid over the kept still layers";
+
+    FP::set_world(std::make_shared<AttractMode>());
+    frame("trade-show loop, the molecule fading in", 80);
+    frame("trade-show loop, the molecule shown", 60);
+
+    EXPECT_EQ(cmp.mismatches, 0);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/LevelData.h"
@@ -51,9 +53,17 @@ protected:
         platform::Assets::setRoot(root.string());
     }
 
+    // `updates` runs of the mixer. Until the music decoded ahead is ready an
+    // update leaves the mixer alone, and is not counted.
     static void run(const MusicScene& scene, int updates) {
-        for (int i = 0; i < updates; ++i)
+        for (int i = 0; i < updates; ++i) {
+            const bool waiting = G::focused && !Audio::inited;
             Audio::update(scene);
+            while (waiting && !Audio::inited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Audio::update(scene);
+            }
+        }
     }
 
     static std::array<double, Audio::STEM_COUNT> volumes() {

@@ -34,8 +34,9 @@ struct SceneItem {
     // sample the other way than the whole frame does.
     bool wholeFrame = false;
     // A bitmap that keeps a log of its drawing: `placeKey` stands for
-    // everything but its pixels, `toFrame` takes its pixels to the frame's.
-    // Drawn anew in the same place, only what its log says changed counts.
+    // everything but its pixels, `toFrame` takes its pixels to the frame's
+    // (set too for everything laid over, see overAt). Drawn anew in the same
+    // place, only what its log says changed counts.
     uint64_t placeKey = 0;
     std::shared_ptr<const DrawLog> log;
     Matrix toFrame;
@@ -56,12 +57,11 @@ struct SceneItem {
     // The bitmap data whose pixels alone its content follows (a bitmap's
     // own), or null when its content may follow any pixels.
     const void* pixels = nullptr;
-    // A bitmap painted as its pixels laid over the frame's, with its corner
-    // at whole pixels (atX, atY): unscaled, unturned, with the normal blend
-    // at full strength and no clip of its own. Where its picture is small
-    // enough for our own loops (laysOver), it is painted without the walk.
+    // A picture laid over the frame's pixels by our own loops
+    // (DisplayObject::layOver through `toFrame`), with the normal blend at
+    // full strength and no clip of its own: it can be painted without the
+    // walk.
     bool overAt = false;
-    int atX = 0, atY = 0;
 };
 
 // Compares the items of two frames. A pixel can only differ when an item
@@ -74,6 +74,11 @@ public:
     // given, receives for each item of `after` the index of the item of
     // `before` it is unchanged from, or `npos`.
     static std::vector<PixelRect> between(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
+                                          int width, int height, std::vector<size_t>* same = nullptr);
+    // The same before the joining: an area for each thing that changed, or
+    // for a few close together (see absorb), inside the frame; between()
+    // is simplify() of these.
+    static std::vector<PixelRect> changed(const std::vector<SceneItem>& before, const std::vector<SceneItem>& after,
                                           int width, int height, std::vector<size_t>* same = nullptr);
     static constexpr size_t npos = static_cast<size_t>(-1);
     // Merges overlapping or nearby rectangles until few are left.

@@ -57,6 +57,11 @@ bool resampleBitmap(cairo_surface_t* target, const BitmapData& bitmap, const Mat
 // painted, for the cases that need the picture: groups, bitmaps being
 // drawn into, soft clips, colours, other blends, extreme matrices.
 bool resampleOver(RenderState& st, const BitmapData& bitmap, bool smoothing, AffineResampler& resampler);
+// The same straight into the plain 32-bit picture `target` (flushed), inside
+// `areas`, which must not overlap, through `m` with no colour transform.
+// False, with nothing painted, where resampleOver would leave it to cairo.
+bool resampleOverAreas(cairo_surface_t* target, const BitmapData& bitmap, const Matrix& m, bool smoothing,
+                       AffineResampler& resampler, const std::vector<PixelRect>& areas);
 
 // Splits a colour transform into the colours a picture is made in and the
 // alpha it is laid on with afterwards, which is returned; an alpha offset
@@ -97,6 +102,13 @@ struct PicturePlace {
 template <class Draw, class Raster>
 void paintCached(RenderState& st, PictureCache* cache, const void* source, uint64_t version,
                  const Rectangle& localBounds, Draw&& draw, Raster&& raster);
+// The picture paintCached lays, made when it must be, with the alpha it is
+// laid on with and its corner (x, y) in target pixels; false where it paints
+// the drawing directly instead.
+template <class Draw, class Raster>
+bool cachedPicture(const Matrix& m, const ColorTransform& ct, PictureCache* cache, const void* source,
+                   uint64_t version, const Rectangle& localBounds, Draw&& draw, Raster&& raster, double& alpha,
+                   double& x, double& y);
 template <class Draw>
 void paintCached(RenderState& st, PictureCache* cache, const void* source, uint64_t version,
                  const Rectangle& localBounds, Draw&& draw) {
@@ -145,12 +157,22 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
                  const Rectangle& localBounds, Draw&& draw, Raster&& raster) {
     if (localBounds.isEmpty()) return;
     const Matrix& m = st.matrix;
-    if (!cache || !st.useCaches || !std::isfinite(m.tx) || !std::isfinite(m.ty)) {
+    double alpha = 1, x = 0, y = 0;
+    if (!cache || !st.useCaches ||
+        !cachedPicture(m, st.colorTransform, cache, source, version, localBounds, draw, raster, alpha, x, y)) {
         paintDirect(st, localBounds, draw);
         return;
     }
+    layPicture(st, cache->surface, x, y, cache->width, cache->height, alpha);
+}
+
+template <class Draw, class Raster>
+bool cachedPicture(const Matrix& m, const ColorTransform& ct, PictureCache* cache, const void* source,
+                   uint64_t version, const Rectangle& localBounds, Draw&& draw, Raster&& raster, double& alpha,
+                   double& x, double& y) {
+    if (localBounds.isEmpty() || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return false;
     ColorTransform key;
-    const double alpha = alphaApart(st.colorTransform, key);
+    alpha = alphaApart(ct, key);
     PicturePlace place(m);
     const double ftx = place.wholeX, fty = place.wholeY, fx = place.fx, fy = place.fy;
     bool same = cache->source == source && cache->version == version && cache->a == m.a && cache->b == m.b &&
@@ -168,15 +190,9 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
         cache->valid = false;
     }
     if (!cache->valid) {
-        if (!place.fit(m, localBounds)) {
-            paintDirect(st, localBounds, draw);
-            return;
-        }
+        if (!place.fit(m, localBounds)) return false;
         cairo_surface_t* s = cache->ensure(place.width, place.height);
-        if (!s) {
-            paintDirect(st, localBounds, draw);
-            return;
-        }
+        if (!s) return false;
         if (!raster(s, place.toPicture, key)) {
             cairo_t* cr = cairo_create(s);
             draw(cr, place.toPicture, key);
@@ -186,12 +202,16 @@ void paintCached(RenderState& st, PictureCache* cache, const void* source, uint6
         cache->originY = int(place.y0);
         cache->valid = true;
     }
-    layPicture(st, cache->surface, ftx + cache->originX, fty + cache->originY, cache->width, cache->height, alpha);
+    x = ftx + cache->originX;
+    y = fty + cache->originY;
+    return true;
 }
 
 template <class Draw>
-bool paintShared(RenderState& st, uint64_t version, const Rectangle& localBounds, Draw&& draw) {
-    if (localBounds.isEmpty() || !st.useCaches || !SharedPictures::suits(st.matrix, localBounds)) return false;
+const SharedPictures::Picture* sharedPicture(const Matrix& matrix, const ColorTransform& ct, uint64_t version,
+                                             const Rectangle& localBounds, Draw&& draw, double& alpha, double& x,
+                                             double& y) {
+    if (localBounds.isEmpty() || !SharedPictures::suits(matrix, localBounds)) return nullptr;
     SharedPictures::Key key;
     // Pictures of other objects are taken for this one by their key alone.
     key.version = KeyHash()
@@ -201,22 +221,33 @@ bool paintShared(RenderState& st, uint64_t version, const Rectangle& localBounds
                       .add(localBounds.width)
                       .add(localBounds.height)
                       .value();
-    const double alpha = alphaApart(st.colorTransform, key.colorTransform);
+    alpha = alphaApart(ct, key.colorTransform);
     double wholeX = 0, wholeY = 0;
-    const Matrix m = SharedPictures::onGrid(st.matrix, key, wholeX, wholeY);
+    const Matrix m = SharedPictures::onGrid(matrix, key, wholeX, wholeY);
     SharedPictures& store = SharedPictures::local();
     const SharedPictures::Picture* picture = store.find(key);
     if (!picture) {
         PicturePlace place(m);
-        if (!place.fit(m, localBounds)) return false;
+        if (!place.fit(m, localBounds)) return nullptr;
         picture = store.make(key, place.width, place.height, int(place.x0), int(place.y0));
-        if (!picture) return false;
+        if (!picture) return nullptr;
         cairo_t* cr = cairo_create(picture->surface);
         draw(cr, place.toPicture, key.colorTransform);
         cairo_destroy(cr);
     }
-    layPicture(st, picture->surface, wholeX + picture->originX, wholeY + picture->originY, picture->width,
-               picture->height, alpha);
+    x = wholeX + picture->originX;
+    y = wholeY + picture->originY;
+    return picture;
+}
+
+template <class Draw>
+bool paintShared(RenderState& st, uint64_t version, const Rectangle& localBounds, Draw&& draw) {
+    if (!st.useCaches) return false;
+    double alpha = 1, x = 0, y = 0;
+    const SharedPictures::Picture* picture =
+        sharedPicture(st.matrix, st.colorTransform, version, localBounds, draw, alpha, x, y);
+    if (!picture) return false;
+    layPicture(st, picture->surface, x, y, picture->width, picture->height, alpha);
     return true;
 }
 
@@ -234,6 +265,10 @@ public:
     // The content of an object that owns a Graphics (Shape, Sprite): drawn
     // through a cache made on first use, hit on its fills and lines.
     static void renderContent(RenderState& st, std::unique_ptr<PictureCache>& cache, const Graphics& g);
+    // The same content laid through m over `frame` by our own loops (see
+    // DisplayObject::layOver).
+    static bool layOver(std::unique_ptr<PictureCache>& cache, const Graphics& g, const Matrix& m,
+                        cairo_surface_t* frame, const std::vector<PixelRect>& areas);
     static bool contentHit(const Graphics& g, double x, double y) { return !g.empty() && hit(g, x, y, true); }
 };
 

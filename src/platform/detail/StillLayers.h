@@ -38,11 +38,11 @@ public:
 
     // Takes out of `damage` the areas the still layers can serve, and
     // returns them. Empty when the frame has nothing still to offer.
-    std::vector<PixelRect> take(std::vector<PixelRect>& damage, const std::vector<SceneItem>& items) const;
+    std::vector<PixelRect> take(std::vector<PixelRect>& damage, const std::vector<SceneItem>& items);
 
-    // Composes `areas` of the frame `cr` (of width × height, background
-    // `color`): the still layers brought up to date and copied, then the
-    // moving items painted over them. False when the still picture could
+    // Composes `areas` (what take() served for the same items) of the frame
+    // `cr` (of width × height, background `color`): the still layers
+    // brought up to date and copied, then the moving items painted over them. False when the still picture could
     // not be made: those areas are then still to compose. `cr` draws
     // through no transform and no clip of its own (the stage's frame, whose
     // every clip is undone within the frame): asking cairo for its clip
@@ -61,10 +61,11 @@ private:
     void release();
     bool ensure(int width, int height, uint32_t color);
     // Lays the moving items over the still picture copied into `areas` of
-    // the plain 32-bit `frame` (flushed), where each that reaches them is a
-    // small bitmap laid straight over the pixels beneath (SceneItem::overAt):
-    // what the walk paints there, without the walk or a clip. False, having
-    // laid nothing, otherwise.
+    // the plain 32-bit `frame` (flushed), in those areas where each that
+    // reaches them is laid straight over the pixels beneath
+    // (SceneItem::overAt): what the walk paints there, without the walk or a
+    // clip. The other areas go to `left_`. False when one could not be laid
+    // after all (laidAny_ says whether some were).
     bool layMovingOver(cairo_surface_t* frame, const std::vector<PixelRect>& areas,
                        const std::vector<SceneItem>& items);
 
@@ -79,12 +80,21 @@ private:
     };
     std::vector<Shown> shown_;      // the still items it holds, in order
     std::vector<Shown> nowStill_;   // this frame's, before they are held
-    struct Laid {
-        cairo_surface_t* picture;
-        int x, y;
-    };
-    std::vector<Laid> laid_;        // the moving pictures of a frame, kept for the memory
-    std::vector<PixelRect> pieces_, scratch_; // the frame's areas without overlaps, likewise
+    // The cells of take()'s grid that `r` reaches; false for none.
+    bool cellsOf(const PixelRect& r, int& cx0, int& cy0, int& cx1, int& cy1) const;
+
+    bool laidAny_ = false;           // layMovingOver laid something
+    // Kept between frames for their memory:
+    std::vector<PixelRect> layable_; // the areas where every moving item can be laid over
+    std::vector<PixelRect> left_;    // and the others
+    std::vector<PixelRect> pieces_, scratch_; // the first without overlaps
+    std::vector<PixelRect> near_;    // the one an item is laid in
+    std::vector<uint32_t> reaching_; // the moving items reaching a piece
+    std::vector<size_t> seenIn_;     // per item, the piece it was last looked at for
+    static constexpr int kCell = 128; // pixels a side of the cells take() sorts items into
+    PixelRect grid_;                 // the frame's area the grid covers
+    int columns_ = 0;
+    std::vector<std::vector<uint32_t>> cells_; // per cell, the items reaching it
     long long composedPixels_ = 0;
 };
 
