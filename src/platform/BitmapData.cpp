@@ -535,7 +535,7 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
             k.add(alphaBitmapData->contentKey()).add(uint64_t(uint32_t(ax0 - dx0))).add(uint64_t(uint32_t(ay0 - dy0)));
         const uint64_t key = k.value();
         if (repeat_ && !alphaBitmapData && repeated(key, dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1)) {
-            repeat_->copies.push_back({&source, sr.x0, sr.y0, dx0, dy0, i0, j0, i1, j1, mergeAlpha});
+            repeat_->copies.push_back({&source, sr.x0, sr.y0, dx0, dy0, i0, j0, i1, j1, mergeAlpha, std::nullopt});
             changed();
             logStep(key, dx0 + i0, dy0 + j0, dx0 + i1, dy0 + j1);
             if (!log_) settle(); // no longer known by its log

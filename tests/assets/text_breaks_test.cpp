@@ -130,7 +130,7 @@ TEST_F(TextBreaks, JapaneseAndChineseBreakBetweenCharactersButNeverBeforeAClosin
         field->setWidth(150);
         EXPECT_GE(field->numLines(), 3) << "a text without spaces still wraps to its width";
         EXPECT_LE(field->textWidth(), 150 - 4 + 0.5);
-        for (const std::string& id : {"FACT_WATER_1", "FACT_BONUS_1", "FACT_HYDROGEN_PEROXIDE_1", "FACT_BONUS_7"})
+        for (const char* id : {"FACT_WATER_1", "FACT_BONUS_1", "FACT_HYDROGEN_PEROXIDE_1", "FACT_BONUS_7"})
             for (const auto& lines : linesAtEveryWidth(Language::getString(id), Language::getFontThin()))
                 for (size_t i = 1; i < lines.size(); ++i)
                     EXPECT_EQ(closing.find(lines[i].front()), std::u32string::npos)

@@ -250,7 +250,7 @@ TEST(GfxDrawLog, ABitmapDrawnAgainShowsWhatWasAskedHoweverTheDrawingGoesOn) {
     struct Case {
         const char* what;
         std::function<void(BitmapData&)> again;
-        std::function<void(BitmapData&)> first; // the drawing before the fill (null: frame(t, 3, 0))
+        std::function<void(BitmapData&)> first = nullptr; // the drawing before the fill (null: frame(t, 3, 0))
     };
     const std::vector<Case> cases = {
         {"the same again", [&](BitmapData& t) { frame(t, 3, 0); }},
