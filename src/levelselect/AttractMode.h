@@ -10,6 +10,7 @@
 class Atom;
 class Level;
 class MoleculeTable;
+class ResultsScreen;
 
 namespace platform {
 class Bitmap;
@@ -76,8 +77,14 @@ public:
     static constexpr int FADE_OUT = 20;
     static constexpr int LEAVE = 60;
 
+    // Room kept between the title, the molecule, the card and the prompt,
+    // in page units.
+    static constexpr double SLIDE_MARGIN = 10;
+
 private:
     void layoutContent();
+    // Places the slide on show between the title and the prompt.
+    void layoutSlide(const ResultsScreen& results);
 
     // The next molecule's alarm runs on the engine's own tweener, which
     // outlives this world: it is cancelled when the world ends, and checks
