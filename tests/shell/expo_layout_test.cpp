@@ -122,10 +122,16 @@ TEST_F(ExpoLayout, TheCreditLineKeepsClearOfTheTitle) {
     }
 }
 
-TEST_F(ExpoLayout, EverySlideKeepsItsMoleculeCardTitleAndPromptApart) {
+// Every slide in every case is long work: the cases are dealt out to
+// shards that run side by side.
+constexpr int SLIDE_SHARDS = 8;
+class ExpoSlides : public ExpoLayout, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ExpoSlides, EverySlideKeepsItsMoleculeCardTitleAndPromptApart) {
     const std::vector<shelltest::LayoutCase> cases = shelltest::layoutCases();
     ASSERT_GE(cases.size(), 3 * 7u) << "the shipped table's languages";
-    for (const shelltest::LayoutCase& c : cases) {
+    for (size_t i = static_cast<size_t>(GetParam()); i < cases.size(); i += SLIDE_SHARDS) {
+        const shelltest::LayoutCase& c = cases[i];
         SCOPED_TRACE(c.name());
         const auto& [code, w, h, margin] = c;
         start(code, w, h);
@@ -176,5 +182,7 @@ TEST_F(ExpoLayout, EverySlideKeepsItsMoleculeCardTitleAndPromptApart) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ExpoSlides, ::testing::Range(0, SLIDE_SHARDS));
 
 } // namespace
