@@ -157,4 +157,51 @@ TEST(LevelTool, EncodeWritesLevelStringsAndKeepsKnownOnes) {
     }
 }
 
+// `write` lays a pack out as the campaign ships it: rows without a trailing
+// tab, short rows filled with 0, doors in the order given, named by their
+// right or lower cell; and the game reads it back as given.
+class LevelToolWrite : public datatest::RegistryTest {};
+
+TEST_F(LevelToolWrite, LaysOutAPackTheGameReadsBack) {
+    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+    const std::filesystem::path folder =
+        std::filesystem::path(tmp ? tmp : std::filesystem::temp_directory_path().string()) / "level-tool-write";
+    const std::string one = datatest::plainLevel(1), two = datatest::plainLevel(2);
+    const ToolRun info = runTool("info '" + one + "' '" + two + "'");
+    ASSERT_EQ(info.lines.size(), 2u);
+    nlohmann::json first = info.lines[0], second = info.lines[1];
+    first["name"] = "FIRST";
+    second["name"] = "SECOND";
+    const nlohmann::json pack = {
+        {"levels", {first, second}},
+        {"layout", {{1, 2}, {0}}},
+        {"start", 1},
+        {"bonusRows", 1},
+        {"doors", {{{1, 0}, {0, 0}}, {{0, 1}, {0, 0}}}},
+        {"packs", {{{"name", "Blue"}, {"color", "7EA7D8"}, {"color2", "EAF3FF"}, {"levels", {1, 2}}}}},
+    };
+    testsupport::writeFile(folder / "pack.json", pack.dump());
+
+    const ToolRun run = runTool("write < '" + (folder / "pack.json").string() + "'");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 1u);
+    const std::string text = run.lines[0].value("text", "");
+    EXPECT_EQ(text, "LEVELPACK VERSION 3\n\nFIRST\t" + one + "\nSECOND\t" + two +
+                        "\n\n2\t2\t1\t1\n1\t2\n0\t0\n1,0,x;0,1,y\n\nBlue\n7EA7D8\tEAF3FF\n1,2\n\n");
+
+    ASSERT_TRUE(LevelData::readLevelPack(text));
+    EXPECT_EQ(LevelData::levels[2]->name, "SECOND");
+    EXPECT_EQ(LevelData::levelPacks[1]->bonusLevelsHeight, 1);
+    EXPECT_NE(LevelData::levelPacks[1]->doors.find(doorKey(0, 1, 0, 0)), nullptr);
+    EXPECT_EQ(LevelData::levelPacks[2]->color2, 0xEAF3FFu);
+
+    for (const std::string& input : {std::string("not json"), std::string(R"({"levels": []})")}) {
+        testsupport::writeFile(folder / "bad.json", input);
+        const ToolRun bad = runTool("write < '" + (folder / "bad.json").string() + "'");
+        EXPECT_EQ(bad.exitCode, 1) << input;
+        ASSERT_EQ(bad.lines.size(), 1u) << input;
+        EXPECT_TRUE(bad.lines[0].contains("error")) << input;
+    }
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 
 The campaign is written by hand in tools/design/campaign.txt: every level as
 a small picture of its grid, the packs, the map and its doors. This module
-reads that text and turns it into the level-pack text the game reads.
+reads that text; the level tool (quorvane-level) writes the level strings
+and the level-pack text the game reads from it.
 
 Grid letters: '#' wall, '.' floor, '*' player switcher; atoms by element
 letter, lower case free, upper case player-controlled: h/H hydrogen,
@@ -222,37 +223,33 @@ def cells(campaign):
 
 
 def level_pack_text(campaign, keep=()):
-    """The level-pack text, version 3; the levels' strings as level_strings
-    writes them."""
+    """The level-pack text, version 3, as the level tool writes it; the
+    levels' strings as level_strings writes them."""
     keys = campaign.by_key()
-    out = ['LEVELPACK VERSION 3', '']
-    for level, string in zip(campaign.levels, level_strings(campaign.levels, keep)):
-        out.append('%s\t%s' % (level.name, string))
-    out.append('')
-    rows = campaign.layout + campaign.bonus_rows
-    width = max(len(r) for r in rows)
-    start = keys[campaign.start].number
-    out.append('%d\t%d\t%d\t%d' % (width, len(rows), start, len(campaign.bonus_rows)))
-    for row in rows:
-        out.append('\t'.join(str(keys[k].number) if k else '0' for k in row + [None] * (width - len(row))))
     where = cells(campaign)
     doors = []
     for a, b in campaign.doors:
         (ax, ay), (bx, by) = where[a], where[b]
         if abs(ax - bx) + abs(ay - by) != 1:
             raise SourceError('door %s>%s joins cells that do not touch' % (a, b))
-        if ay == by:
-            doors.append('%d,%d,x' % (max(ax, bx), ay))
-        else:
-            doors.append('%d,%d,y' % (ax, max(ay, by)))
-    out.append(';'.join(doors))
-    out.append('')
-    for pack in campaign.packs:
-        out.append(pack.name)
-        out.append('%06X\t%06X' % (pack.color, pale(pack.color)))
-        out.append(','.join(str(level.number) for level in pack.levels))
-        out.append('')
-    return '\n'.join(out) + '\n'
+        doors.append([[ax, ay], [bx, by]])
+    pack = {
+        'levels': [dict(level.tool_json(), name=level.name) for level in campaign.levels],
+        'layout': [[keys[k].number if k else 0 for k in row] for row in campaign.layout + campaign.bonus_rows],
+        'start': keys[campaign.start].number,
+        'bonusRows': len(campaign.bonus_rows),
+        'doors': doors,
+        'packs': [{'name': p.name, 'color': '%06X' % p.color, 'color2': '%06X' % pale(p.color),
+                   'levels': [level.number for level in p.levels]} for p in campaign.packs],
+    }
+    command = [level_tool(), 'write']
+    for path in keep:
+        command += ['--keep', path]
+    out = subprocess.run(command, input=json.dumps(pack), capture_output=True, text=True).stdout
+    result = json.loads(out) if out.strip() else {}
+    if 'text' not in result:
+        raise SourceError('the level tool could not write the pack: %s' % out.strip())
+    return result['text']
 
 
 # --- Molecule pictures -------------------------------------------------------
