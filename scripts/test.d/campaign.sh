@@ -28,7 +28,7 @@ for pack in all.lvls HYDROGEN.lvls; do
 done
 
 start=$(date +%s)
-if QUORVANE_DESIGN="$build/bin/quorvane-design" python3 "$root/tools/design/build.py" --check; then
+if QUORVANE_DESIGN="$build/bin/quorvane-design" QUORVANE_LEVEL="$build/bin/quorvane-level" python3 "$root/tools/design/build.py" --check; then
   echo "campaign: every solution checked in $(( $(date +%s) - start ))s"
 else
   status=1

@@ -52,6 +52,19 @@ public:
         return marks_[identity];
     }
 
+    // Whether the level is completed in this slot: marked, and not with 0.
+    bool isCompleted(const std::string& identity) const {
+        const auto it = marks_.find(identity);
+        return it != marks_.end() && it->second != 0;
+    }
+    // Marks the level completed.
+    void markCompleted(const std::string& identity) { (*this)[identity] = 1; }
+    // Turns a completed level back to open, any other to completed.
+    void toggleCompleted(const std::string& identity) {
+        int& mark = (*this)[identity];
+        mark = mark != 0 ? 0 : 1;
+    }
+
     void clear() {
         stamp_ = nextStamp();
         marks_.clear();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/CellGrid.h"
+#include "data/DoorKey.h"
 #include "data/LevelDataDoorInfo.h"
 #include "data/OrderedMap.h"
 
@@ -25,7 +26,7 @@ struct LevelDataLevelPack {
     // Rows at the bottom of the layout that hold the bonus levels.
     int bonusLevelsHeight = 0;
     bool hasDoors = false;
-    // Two keys per door, "x1,y1:x2,y2" and "x2,y2:x1,y1", naming one record.
+    // Two keys per door, doorKey one way and the other, naming one record.
     OrderedMap<std::string, std::shared_ptr<LevelDataDoorInfo>> doors;
     // Level numbers by cell, 0 for an empty cell; absent for a pack without a map.
     std::optional<CellGrid> layout;

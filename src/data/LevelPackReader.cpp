@@ -47,10 +47,6 @@ std::string joinLines(const std::vector<std::string>& lines, std::size_t from) {
     return out;
 }
 
-std::string doorKey(int x1, int y1, int x2, int y2) {
-    return std::to_string(x1) + "," + std::to_string(y1) + ":" + std::to_string(x2) + "," + std::to_string(y2);
-}
-
 void readDoors(LevelDataLevelPack& pack, const std::string& line) {
     for (const std::string& entry : LevelText::split(line, ";")) {
         const std::vector<std::string> parts = LevelText::split(entry, ",");

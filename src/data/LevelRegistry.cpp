@@ -113,8 +113,7 @@ bool LevelData::isCompleted(int n, const CompletionMarks* completed) {
     if (!level || !completed) {
         return false;
     }
-    const auto it = completed->find(level->md5);
-    return it != completed->end() && it->second != 0;
+    return completed->isCompleted(level->md5);
 }
 
 bool LevelData::bonusLevelsVisible(const MapContext& context) {

@@ -75,9 +75,7 @@ bool UnlockTester::testUnlocked2(int x, int y, int nx, int ny, const MapContext&
     if (pack.hasDoors) {
         // The door map holds both keys of every door, so a door is crossed
         // from either side.
-        const std::string key =
-            std::to_string(nx) + "," + std::to_string(ny) + ":" + std::to_string(x) + "," + std::to_string(y);
-        if (pack.doors.contains(key)) {
+        if (pack.doors.contains(doorKey(nx, ny, x, y))) {
             if (ignored || !completed) {
                 testUnlockedHasAnUnopenedDoor = true;
             } else {

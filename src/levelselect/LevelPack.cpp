@@ -1,7 +1,6 @@
 #include "levelselect/LevelPack.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "data/LevelData.h"
@@ -245,17 +244,7 @@ LevelButton* LevelPack::buttonIn(int x, int y) const {
 bool LevelPack::hasDoor(int ax, int ay, int bx, int by) const {
     const LevelDataLevelPack* record = pack();
     if (!record) return false;
-    // The key "ax,ay:bx,by", written in place: the map asks for it several
-    // times per hidden cell every frame.
-    char key[64];
-    char* at = key;
-    char* const end = key + sizeof key;
-    const int parts[4] = {ax, ay, bx, by};
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) *at++ = i == 2 ? ':' : ',';
-        at = std::to_chars(at, end, parts[i]).ptr;
-    }
-    return record->doors.contains(std::string(key, at));
+    return record->doors.contains(doorKey(ax, ay, bx, by));
 }
 
 MapContext LevelPack::mapContext() {

@@ -49,10 +49,6 @@ constexpr int KEY_SPACE = 32;
 constexpr int KEY_DELETE = 46;
 constexpr int KEY_A = 65;
 
-std::string doorKey(int x1, int y1, int x2, int y2) {
-    return std::to_string(x1) + "," + std::to_string(y1) + ":" + std::to_string(x2) + "," + std::to_string(y2);
-}
-
 // The door map has no erase of its own: it is rebuilt without the keys.
 void eraseDoor(LevelDataLevelPack& pack, const LevelDataDoorInfo* door) {
     decltype(pack.doors) kept;

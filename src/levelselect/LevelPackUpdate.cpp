@@ -69,8 +69,7 @@ void LevelPack::update() {
             const int level = levelAt(roundHalfUp(keyboardPosition(id).x), roundHalfUp(keyboardPosition(id).y));
             if (G::saveData && level > 0 && static_cast<size_t>(level) < LevelData::levels.size() &&
                 LevelData::levels[static_cast<size_t>(level)]) {
-                int& mark = G::saveData->completed[LevelData::levels[static_cast<size_t>(level)]->md5];
-                mark = mark != 0 ? 0 : 1;
+                G::saveData->completed.toggleCompleted(LevelData::levels[static_cast<size_t>(level)]->md5);
             }
             FP::set_world(std::make_shared<Menu>());
             return;

@@ -224,9 +224,7 @@ void LevelSelect::update() {
     if (Menu::hasEdited && Input::pressed(KEY_M) && G::saveData) {
         const int n = getLevelAt(G::mouseX - sprite->x(), G::mouseY - sprite->y());
         if (n > 0 && static_cast<size_t>(n) < LevelData::levels.size() && LevelData::levels[static_cast<size_t>(n)]) {
-            const std::string& md5 = LevelData::levels[static_cast<size_t>(n)]->md5;
-            auto it = G::saveData->completed.find(md5);
-            G::saveData->completed[md5] = it == G::saveData->completed.end() || it->second == 0 ? 1 : 0;
+            G::saveData->completed.toggleCompleted(LevelData::levels[static_cast<size_t>(n)]->md5);
             FP::set_world(create());
         }
     }

@@ -196,9 +196,7 @@ void LevelSelect::afterCompletionTestLevelUnlock(int x1, int y1, int x2, int y2)
     if (n == 0) return;
     const LevelDataLevelPack* pack = campaign();
     if (LevelData::getGroup(a) != LevelData::getGroup(n) && pack && pack->hasDoors) {
-        const std::string key =
-            std::to_string(x1) + "," + std::to_string(y1) + ":" + std::to_string(x2) + "," + std::to_string(y2);
-        if (!pack->doors.contains(key)) return;
+        if (!pack->doors.contains(doorKey(x1, y1, x2, y2))) return;
     }
     auto bn = button(n);
     if (!bn) return;

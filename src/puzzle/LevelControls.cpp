@@ -52,9 +52,7 @@ void fadeOut(const std::shared_ptr<platform::DisplayObject>& object) {
 }
 
 bool slotCompleted(const std::string& md5) {
-    if (!G::saveData) return false;
-    auto it = G::saveData->completed.find(md5);
-    return it != G::saveData->completed.end() && it->second != 0;
+    return G::saveData && G::saveData->completed.isCompleted(md5);
 }
 
 } // namespace
@@ -83,7 +81,7 @@ void Level::update() {
             showResults();
         } else {
             levelJustCompleted = true;
-            if (G::saveData) G::saveData->completed[src->md5] = 1;
+            if (G::saveData) G::saveData->completed.markCompleted(src->md5);
             quitLevel();
             return;
         }

@@ -226,10 +226,7 @@ void Level::doCompleted() {
     CornerPiece::timer = -99999;
     Level* self = this;
     FP::alarm(RESULTS_DELAY, [self] { self->showResults(); });
-    if (G::saveData) {
-        auto it = G::saveData->completed.find(src->md5);
-        if (it == G::saveData->completed.end() || it->second == 0) levelJustCompleted = true;
-    }
+    if (G::saveData && !G::saveData->completed.isCompleted(src->md5)) levelJustCompleted = true;
     fadeOutButtons();
     if (!input.autoPlaying()) {
         if (id != 0) {
@@ -242,7 +239,7 @@ void Level::doCompleted() {
             }
         }
     } else if (G::saveData) {
-        G::saveData->completed[src->md5] = 1;
+        G::saveData->completed.markCompleted(src->md5);
     }
     completed = true;
 }

@@ -167,7 +167,7 @@ void Main::checkChangedLevels() {
             continue;
         for (size_t j = 0; j < oldKeys.size(); ++j)
             if (slot->completed.count(oldKeys[j]))
-                slot->completed[newKeys[j]] = 1;
+                slot->completed.markCompleted(newKeys[j]);
     }
 }
 
@@ -181,8 +181,7 @@ void Main::checkHydrogenLevels() {
         LevelData::hydrogenLevels.push_back(k);
         if (!G::saveData)
             continue;
-        auto it = G::saveData->completed.find(k);
-        if (it != G::saveData->completed.end() && it->second != 0)
+        if (G::saveData->completed.isCompleted(k))
             G::saveData->hydrogen[k] = true;
     }
 }

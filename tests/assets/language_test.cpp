@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/utils/Key.h"
+#include "support/TestFiles.h"
 
 #ifndef QUORVANE_SOURCE_DIR
 #define QUORVANE_SOURCE_DIR "."
@@ -22,12 +23,7 @@
 
 namespace {
 
-std::string readText(const std::string& relative) {
-    std::ifstream file(std::string(QUORVANE_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testsupport::sourceFile;
 
 // CR LF, then lone CR, become LF, as the game's readers do.
 std::vector<std::string> lines(const std::string& text) {
@@ -100,7 +96,7 @@ struct Table {
 const Table& languageTable() {
     static const Table table = [] {
         Table t;
-        for (const std::string& line : lines(readText("assets/text/language.txt"))) {
+        for (const std::string& line : lines(sourceFile("assets/text/language.txt"))) {
             std::vector<std::string> cells = split(line, '\t');
             if (cells[0].empty()) {
                 continue;  // blank lines and lines starting with a tab are not rows
@@ -127,7 +123,7 @@ struct ScienceEntry {
 // Entries are runs of non-blank lines; blank-only lines count as blank.
 std::vector<std::vector<std::string>> scienceEntries() {
     std::vector<std::vector<std::string>> entries(1);
-    for (const std::string& line : lines(readText("assets/text/science.txt"))) {
+    for (const std::string& line : lines(sourceFile("assets/text/science.txt"))) {
         if (trim(line).empty()) {
             if (!entries.back().empty()) {
                 entries.emplace_back();
@@ -316,7 +312,7 @@ TEST(LanguageTable, HasEveryIdWrittenInTheCode) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(QUORVANE_SOURCE_DIR) + "/src")) {
         const auto ext = entry.path().extension();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-        const std::string text = readText(std::filesystem::relative(entry.path(), QUORVANE_SOURCE_DIR).string());
+        const std::string text = sourceFile(std::filesystem::relative(entry.path(), QUORVANE_SOURCE_DIR).string());
         for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) found.insert((*m)[1]);
     }
     EXPECT_GT(found.size(), 50u) << "no ids found under " << QUORVANE_SOURCE_DIR << "/src";

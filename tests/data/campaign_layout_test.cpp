@@ -15,15 +15,11 @@
 
 #include "data/LevelData.h"
 #include "data/UnlockTester.h"
+#include "support/TestFiles.h"
 
 namespace {
 
-std::string readSource(const std::string& path) {
-    std::ifstream file(std::string(QUORVANE_SOURCE_DIR) + "/" + path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testsupport::sourceFile;
 
 using Cell = std::pair<int, int>;
 
@@ -31,7 +27,7 @@ class Campaign : public ::testing::Test {
 protected:
     void SetUp() override {
         LevelData::assetFolder = std::string(QUORVANE_SOURCE_DIR) + "/assets";
-        ASSERT_TRUE(LevelData::readLevelPack(readSource("assets/levels/all.lvls")));
+        ASSERT_TRUE(LevelData::readLevelPack(sourceFile("assets/levels/all.lvls")));
         ASSERT_GE(LevelData::levelPacks.size(), 3u);
         map = LevelData::levelPacks[1].get();
         ASSERT_TRUE(map->layout.has_value());
@@ -132,7 +128,7 @@ TEST_F(Campaign, TheUnlockRuleOpensTheMapStepByStep) {
 TEST_F(Campaign, HydrogenVariantsAreCampaignLevels) {
     std::set<std::string> identities;
     for (std::size_t n = 1; n < LevelData::levels.size(); ++n) identities.insert(LevelData::levels[n]->md5);
-    std::istringstream lines(readSource("assets/levels/HYDROGEN.lvls"));
+    std::istringstream lines(sourceFile("assets/levels/HYDROGEN.lvls"));
     std::set<std::string> variants;
     for (std::string line; std::getline(lines, line);) {
         if (line.empty()) continue;
@@ -148,7 +144,7 @@ TEST_F(Campaign, HydrogenVariantsAreCampaignLevels) {
 // named after has one.
 TEST_F(Campaign, EveryMoleculeMadeHasACreditsPicture) {
     std::map<std::string, std::string> pictures; // name → picture's formula
-    std::istringstream lines(readSource("assets/text/completed-molecules.txt"));
+    std::istringstream lines(sourceFile("assets/text/completed-molecules.txt"));
     for (std::string line; std::getline(lines, line);) {
         const std::size_t tab = line.find('\t');
         ASSERT_NE(tab, std::string::npos) << line;

@@ -176,6 +176,12 @@ TEST_F(LevelPack, LayoutStartLevelAndDoors) {
     EXPECT_EQ((std::vector<int>{down->ix1, down->iy1, down->ix2, down->iy2}), (std::vector<int>{2, 0, 2, 1}));
 }
 
+// The key is built in a fixed buffer: the widest coordinates still fit whole.
+TEST(DoorKey, NamesTheCellsInOrderWhateverTheirWidth) {
+    EXPECT_EQ(doorKey(1, 0, 2, 0), "1,0:2,0");
+    EXPECT_EQ(doorKey(-3, 12, 2147483647, -2147483647 - 1), "-3,12:2147483647,-2147483648");
+}
+
 TEST_F(LevelPack, NumbersNamingNoLevelAreLeftOut) {
     std::string text = "LEVELPACK VERSION 3\n\nA\t" + plainLevel(1) + "\nB\t" + plainLevel(2) + "\n\n" +
                        "3\t1\t7\n9\t1\t-4\n\nPack\n112233\t445566\n2,x,9,0,1\n";

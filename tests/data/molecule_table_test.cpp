@@ -5,6 +5,7 @@
 
 #include "DataFixtures.h"
 #include "data/MoleculeTable.h"
+#include "support/TestFiles.h"
 
 using datatest::makeLevel;
 
@@ -13,12 +14,7 @@ namespace {
 const std::string kWater = makeLevel({{{0, 0}, 6}, {{1, 0}, 1}, {{2, 0}, 2}});
 const std::string kHelium = makeLevel({{{0, 0}, 20}});
 
-std::string readSource(const std::string& path) {
-    std::ifstream file(std::string(QUORVANE_SOURCE_DIR) + "/" + path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testsupport::sourceFile;
 
 TEST(MoleculeTable, ReadsKeysInFileOrderWithEveryLineEnd) {
     const std::string text = "MOLECULE_WATER\t" + kWater + "\r\n" +      // CR LF
@@ -47,7 +43,7 @@ TEST(MoleculeTable, AnUnreadableLevelStringLeavesOnlyThatLineOut) {
 }
 
 TEST(MoleculeTable, TheShippedTableEndsItsCycleWithHelium) {
-    const MoleculeTable table = MoleculeTable::parse(readSource("assets/text/completed-molecules.txt"));
+    const MoleculeTable table = MoleculeTable::parse(sourceFile("assets/text/completed-molecules.txt"));
     EXPECT_TRUE(table.refused.empty());
     EXPECT_NE(table.find("MOLECULE_HELIUM"), nullptr);
     EXPECT_GT(table.keys.size(), 10u);

@@ -48,6 +48,28 @@ TEST_F(Registry, QueriesOfNumbersOutsideTheLists) {
     EXPECT_TRUE(LevelData::isCompleted(1, &marks));
 }
 
+// A mark is completed when it is there and not 0, whatever else the store
+// holds; the developer key turns completed to 0 and anything else to 1.
+TEST(CompletionMarks, CompletedAndToggledByTheirValue) {
+    struct Case {
+        const char* identity;
+        bool completed;
+        int toggled;
+    };
+    CompletionMarks marks{{"one", 1}, {"zero", 0}, {"seven", 7}, {"negative", -1}};
+    for (const Case& c : {Case{"one", true, 0}, Case{"zero", false, 1}, Case{"seven", true, 0},
+                          Case{"negative", true, 0}, Case{"absent", false, 1}}) {
+        SCOPED_TRACE(c.identity);
+        EXPECT_EQ(marks.isCompleted(c.identity), c.completed);
+        marks.toggleCompleted(c.identity);
+        EXPECT_EQ(marks.find(c.identity)->second, c.toggled);
+    }
+    marks.markCompleted("zero");
+    marks.markCompleted("new");
+    EXPECT_EQ(marks.find("zero")->second, 1);
+    EXPECT_EQ(marks.find("new")->second, 1);
+}
+
 TEST_F(Registry, BonusLevelsVisibility) {
     MapContext context;
     context.completed = &marks;
@@ -120,6 +142,10 @@ TEST_F(Registry, BonusLevelsVisibilityFollowsEveryChangeToWhatItReads) {
     marks = CompletionMarks{{LevelData::levels[1]->md5, 1}, {LevelData::levels[2]->md5, 1},
                             {LevelData::levels[3]->md5, 1}};
     context.completed = &marks;
+    EXPECT_TRUE(visible());
+    marks.toggleCompleted(LevelData::levels[3]->md5);
+    EXPECT_FALSE(visible());
+    marks.toggleCompleted(LevelData::levels[3]->md5);
     EXPECT_TRUE(visible());
 
     // Layout: a main cell given the bonus level, or the bonus row made a main one.

@@ -18,6 +18,7 @@
 #include "platform/MouseEvent.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
+#include "support/TestWindow.h"
 
 using namespace net::reruveruz;
 
@@ -76,12 +77,8 @@ void click(platform::Stage& stage, enginetest::EngineState& state, platform::Poi
 TEST(ConsoleWindow, ToggledPausedAndSteppedOnScreen) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     enginetest::EngineState state;
-    platform::ApplicationConfig config;
-    config.title = "console window test";
-    config.width = 640;
-    config.height = 400;
-    config.vsync = false;
-    platform::Stage& stage = platform::Application::open(config);
+    platform::Stage& stage = *testsupport::openWindow(
+        {.title = "console window test", .width = 640, .height = 400, .vsync = false, .resizable = true});
 
     auto engine = std::make_shared<Engine>(640, 400, 60, true);
     auto world = std::make_shared<CountingWorld>();

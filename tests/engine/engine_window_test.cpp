@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/BitmapData.h"
 #include "platform/Stage.h"
+#include "support/TestWindow.h"
 
 using namespace net::reruveruz;
 
@@ -44,12 +45,8 @@ struct CountingWorld : World {
 TEST(EngineWindow, RunsSixtyUpdatesASecondAndShowsTheWorld) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     enginetest::EngineState state;
-    platform::ApplicationConfig config;
-    config.title = "engine window test";
-    config.width = 320;
-    config.height = 200;
-    config.vsync = false;
-    platform::Stage& stage = platform::Application::open(config);
+    platform::Stage& stage = *testsupport::openWindow(
+        {.title = "engine window test", .width = 320, .height = 200, .vsync = false, .resizable = true});
 
     auto engine = std::make_shared<Engine>(320, 200, 60, true);
     auto world = std::make_shared<CountingWorld>();

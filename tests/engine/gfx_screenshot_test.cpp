@@ -22,6 +22,7 @@
 #include "platform/Application.h"
 #include "platform/BitmapData.h"
 #include "platform/Stage.h"
+#include "support/TestWindow.h"
 
 using namespace net::reruveruz;
 using namespace net::reruveruz::graphics;
@@ -87,13 +88,12 @@ struct DrawingWorld : World {
 TEST(GraphicsWindow, ImagesSpritemapsTextAndMapsOnScreen) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     enginetest::EngineState state;
-    platform::ApplicationConfig config;
-    config.title = "graphics window test";
-    config.width = 520;
-    config.height = 330;
-    config.vsync = false;
-    config.background = 0xF4F1EA;
-    platform::Stage& stage = platform::Application::open(config);
+    platform::Stage& stage = *testsupport::openWindow({.title = "graphics window test",
+                                                        .width = 520,
+                                                        .height = 330,
+                                                        .vsync = false,
+                                                        .resizable = true,
+                                                        .background = 0xF4F1EA});
 
     auto engine = std::make_shared<Engine>(520, 330, 60, true);
     auto world = std::make_shared<DrawingWorld>();

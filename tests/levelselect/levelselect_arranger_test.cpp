@@ -366,7 +366,7 @@ TEST_F(Arranger, TheArrangedTextRoundTripsThroughTheLevelTool) {
     update();
     const std::string text = clipboard();
 
-    const auto tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quorvane-level";
+    const auto tool = testsupport::testProgramFolder() / "quorvane-level";
     ASSERT_TRUE(std::filesystem::exists(tool)) << "quorvane-level is built beside the tests";
     const auto file = dir / "arranged.lvls";
     std::ofstream(file) << text;

@@ -32,23 +32,15 @@ protected:
         MapTest::SetUp();
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
         // The real pictures and fonts beside the test program.
-        platform::Assets::setRoot(std::filesystem::current_path().string());
-        LevelData::assetFolder = std::filesystem::current_path().string();
+        useShippedAssets();
         writeStore({{"windowed", true}});
-        platform::ApplicationConfig config;
-        config.title = "Quorvane";
-        config.width = 1920;
-        config.height = 1080;
-        config.resizable = false;
-        platform::Stage& window = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+        stage = testsupport::openWindow({.width = 1920, .height = 1080});
     }
 
     void TearDown() override {
         Menu::activeLevelPackID = 0;
         MetaLevelPack::activeLevelPack = 0;
-        stage.reset();
-        platform::Application::close();
+        testsupport::closeWindow(stage);
         MapTest::TearDown();
     }
 

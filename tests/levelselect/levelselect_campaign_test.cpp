@@ -29,20 +29,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game's own asset folder, beside the test program.
-fs::path shippedAssets() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return {};
-    path[n] = '\0';
-    return fs::path(path).parent_path();
-}
-
 class Campaign : public MapTest {
 protected:
     void SetUp() override {
         MapTest::SetUp();
-        assets = shippedAssets();
+        assets = testsupport::testProgramFolder();
         if (!fs::exists(assets / "levels/all.lvls") || !fs::exists(assets / "text/language.txt"))
             GTEST_SKIP() << "the game's assets are not built beside the tests";
         platform::Assets::setRoot(assets.string());

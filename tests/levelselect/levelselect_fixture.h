@@ -135,15 +135,11 @@ protected:
     // The game with the assets in place, in a window of that size (off
     // screen without a display).
     void startShipped(int width, int height) {
-        platform::ApplicationConfig config;
-        config.title = "campaign map test";
-        config.width = width;
-        config.height = height;
-        config.vsync = false;
-        config.resizable = false;
-        config.headless = !std::getenv("DISPLAY");
-        platform::Stage& s = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&s, [](platform::Stage*) {});
+        stage = testsupport::openWindow({.title = "campaign map test",
+                                         .width = width,
+                                         .height = height,
+                                         .vsync = false,
+                                         .offscreenWithoutDisplay = true});
         writeStore({{"windowed", true}}); // the window keeps the size asked for
         main = &startGame({}, width, height);
         advance(20);

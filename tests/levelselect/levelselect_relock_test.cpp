@@ -3,6 +3,7 @@
 // reach every open level.
 #include "levelselect/levelselect_fixture.h"
 #include "menus/MainMenu.h"
+#include "support/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,10 +15,7 @@ using namespace maptest;
 
 namespace {
 
-std::string shippedFile(const std::string& path) {
-    std::ifstream in(std::filesystem::read_symlink("/proc/self/exe").parent_path() / path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::shippedFile;
 
 class Relock : public MapTest {
 protected:

@@ -12,6 +12,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
+#include "support/TestFiles.h"
 
 using namespace maptest;
 using leveltest::DOWN;
@@ -94,11 +95,7 @@ TEST_F(Room, AGroupOpenedOnlyByTheLevelJustSolvedCountsAsVisible) {
     EXPECT_EQ(r.levelsWide, 4);
 }
 
-// A file of the game's own assets, beside the test program.
-std::string shippedFile(const std::string& path) {
-    std::ifstream in(std::filesystem::read_symlink("/proc/self/exe").parent_path() / path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::shippedFile;
 
 // The map is the first screen of a trailer recording, and of a touch
 // device that was left on it; a touch device left in a level resumes that

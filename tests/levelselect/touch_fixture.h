@@ -107,16 +107,9 @@ protected:
     // shipped campaign); otherwise the test's own asset folder.
     void openWindow(int width, int height, bool shipped = true) {
         if (shipped) {
-            platform::Assets::setRoot(std::filesystem::current_path().string());
-            LevelData::assetFolder = std::filesystem::current_path().string();
+            useShippedAssets();
         }
-        platform::ApplicationConfig config;
-        config.title = "Quorvane";
-        config.width = width;
-        config.height = height;
-        config.resizable = false;
-        platform::Stage& window = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+        stage = testsupport::openWindow({.width = width, .height = height});
         width_ = width;
         height_ = height;
     }
@@ -124,8 +117,7 @@ protected:
     void closeWindow() {
         // A test that stopped with a finger down lifts it.
         if (stage) finger(SDL_FINGERUP, 0, 0);
-        stage.reset();
-        platform::Application::close();
+        testsupport::closeWindow(stage);
     }
 
     // The game started as on a tablet in the open window, focused, in its

@@ -114,20 +114,12 @@ protected:
     // fonts, texts and campaign beside the test program (for pictures a
     // person looks at).
     void openWindow(int width, int height) {
-        platform::Assets::setRoot(std::filesystem::current_path().string());
-        LevelData::assetFolder = std::filesystem::current_path().string();
-        platform::ApplicationConfig config;
-        config.title = "Quorvane";
-        config.width = width;
-        config.height = height;
-        config.resizable = false;
-        platform::Stage& window = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+        useShippedAssets();
+        stage = testsupport::openWindow({.width = width, .height = height});
     }
 
     void closeWindow() {
-        stage.reset();
-        platform::Application::close();
+        testsupport::closeWindow(stage);
     }
 
     // Exactly one update (and the render after it) on the virtual clock.

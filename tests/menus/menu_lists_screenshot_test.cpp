@@ -29,8 +29,7 @@ protected:
         MenuListTest::TearDown();
     }
     void closeWindow() {
-        stage.reset();
-        platform::Application::close();
+        testsupport::closeWindow(stage);
     }
 
     // A fresh game in a real window of that size, in that language, on the
@@ -40,16 +39,9 @@ protected:
         TearDown();
         SetUp();
         // The real pictures, fonts, texts and campaign beside the test program.
-        platform::Assets::setRoot(std::filesystem::current_path().string());
-        LevelData::assetFolder = std::filesystem::current_path().string();
+        useShippedAssets();
         writeStore({{"windowed", true}, {"localeCode", code}, {"lastCompletedMolecules", {"MOLECULE_WATER"}}});
-        platform::ApplicationConfig config;
-        config.title = "Quorvane";
-        config.width = w;
-        config.height = h;
-        config.resizable = false;
-        platform::Stage& window = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+        stage = testsupport::openWindow({.width = w, .height = h});
         ready(std::nullopt, w, h);
         ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), code);
         for (int level = 1; level <= 4; ++level) complete(*G::saveData, level);

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "platform/SharedObject.h"
+#include "support/TestFiles.h"
 
 using nlohmann::json;
 using platform::SharedObject;
@@ -32,17 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 std::set<std::string> listing(const fs::path& dir) {
     std::set<std::string> names;

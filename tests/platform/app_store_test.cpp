@@ -12,23 +12,15 @@
 #include "platform/Error.h"
 #include "platform/SharedObject.h"
 #include "platform/not_a_file.h"
+#include "support/TestFiles.h"
 
 using platform::SharedObject;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 class Store : public ::testing::Test {
 protected:

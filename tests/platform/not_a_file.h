@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestFiles.h"
+
 namespace notafile {
 
 namespace fs = std::filesystem;
@@ -31,12 +33,7 @@ struct NotAFile {
     bool link = false;
 };
 
-inline std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 inline const std::vector<NotAFile>& kinds() {
     static const std::vector<NotAFile> all = {
@@ -51,7 +48,7 @@ inline const std::vector<NotAFile>& kinds() {
              fs::create_directories(p);
              std::ofstream(p / "inside") << "kept";
          },
-         [](const fs::path& p) { EXPECT_EQ(contents(p / "inside"), "kept") << p; }, "is a folder, not a plain file"},
+         [](const fs::path& p) { EXPECT_EQ(readFile(p / "inside"), "kept") << p; }, "is a folder, not a plain file"},
     };
     return all;
 }
@@ -65,7 +62,7 @@ inline void expectSetAside(const NotAFile& kind, const fs::path& aside) {
         return;
     }
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside))) << aside;
-    const std::string note = contents(aside);
+    const std::string note = readFile(aside);
     EXPECT_NE(note.find("was a link to /dev/zero, which " + std::string(kind.why)), std::string::npos) << note;
     EXPECT_TRUE(fs::is_character_file("/dev/zero"));
 }

@@ -37,14 +37,7 @@ protected:
     }
 
     void openWindow(int width, int height, const std::vector<std::string>& arguments) {
-        platform::ApplicationConfig config;
-        config.title = "editor test";
-        config.width = width;
-        config.height = height;
-        config.vsync = false;
-        config.resizable = false;
-        platform::Stage& window = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+        stage = testsupport::openWindow({.title = "editor test", .width = width, .height = height, .vsync = false});
         startEditor(width, height, {{"windowed", true}}, arguments);
     }
 

@@ -213,14 +213,7 @@ TEST_F(BondPicture, TripodAndTogetherSolvedShowEveryBondInTheWindow) {
         {"TRIPOD", "LLLUUU", 3},
         {"TOGETHER", "LDLLUU", 2},
     };
-    platform::ApplicationConfig config;
-    config.title = "Quorvane";
-    config.width = 1280;
-    config.height = 720;
-    config.vsync = false;
-    config.resizable = false;
-    platform::Stage& window = platform::Application::open(config);
-    stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+    stage = testsupport::openWindow({.width = 1280, .height = 720, .vsync = false});
     Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
     startShipped(1280, 720);
     for (const auto& c : cases) {

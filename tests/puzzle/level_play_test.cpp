@@ -38,15 +38,8 @@ protected:
     }
 
     void startShipped() {
-        platform::ApplicationConfig config;
-        config.title = "level play test";
-        config.width = 970;
-        config.height = 600;
-        config.vsync = false;
-        config.resizable = false;
-        config.headless = !std::getenv("DISPLAY");
-        platform::Stage& window = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+        stage = testsupport::openWindow(
+            {.title = "level play test", .width = 970, .height = 600, .vsync = false, .offscreenWithoutDisplay = true});
         writeStore({{"windowed", true}});
         main = &startGame({}, 970, 600);
         advance(20);

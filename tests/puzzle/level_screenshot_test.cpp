@@ -35,16 +35,9 @@ TEST_F(LevelScreenshot, ABusyLevelAtTwoWindowSizes) {
         TearDown();
         SetUp();
         // The real pictures, fonts and texts beside the test program.
-        platform::Assets::setRoot(std::filesystem::current_path().string());
-        LevelData::assetFolder = std::filesystem::current_path().string();
+        useShippedAssets();
         removeAsset("text/language.txt");
-        platform::ApplicationConfig config;
-        config.title = "Quorvane";
-        config.width = w;
-        config.height = h;
-        config.resizable = false;
-        platform::Stage& window = platform::Application::open(config);
-        stage = std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+        stage = testsupport::openWindow({.width = w, .height = h});
         // The shipped level pack, unless the assets are not built here.
         if (std::filesystem::exists("levels/all.lvls")) {
             writeStore({{"windowed", true}});

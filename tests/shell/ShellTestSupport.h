@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+#include "support/TestWindow.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -44,28 +47,11 @@ namespace shelltest {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // The folder of the test program, where the build puts the game's assets.
-inline fs::path builtAssets() {
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0)
-        return {};
-    path[n] = '\0';
-    return fs::path(path).parent_path();
-}
+inline fs::path builtAssets() { return testsupport::testProgramFolder(); }
 
 // The codes of every language of the shipped table, in its order (the
 // tests run beside the assets), so that a language added to the table is
@@ -167,8 +153,7 @@ protected:
     }
 
     void TearDown() override {
-        stage.reset();
-        platform::Application::close();
+        testsupport::closeWindow(stage);
         platform::Time::stopAllTimers();
         resetGlobals();
         clearRegistry();
@@ -228,6 +213,13 @@ protected:
         fs::create_directories(assetDir / "fonts");
         for (const auto& entry : fs::directory_iterator(fonts))
             fs::create_symlink(entry.path(), assetDir / "fonts" / entry.path().filename());
+    }
+
+    // The game's own pictures, fonts, texts and campaign, built beside the
+    // test program, in place of the test's asset folder.
+    void useShippedAssets() {
+        platform::Assets::setRoot(fs::current_path().string());
+        LevelData::assetFolder = fs::current_path().string();
     }
 
     void writeAsset(const std::string& rel, const std::string& text) { writeFile(assetDir / rel, text); }

@@ -39,8 +39,7 @@ protected:
     void start(const std::string& code, int w, int h) {
         TearDown();
         SetUp();
-        platform::Assets::setRoot(std::filesystem::current_path().string());
-        LevelData::assetFolder = std::filesystem::current_path().string();
+        useShippedAssets();
         AttractMode::moleculeTable = nullptr;
         writeStore({{"windowed", true}, {"localeCode", code}});
         startExpo(w, h);

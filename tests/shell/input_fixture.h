@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -27,11 +29,7 @@ namespace inputtest {
 
 namespace fs = std::filesystem;
 
-inline void writeFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testsupport::writeFile;
 
 class RunTest : public ::testing::Test {
 protected:

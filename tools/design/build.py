@@ -134,11 +134,8 @@ def main():
     check_source(c)
 
     pack_file = os.path.join(LEVELS, 'all.lvls')
-    known = {}
-    if os.path.exists(pack_file):
-        with open(pack_file) as f:
-            known = campaign.known_strings(f.read())
-    files = {pack_file: campaign.level_pack_text(c, known)}
+    keep = [pack_file] if os.path.exists(pack_file) else []
+    files = {pack_file: campaign.level_pack_text(c, keep)}
     if args.check:
         up_to_date(files)
     else:
@@ -154,10 +151,12 @@ def main():
     if len(hydrogen) < MINIMUM_HYDROGEN:
         fail('only %d levels make hydrogen' % len(hydrogen))
     # No final line break: the game keys every line, an empty one too.
+    pictures_file = os.path.join(TEXT, 'completed-molecules.txt')
+    pictures = campaign.picture_strings([pictures_file] if os.path.exists(pictures_file) else [])
     files = {
-        os.path.join(LEVELS, 'HYDROGEN.lvls'): '\n'.join(level.level_string(known) for level in hydrogen),
-        os.path.join(TEXT, 'completed-molecules.txt'):
-            '\n'.join('%s\t%s' % (name, campaign.picture_string(rows)) for name, rows in campaign.PICTURES) + '\n',
+        os.path.join(LEVELS, 'HYDROGEN.lvls'): '\n'.join(campaign.level_strings(hydrogen, keep)),
+        pictures_file:
+            '\n'.join('%s\t%s' % (name, string) for (name, _), string in zip(campaign.PICTURES, pictures)) + '\n',
     }
     if args.check:
         up_to_date(files)

@@ -2,7 +2,8 @@
 
 The campaign is written by hand in tools/design/campaign.txt: every level as
 a small picture of its grid, the packs, the map and its doors. This module
-reads that text and turns it into the level-pack text the game reads.
+reads that text; the level tool (quorvane-level) writes the level strings
+and the level-pack text the game reads from it.
 
 Grid letters: '#' wall, '.' floor, '*' player switcher; atoms by element
 letter, lower case free, upper case player-controlled: h/H hydrogen,
@@ -12,10 +13,10 @@ e/E helium. Corner pieces follow the grid as lines "split x,y ...",
 of cell (x, y).
 """
 
-import base64
 import colorsys
-import re
-import zlib
+import json
+import os
+import subprocess
 
 TILE_CODES = {
     '#': 0, '.': 5, '*': 10,
@@ -24,6 +25,33 @@ TILE_CODES = {
 }
 GRID_CHARS = set(TILE_CODES)
 SIZE = 10
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def level_tool():
+    """The level tool, built beside the design tool (see README.md)."""
+    if 'QUORVANE_LEVEL' in os.environ:
+        return os.environ['QUORVANE_LEVEL']
+    design = os.environ.get('QUORVANE_DESIGN', os.path.join(ROOT, 'build-campaign', 'bin', 'quorvane-design'))
+    return os.path.join(os.path.dirname(design), 'quorvane-level')
+
+
+def level_strings(levels, keep=()):
+    """The level strings (format "B") of the levels, written by the level
+    tool. A level found in one of the `keep` files keeps the string it has
+    there, and so its identity (the MD5 of the string), whatever zlib build
+    compresses it now."""
+    if not levels:
+        return []
+    lines = ''.join(json.dumps(level.tool_json()) + '\n' for level in levels)
+    command = [level_tool(), 'encode']
+    for path in keep:
+        command += ['--keep', path]
+    out = subprocess.run(command, input=lines, capture_output=True, text=True).stdout
+    results = [json.loads(line) for line in out.splitlines()]
+    if len(results) != len(levels) or any('string' not in r for r in results):
+        raise SourceError('the level tool could not write the levels: %s' % out.strip())
+    return [r['string'] for r in results]
 
 
 class Level:
@@ -44,29 +72,19 @@ class Level:
         rows += ['#' * SIZE] * (SIZE - len(rows))
         return rows
 
-    def level_string(self, known=None):
-        """The level string, format "B". `known` maps the bytes of levels
-        already written to their strings: a level whose content has not
-        changed keeps its string, and so its identity (the MD5 of the
-        string), whatever zlib build compresses it now."""
-        data = self.level_bytes()
-        if known and data in known:
-            return known[data]
-        return 'B' + base64.b64encode(zlib.compress(data, 9)).decode('ascii')
+    def level_string(self, keep=()):
+        """The level string: see level_strings."""
+        return level_strings([self], keep)[0]
 
-    def level_bytes(self):
-        grid = self.grid()
-        data = bytearray()
-        for x in range(SIZE):
-            for y in range(SIZE):
-                data.append(TILE_CODES[grid[y][x]])
-        for points in (self.splitters, self.bonders):
-            data.append(len(points))
-            data.extend(x + 11 * y for x, y in points)
-        if self.rotators:
-            data.append(len(self.rotators))
-            data.extend(x + 11 * y for x, y in self.rotators)
-        return bytes(data)
+    def tool_json(self):
+        """The level as the level tool reads it: tile codes by row, corner
+        pieces as [x, y]."""
+        return {
+            'tiles': [[TILE_CODES[c] for c in row] for row in self.grid()],
+            'splitters': [list(p) for p in self.splitters],
+            'bonders': [list(p) for p in self.bonders],
+            'rotators': [list(p) for p in self.rotators],
+        }
 
     def shape_key(self):
         """The level up to moving it around the grid and mirroring it, for
@@ -204,52 +222,34 @@ def cells(campaign):
     return out
 
 
-def known_strings(text):
-    """Level bytes → level string, for every level line of a level-pack
-    text (see Level.level_string)."""
-    known = {}
-    for line in text.split('\n'):
-        string = line.rsplit('\t', 1)[-1].strip()
-        if not string.startswith('B'):
-            continue
-        try:
-            known[zlib.decompress(base64.b64decode(string[1:]))] = string
-        except (ValueError, zlib.error):
-            pass
-    return known
-
-
-def level_pack_text(campaign, known=None):
-    """The level-pack text, version 3."""
+def level_pack_text(campaign, keep=()):
+    """The level-pack text, version 3, as the level tool writes it; the
+    levels' strings as level_strings writes them."""
     keys = campaign.by_key()
-    out = ['LEVELPACK VERSION 3', '']
-    for level in campaign.levels:
-        out.append('%s\t%s' % (level.name, level.level_string(known)))
-    out.append('')
-    rows = campaign.layout + campaign.bonus_rows
-    width = max(len(r) for r in rows)
-    start = keys[campaign.start].number
-    out.append('%d\t%d\t%d\t%d' % (width, len(rows), start, len(campaign.bonus_rows)))
-    for row in rows:
-        out.append('\t'.join(str(keys[k].number) if k else '0' for k in row + [None] * (width - len(row))))
     where = cells(campaign)
     doors = []
     for a, b in campaign.doors:
         (ax, ay), (bx, by) = where[a], where[b]
         if abs(ax - bx) + abs(ay - by) != 1:
             raise SourceError('door %s>%s joins cells that do not touch' % (a, b))
-        if ay == by:
-            doors.append('%d,%d,x' % (max(ax, bx), ay))
-        else:
-            doors.append('%d,%d,y' % (ax, max(ay, by)))
-    out.append(';'.join(doors))
-    out.append('')
-    for pack in campaign.packs:
-        out.append(pack.name)
-        out.append('%06X\t%06X' % (pack.color, pale(pack.color)))
-        out.append(','.join(str(level.number) for level in pack.levels))
-        out.append('')
-    return '\n'.join(out) + '\n'
+        doors.append([[ax, ay], [bx, by]])
+    pack = {
+        'levels': [dict(level.tool_json(), name=level.name) for level in campaign.levels],
+        'layout': [[keys[k].number if k else 0 for k in row] for row in campaign.layout + campaign.bonus_rows],
+        'start': keys[campaign.start].number,
+        'bonusRows': len(campaign.bonus_rows),
+        'doors': doors,
+        'packs': [{'name': p.name, 'color': '%06X' % p.color, 'color2': '%06X' % pale(p.color),
+                   'levels': [level.number for level in p.levels]} for p in campaign.packs],
+    }
+    command = [level_tool(), 'write']
+    for path in keep:
+        command += ['--keep', path]
+    out = subprocess.run(command, input=json.dumps(pack), capture_output=True, text=True).stdout
+    result = json.loads(out) if out.strip() else {}
+    if 'text' not in result:
+        raise SourceError('the level tool could not write the pack: %s' % out.strip())
+    return result['text']
 
 
 # --- Molecule pictures -------------------------------------------------------
@@ -333,12 +333,17 @@ ELEMENT = {'h': 'H', 'o': 'O', 'n': 'N', 'c': 'C', 'p': 'P', 's': 'S', 'e': 'He'
 BONDS = {'h': 1, 'o': 2, 'n': 3, 'c': 4, 'p': 5, 's': 6, 'e': 0}
 
 
-def picture_string(rows):
-    """A picture as a level string: the molecule on floor in a walled grid."""
+def picture_level(rows):
+    """A picture as a level: the molecule on floor in a walled grid."""
     level = Level('', '', None)
     level.rows = ['#' * (len(rows[0]) + 2)] + ['#' + r.replace('.', '.') + '#' for r in rows]
     level.rows += ['#' * (len(rows[0]) + 2)]
-    return level.level_string()
+    return level
+
+
+def picture_strings(keep=()):
+    """Every picture's level string, in the order of PICTURES."""
+    return level_strings([picture_level(rows) for _, rows in PICTURES], keep)
 
 
 def shape_text(atoms, bonds):

@@ -8,6 +8,8 @@
 // output, and returns the process exit code. A new command is declared here
 // and listed in the table in main.cpp.
 int runInfo(std::vector<std::string> args);
+int runEncode(std::vector<std::string> args);
+int runWrite(std::vector<std::string> args);
 int runPack(std::vector<std::string> args);
 int runPlay(std::vector<std::string> args);
 int runSolve(std::vector<std::string> args);

@@ -16,6 +16,8 @@ struct Command {
 // ---- The command table: one line per command. -------------------------
 const Command kCommands[] = {
     {"info", "info STRING...   describe each level string", runInfo},
+    {"encode", "encode [--keep FILE]...   level strings of levels given as JSON lines on standard input", runEncode},
+    {"write", "write [--keep FILE]...   a level-pack text from a pack given as JSON on standard input", runWrite},
     {"pack", "pack FILE        read a level-pack text and print its registry", runPack},
     {"play", "play STRING MOVES   play moves (L U R D, Z undo, X reset), one JSON line each", runPlay},
     {"solve", "solve STRING [--max-states N]   a shortest solution, breadth-first", runSolve},

@@ -110,7 +110,7 @@ Logger::Completion Logger::completedLevel(const PlayedLevel& level) {
     const std::string moves = getCompletionData(level.undoStack);
     const std::string prefix = std::string(VERSION) + " " + level.title;
 
-    slot.completed[identity] = 1;
+    slot.completed.markCompleted(identity);
     if (G::touchInput && !Settings::flag("useSwipes")) slot.hideTapRegions = true;
 
     const rules::MoleculeTables tables = rules::MoleculeTables::registry();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+// Whole files read and written byte for byte, for tests that set up or look
+// into what the game keeps on disk.
+namespace testsupport {
+
+// The file's bytes; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Replaces the file with the bytes, making its folder first.
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// The folder of the test program, where the build puts the game's assets;
+// empty if it cannot be told.
+inline std::filesystem::path testProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
+}
+
+// A file of the game's assets as built beside the test program.
+inline std::string shippedFile(const std::string& path) { return readFile(testProgramFolder() / path); }
+
+#ifdef QUORVANE_SOURCE_DIR
+// A file of the source tree, for the test programs told where it is.
+inline std::string sourceFile(const std::string& path) {
+    return readFile(std::filesystem::path(QUORVANE_SOURCE_DIR) / path);
+}
+#endif
+
+} // namespace testsupport

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Stage.h"
+
+// The real window a test opens for the game or the engine.
+namespace testsupport {
+
+struct WindowSpec {
+    std::string title = "Quorvane";
+    int width = 970;
+    int height = 600;
+    bool vsync = true;
+    // A test's window keeps the size it asked for, unless it says otherwise.
+    bool resizable = false;
+    std::uint32_t background = 0xFFFFFF;
+    // Rendered off screen when no display is set, instead of failing to open.
+    bool offscreenWithoutDisplay = false;
+};
+
+// Opens the application's one window. The stage is the window's own: the
+// pointer handed back never deletes it, and closeWindow ends it.
+inline std::shared_ptr<platform::Stage> openWindow(const WindowSpec& spec) {
+    platform::ApplicationConfig config;
+    config.title = spec.title;
+    config.width = spec.width;
+    config.height = spec.height;
+    config.vsync = spec.vsync;
+    config.resizable = spec.resizable;
+    config.background = spec.background;
+    config.headless = spec.offscreenWithoutDisplay && !std::getenv("DISPLAY");
+    platform::Stage& window = platform::Application::open(config);
+    return std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
+}
+
+inline void closeWindow(std::shared_ptr<platform::Stage>& stage) {
+    stage.reset();
+    platform::Application::close();
+}
+
+} // namespace testsupport
