@@ -303,7 +303,8 @@ bool StillLayers::layMovingOver(cairo_surface_t* frame, const std::vector<PixelR
         std::sort(reaching_.begin(), reaching_.end());
         near_.assign(1, piece);
         for (uint32_t i : reaching_) {
-            if (!static_cast<const DisplayObject*>(items[i].source)->layOver(items[i].toFrame, frame, near_))
+            if (!static_cast<const DisplayObject*>(items[i].source)->layOver(items[i].toFrame, items[i].overAlpha, frame,
+                                                                             near_))
                 return false;
             laidAny_ = true;
         }

@@ -270,6 +270,41 @@ TEST(GfxDamage, StillThingsOverAPulsingOneLeaveItsAreaToTheStillLayers) {
     EXPECT_EQ(served, pulsed) << "the pulsing piece's area is served from the kept still layers";
 }
 
+// Pictures pulsing in strength over still layers, as a prompt fading in and
+// out: a drawing, an enlarged bitmap and a text, inside a group that is
+// half seen itself, swept through every strength from none to past full,
+// and every frame is the whole composition.
+TEST(GfxDamage, PicturesPulsingInStrengthComposeToTheWholePicture) {
+    auto stage = patternedStage();
+    frametest::FrameCompare cmp;
+    stage->addChild(disc(0xFFD060, 160, 120, 70)); // still, under the pulsing ones
+    auto group = std::make_shared<Sprite>();
+    group->setAlpha(0.8);
+    stage->addChild(group);
+    auto shape = disc(0x4060C0, 90, 90, 26);
+    group->addChild(shape);
+    auto enlarged = std::make_shared<Bitmap>(pattern(30, 20, 53), "auto", true);
+    enlarged->setScaleX(2);
+    enlarged->setScaleY(1.5);
+    enlarged->setX(150);
+    enlarged->setY(60);
+    stage->addChild(enlarged);
+    auto text = std::make_shared<TextField>();
+    text->setText("Start");
+    text->setX(140);
+    text->setY(150);
+    stage->addChild(text);
+    for (int frame = 0; frame < 300; ++frame) {
+        const double strength = frame * (1.2 / 299);
+        shape->setAlpha(strength);
+        enlarged->setAlpha(1.2 - strength);
+        text->setAlpha(strength);
+        if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(cmp.overStill, 280) << "the pulsing pictures are laid over the kept still layers";
+}
+
 // A mover deep in a clipped, moved group, beside still things in the same
 // group and in a group beside it: painted over the still layers, it is reached
 // through its own branch only, and every frame is the whole composition.
