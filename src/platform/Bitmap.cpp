@@ -126,13 +126,15 @@ bool Bitmap::laysOver(const Matrix& toPixels, const ColorTransform& ct) const {
     case Path::OnePixel:
         return false;
     case Path::Turned:
-    case Path::Scaled:
         return ct.isIdentity();
+    case Path::Scaled:
+        return ct.isAlphaOnly();
     }
     return false;
 }
 
-bool Bitmap::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::vector<detail::PixelRect>& areas) const {
+bool Bitmap::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
+                     const std::vector<detail::PixelRect>& areas) const {
     if (!bitmapData_ || bitmapData_->width() == 0) return false;
     Matrix use;
     bool snap = false, smooth = false;
@@ -140,24 +142,25 @@ bool Bitmap::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::
     case Path::Plain: {
         int x = 0, y = 0;
         cairo_surface_t* picture = detail::BitmapAccess::surface(*bitmapData_);
-        if (!laidOverAt(toPixels, ColorTransform(), x, y) || !detail::laysOver(picture)) return false;
+        if (!(alpha >= 1) || !laidOverAt(toPixels, ColorTransform(), x, y) || !detail::laysOver(picture)) return false;
         detail::overAreas(frame, picture, x, y, areas);
         return true;
     }
     case Path::OnePixel:
         return false;
     case Path::Turned:
+        if (!(alpha >= 1)) return false;
         if (!resampler_) resampler_ = std::make_unique<detail::AffineResampler>();
         if (!detail::resampleOverAreas(frame, *bitmapData_, use, smooth, *resampler_, areas)) return false;
         picture_.reset();
         return true;
     case Path::Scaled: {
         auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paintPicture(cr, pm, ct, smooth, snap); };
-        double alpha = 1, x = 0, y = 0;
+        double own = 1, x = 0, y = 0;
         const uint64_t version = pictureVersion(snap, smooth);
         if (const detail::SharedPictures::Picture* picture =
-                detail::sharedPicture(use, ColorTransform(), version, bitmapData_->rect(), draw, alpha, x, y)) {
-            detail::overAreas(frame, picture->surface, int(x), int(y), areas);
+                detail::sharedPicture(use, ColorTransform(), version, bitmapData_->rect(), draw, own, x, y)) {
+            detail::overAreas(frame, picture->surface, int(x), int(y), areas, alpha);
             picture_.reset();
             return true;
         }
@@ -167,10 +170,10 @@ bool Bitmap::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::
                                    [&](cairo_surface_t* target, const Matrix& pm, const ColorTransform& ct) {
                                        return resamplePicture(target, pm, ct, smooth);
                                    },
-                                   alpha, x, y) ||
+                                   own, x, y) ||
             cairo_image_surface_get_format(picture_->surface) != CAIRO_FORMAT_ARGB32)
             return false;
-        detail::overAreas(frame, picture_->surface, int(x), int(y), areas);
+        detail::overAreas(frame, picture_->surface, int(x), int(y), areas, alpha);
         return true;
     }
     }

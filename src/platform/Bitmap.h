@@ -45,7 +45,7 @@ public:
     // Unscaled it is laid at whole pixels, scaled along the axes as its
     // picture (a shared one when small), turned resampled.
     bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const override;
-    bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
+    bool layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
                  const std::vector<detail::PixelRect>& areas) const override;
 
 protected:

@@ -44,20 +44,22 @@ public:
     // This object as a Bitmap, without the cost of a cast (null: not one).
     virtual const Bitmap* asBitmap() const { return nullptr; }
     // Whether its own drawing, painted through `toPixels` with the colours
-    // of `ct` and the normal blend, can be laid by layOver.
+    // of `ct` and the normal blend, can be laid by layOver (with the
+    // strength of `ct`'s alpha).
     virtual bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const {
         (void)toPixels;
         (void)ct;
         return false;
     }
-    // Lays its own drawing through `toPixels` (no colour transform, the
-    // normal blend) over the plain 32-bit picture `frame` (flushed) inside
-    // `areas`, which must not overlap: the very pixels painting it there on
-    // the stage gives, by our own loops. False, having laid nothing, for
-    // what is painted otherwise.
-    virtual bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
+    // Lays its own drawing through `toPixels` (no colour transform but
+    // `alpha`, the normal blend) over the plain 32-bit picture `frame`
+    // (flushed) inside `areas`, which must not overlap: the very pixels
+    // painting it there on the stage gives, by our own loops. False, having
+    // laid nothing, for what is painted otherwise.
+    virtual bool layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
                          const std::vector<detail::PixelRect>& areas) const {
         (void)toPixels;
+        (void)alpha;
         (void)frame;
         (void)areas;
         return false;

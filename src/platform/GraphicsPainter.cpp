@@ -569,18 +569,18 @@ void GraphicsPainter::renderContent(RenderState& st, std::unique_ptr<PictureCach
                 [&g](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paint(cr, g, m, ct); });
 }
 
-bool GraphicsPainter::layOver(std::unique_ptr<PictureCache>& cache, const Graphics& g, const Matrix& m,
+bool GraphicsPainter::layOver(std::unique_ptr<PictureCache>& cache, const Graphics& g, const Matrix& m, double alpha,
                               cairo_surface_t* frame, const std::vector<PixelRect>& areas) {
     if (g.empty()) return false;
     if (!cache) cache = std::make_unique<PictureCache>();
-    double alpha = 1, x = 0, y = 0;
+    double own = 1, x = 0, y = 0;
     if (!cachedPicture(
             m, ColorTransform(), cache.get(), &g, g.contentKey(), paintBounds(g, m),
             [&g](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paint(cr, g, pm, ct); },
-            [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; }, alpha, x, y) ||
-        !(alpha >= 1) || cairo_image_surface_get_format(cache->surface) != CAIRO_FORMAT_ARGB32)
+            [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; }, own, x, y) ||
+        !(own >= 1) || cairo_image_surface_get_format(cache->surface) != CAIRO_FORMAT_ARGB32)
         return false;
-    overAreas(frame, cache->surface, int(x), int(y), areas);
+    overAreas(frame, cache->surface, int(x), int(y), areas, alpha);
     return true;
 }
 

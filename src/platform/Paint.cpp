@@ -263,10 +263,10 @@ namespace {
 
 // Lays the ARGB32 picture `src`, its corner at whole pixels (x, y), over the
 // plain 32-bit pixels of `dst` inside [cx0, cx1) × [cy0, cy1): each of its
-// pixels over the one beneath, rounded as cairo composes them. Both are
-// flushed.
+// pixels, at `strength` of 255, over the one beneath, rounded as cairo
+// composes them. Both are flushed.
 void overInside(cairo_surface_t* dst, cairo_surface_t* src, long long x, long long y, long long cx0, long long cy0,
-                long long cx1, long long cy1) {
+                long long cx1, long long cy1, uint32_t strength = 255) {
     const auto* from = reinterpret_cast<const unsigned char*>(cairo_image_surface_get_data(src));
     auto* to = cairo_image_surface_get_data(dst);
     if (!from || !to) return;
@@ -276,9 +276,12 @@ void overInside(cairo_surface_t* dst, cairo_surface_t* src, long long x, long lo
     const long long x0 = std::max({cx0, x, 0LL}), y0 = std::max({cy0, y, 0LL});
     const long long x1 = std::min({cx1, x + w, dw}), y1 = std::min({cy1, y + h, dh});
     if (x1 <= x0 || y1 <= y0) return;
-    for (long long row = y0; row < y1; ++row)
-        overRow(reinterpret_cast<const uint32_t*>(from + (row - y) * fromStride + (x0 - x) * 4),
-                reinterpret_cast<uint32_t*>(to + row * toStride + x0 * 4), size_t(x1 - x0));
+    for (long long row = y0; row < y1; ++row) {
+        const auto* s = reinterpret_cast<const uint32_t*>(from + (row - y) * fromStride + (x0 - x) * 4);
+        auto* d = reinterpret_cast<uint32_t*>(to + row * toStride + x0 * 4);
+        if (strength >= 255) overRow(s, d, size_t(x1 - x0));
+        else overRowAt(s, d, size_t(x1 - x0), strength);
+    }
     cairo_surface_mark_dirty_rectangle(dst, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
 }
 
@@ -327,9 +330,16 @@ bool laidOverAt(const Matrix& matrix, const ColorTransform& ct, const BitmapData
     return wholePixelCorner(placed(matrix, snap), x, y);
 }
 
-void overAreas(cairo_surface_t* dst, cairo_surface_t* src, int x, int y, const std::vector<PixelRect>& areas) {
+void overAreas(cairo_surface_t* dst, cairo_surface_t* src, int x, int y, const std::vector<PixelRect>& areas,
+               double alpha) {
+    // cairo paints at less than full strength through a mask of one alpha,
+    // taken to 16 bits and then to its high byte; nearly transparent is
+    // nothing at all.
+    if (!(alpha > 0)) return;
+    const uint32_t strength = alpha >= 1 ? 255 : uint32_t(uint16_t(alpha * 65535.0 + 0.5) >> 8);
+    if (strength == 0) return;
     cairo_surface_flush(src);
-    for (const PixelRect& a : areas) overInside(dst, src, x, y, a.x0, a.y0, a.x1, a.y1);
+    for (const PixelRect& a : areas) overInside(dst, src, x, y, a.x0, a.y0, a.x1, a.y1, strength);
 }
 
 void paintBitmap(RenderState& st, const BitmapData& bitmap, bool smoothing, bool snap, PictureCache* prepared) {

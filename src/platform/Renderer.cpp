@@ -449,7 +449,10 @@ struct RenderWalk {
             // Laid straight over the pixels beneath, with no clip of its own:
             // it can be painted again without the walk.
             item.overAt = !stepped && st.op == CAIRO_OPERATOR_OVER && !st.scrolled && o.laysOver(m, st.colorTransform);
-            if (item.overAt) item.toFrame = m;
+            if (item.overAt) {
+                item.toFrame = m;
+                item.overAlpha = st.colorTransform.alphaMultiplier;
+            }
             // Drawn anew in place, a bitmap that logs its drawing counts as
             // changed only where the drawing changed: a marching outline
             // composes its bands, not the square they go round. A tiny one

@@ -29,9 +29,9 @@ public:
     // Its drawing's picture, laid as it is (see DisplayObject::layOver).
     bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const override {
         (void)toPixels;
-        return !graphics_.empty() && ct.isIdentity();
+        return !graphics_.empty() && ct.isAlphaOnly();
     }
-    bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
+    bool layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
                  const std::vector<detail::PixelRect>& areas) const override;
 
 protected:

@@ -111,14 +111,61 @@ bool StillLayers::cellsOf(const PixelRect& r, int& cx0, int& cy0, int& cx1, int&
     return true;
 }
 
+void StillLayers::hold(const std::vector<SceneItem>& items) {
+    held_.assign(items.size(), 0);
+    PixelRect all;
+    for (const SceneItem& item : items) {
+        if (item.area.empty()) continue;
+        const PixelRect& r = item.area;
+        all = all.empty() ? r
+                          : PixelRect{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+                                      std::max(all.y1, r.y1)};
+    }
+    if (all.empty()) return;
+    // The items not held by the cells of a coarse grid over all of them, so
+    // each item looks only at those near it.
+    const int columns = (all.x1 - all.x0 + kCell - 1) / kCell, rows = (all.y1 - all.y0 + kCell - 1) / kCell;
+    const size_t cells = size_t(columns) * size_t(rows);
+    if (unheld_.size() < cells) unheld_.resize(cells);
+    for (size_t c = 0; c < cells; ++c) unheld_[c].clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const PixelRect& r = items[i].area;
+        if (r.empty()) continue;
+        const int cx0 = (r.x0 - all.x0) / kCell, cy0 = (r.y0 - all.y0) / kCell;
+        const int cx1 = (r.x1 - 1 - all.x0) / kCell, cy1 = (r.y1 - 1 - all.y0) / kCell;
+        if (aged(i)) {
+            bool over = false;
+            for (int cy = cy0; cy <= cy1 && !over; ++cy)
+                for (int cx = cx0; cx <= cx1 && !over; ++cx)
+                    for (uint32_t k : unheld_[size_t(cy) * size_t(columns) + size_t(cx)])
+                        if (overlaps(items[k].area, r)) {
+                            over = true;
+                            break;
+                        }
+            if (!over) {
+                held_[i] = 1;
+                continue;
+            }
+        }
+        // A blank item, such as a cleared screen buffer over the rest, lays
+        // nothing over what is beneath it.
+        if (items[i].blank) continue;
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) unheld_[size_t(cy) * size_t(columns) + size_t(cx)].push_back(uint32_t(i));
+    }
+}
+
 std::vector<PixelRect> StillLayers::take(std::vector<PixelRect>& damage, const std::vector<SceneItem>& items) {
     std::vector<PixelRect> served;
     if (ages_.size() != items.size() || damage.empty()) return served;
     for (const SceneItem& item : items)
         if (item.wholeFrame) return served; // composed only as a whole frame
-    // The items by the cells of a coarse grid they reach, so each area
-    // looks only at the items near it: a level's electrons make a hundred
-    // areas or more among as many hundred items.
+    // No item held lies over one that is not, so every area is the still
+    // picture with the items not held painted over it.
+    hold(items);
+    // The items by the cells of a coarse grid over the areas they reach, so
+    // each area looks only at the items near it: a level's electrons make a
+    // hundred areas or more among as many hundred items.
     grid_ = damage.front();
     for (const PixelRect& r : damage)
         grid_ = {std::min(grid_.x0, r.x0), std::min(grid_.y0, r.y0), std::max(grid_.x1, r.x1), std::max(grid_.y1, r.y1)};
@@ -127,40 +174,12 @@ std::vector<PixelRect> StillLayers::take(std::vector<PixelRect>& damage, const s
     if (cells_.size() < cells) cells_.resize(cells);
     for (size_t c = 0; c < cells; ++c) cells_[c].clear();
     for (size_t i = 0; i < items.size(); ++i) {
-        // A blank item, such as a cleared screen buffer over the rest, is
-        // neither here nor there.
         int cx0, cy0, cx1, cy1;
         if (items[i].blank || !cellsOf(items[i].area, cx0, cy0, cx1, cy1)) continue;
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx) cells_[size_t(cy) * size_t(columns_) + size_t(cx)].push_back(uint32_t(i));
     }
-    // An area is served when no still item lies above a moving one there
-    // (with none still at all, the still picture is the background).
-    auto servable = [&](const PixelRect& r) {
-        int cx0, cy0, cx1, cy1;
-        if (!cellsOf(r, cx0, cy0, cx1, cy1)) return false;
-        size_t lowestMoving = items.size();
-        size_t highestStill = 0;
-        bool anyStill = false;
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx)
-                for (uint32_t i : cells_[size_t(cy) * size_t(columns_) + size_t(cx)]) {
-                    if (!overlaps(items[i].area, r)) continue;
-                    if (still(i)) {
-                        anyStill = true;
-                        highestStill = std::max(highestStill, size_t(i));
-                    } else {
-                        lowestMoving = std::min(lowestMoving, size_t(i));
-                    }
-                }
-        return !anyStill || lowestMoving == items.size() || highestStill < lowestMoving;
-    };
-    auto keep = damage.begin();
-    for (const PixelRect& r : damage) {
-        if (servable(r)) served.push_back(r);
-        else *keep++ = r;
-    }
-    damage.erase(keep, damage.end());
+    served.swap(damage);
     return served;
 }
 
@@ -284,7 +303,8 @@ bool StillLayers::layMovingOver(cairo_surface_t* frame, const std::vector<PixelR
         std::sort(reaching_.begin(), reaching_.end());
         near_.assign(1, piece);
         for (uint32_t i : reaching_) {
-            if (!static_cast<const DisplayObject*>(items[i].source)->layOver(items[i].toFrame, frame, near_))
+            if (!static_cast<const DisplayObject*>(items[i].source)->layOver(items[i].toFrame, items[i].overAlpha, frame,
+                                                                             near_))
                 return false;
             laidAny_ = true;
         }

@@ -417,21 +417,22 @@ void TextField::renderContent(detail::RenderState& st) const {
 }
 
 bool TextField::laysOver(const Matrix& toPixels, const ColorTransform& ct) const {
-    return boxWidth_ > 0 && boxHeight_ > 0 && ct.isIdentity() && std::isfinite(toPixels.tx) &&
+    return boxWidth_ > 0 && boxHeight_ > 0 && ct.isAlphaOnly() && std::isfinite(toPixels.tx) &&
            std::isfinite(toPixels.ty);
 }
 
-bool TextField::layOver(const Matrix& toPixels, cairo_surface_t* frame, const std::vector<detail::PixelRect>& areas) const {
+bool TextField::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
+                        const std::vector<detail::PixelRect>& areas) const {
     if (boxWidth_ <= 0 || boxHeight_ <= 0) return false;
     if (!cache_) cache_ = std::make_unique<detail::PictureCache>();
-    double alpha = 1, x = 0, y = 0;
+    double own = 1, x = 0, y = 0;
     if (!detail::cachedPicture(
             toPixels, ColorTransform(), cache_.get(), this, pictureVersion(), Rectangle(0, 0, boxWidth_, boxHeight_),
             [&](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paintText(cr, m, ct); },
-            [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; }, alpha, x, y) ||
-        !(alpha >= 1) || cairo_image_surface_get_format(cache_->surface) != CAIRO_FORMAT_ARGB32)
+            [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; }, own, x, y) ||
+        !(own >= 1) || cairo_image_surface_get_format(cache_->surface) != CAIRO_FORMAT_ARGB32)
         return false;
-    detail::overAreas(frame, cache_->surface, int(x), int(y), areas);
+    detail::overAreas(frame, cache_->surface, int(x), int(y), areas, alpha);
     return true;
 }
 

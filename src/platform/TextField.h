@@ -107,7 +107,7 @@ public:
     // pixel stay, is laid as it is: a text that only moves by whole pixels
     // is drawn once.
     bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const override;
-    bool layOver(const Matrix& toPixels, cairo_surface_t* frame,
+    bool layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
                  const std::vector<detail::PixelRect>& areas) const override;
 
 protected:

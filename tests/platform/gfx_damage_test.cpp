@@ -232,6 +232,79 @@ TEST(GfxDamage, MoversOverStillLayersComposeToTheWholePicture) {
     EXPECT_GE(cmp.overStill, 60) << "most frames paint the movers over the kept still layers";
 }
 
+// A pulsing thing under still ones, as a corner piece under the atom on it
+// and the atom's label: the still things over it are painted with it, over
+// the rest kept still, so its area too is served from the still layers, and
+// every frame is the whole composition, through the still thing over it
+// moving away and back and keeping still again.
+TEST(GfxDamage, StillThingsOverAPulsingOneLeaveItsAreaToTheStillLayers) {
+    auto stage = patternedStage();
+    frametest::FrameCompare cmp;
+    stage->addChild(disc(0xFFD060, 160, 120, 70)); // the board, still
+    auto piece = disc(0x40A0E0, 120, 100, 24);     // pulses every frame
+    stage->addChild(piece);
+    auto atom = std::make_shared<Bitmap>(pattern(40, 40, 61)); // still, over the piece
+    atom->setX(110);
+    atom->setY(90);
+    stage->addChild(atom);
+    auto label = std::make_shared<Bitmap>(pattern(30, 12, 73)); // still, over the atom only
+    label->setX(135);
+    label->setY(125);
+    stage->addChild(label);
+    stage->addChild(disc(0x208020, 260, 60, 20)); // still, away from the rest
+
+    int served = 0, pulsed = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        piece->setAlpha(0.6 + 0.4 * std::sin(frame * 0.3));
+        if (frame == 40) atom->setX(150);
+        if (frame == 42) atom->setX(110);
+        const int before = cmp.overStill;
+        if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+        // Once all but the piece kept still for a while, only the piece changes.
+        if ((frame >= 20 && frame < 40) || frame >= 60) {
+            ++pulsed;
+            served += cmp.overStill - before;
+        }
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_EQ(served, pulsed) << "the pulsing piece's area is served from the kept still layers";
+}
+
+// Pictures pulsing in strength over still layers, as a prompt fading in and
+// out: a drawing, an enlarged bitmap and a text, inside a group that is
+// half seen itself, swept through every strength from none to past full,
+// and every frame is the whole composition.
+TEST(GfxDamage, PicturesPulsingInStrengthComposeToTheWholePicture) {
+    auto stage = patternedStage();
+    frametest::FrameCompare cmp;
+    stage->addChild(disc(0xFFD060, 160, 120, 70)); // still, under the pulsing ones
+    auto group = std::make_shared<Sprite>();
+    group->setAlpha(0.8);
+    stage->addChild(group);
+    auto shape = disc(0x4060C0, 90, 90, 26);
+    group->addChild(shape);
+    auto enlarged = std::make_shared<Bitmap>(pattern(30, 20, 53), "auto", true);
+    enlarged->setScaleX(2);
+    enlarged->setScaleY(1.5);
+    enlarged->setX(150);
+    enlarged->setY(60);
+    stage->addChild(enlarged);
+    auto text = std::make_shared<TextField>();
+    text->setText("Start");
+    text->setX(140);
+    text->setY(150);
+    stage->addChild(text);
+    for (int frame = 0; frame < 300; ++frame) {
+        const double strength = frame * (1.2 / 299);
+        shape->setAlpha(strength);
+        enlarged->setAlpha(1.2 - strength);
+        text->setAlpha(strength);
+        if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(cmp.overStill, 280) << "the pulsing pictures are laid over the kept still layers";
+}
+
 // A mover deep in a clipped, moved group, beside still things in the same
 // group and in a group beside it: painted over the still layers, it is reached
 // through its own branch only, and every frame is the whole composition.

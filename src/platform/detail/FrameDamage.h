@@ -59,9 +59,10 @@ struct SceneItem {
     const void* pixels = nullptr;
     // A picture laid over the frame's pixels by our own loops
     // (DisplayObject::layOver through `toFrame`), with the normal blend at
-    // full strength and no clip of its own: it can be painted without the
-    // walk.
+    // the strength `overAlpha` and no clip of its own: it can be painted
+    // without the walk.
     bool overAt = false;
+    double overAlpha = 1;
 };
 
 // Compares the items of two frames. A pixel can only differ when an item

@@ -34,8 +34,9 @@ bool laysOver(cairo_surface_t* src);
 // Lays the picture `src` (one that passes laysOver), its corner at whole
 // pixels (x, y), over the plain 32-bit picture `dst` (flushed) inside
 // `areas`, which must not overlap: what painting it with the normal blend at
-// full strength, clipped to the areas, gives.
-void overAreas(cairo_surface_t* dst, cairo_surface_t* src, int x, int y, const std::vector<PixelRect>& areas);
+// the strength `alpha`, clipped to the areas, gives.
+void overAreas(cairo_surface_t* dst, cairo_surface_t* src, int x, int y, const std::vector<PixelRect>& areas,
+               double alpha = 1);
 
 // The first width × height pixels of an ARGB32 image surface, flushed, as
 // our resampler and measures read them.
@@ -267,7 +268,7 @@ public:
     static void renderContent(RenderState& st, std::unique_ptr<PictureCache>& cache, const Graphics& g);
     // The same content laid through m over `frame` by our own loops (see
     // DisplayObject::layOver).
-    static bool layOver(std::unique_ptr<PictureCache>& cache, const Graphics& g, const Matrix& m,
+    static bool layOver(std::unique_ptr<PictureCache>& cache, const Graphics& g, const Matrix& m, double alpha,
                         cairo_surface_t* frame, const std::vector<PixelRect>& areas);
     static bool contentHit(const Graphics& g, double x, double y) { return !g.empty() && hit(g, x, y, true); }
 };

@@ -77,4 +77,35 @@ inline void overRow(const uint32_t* s, uint32_t* d, size_t n) {
         if (s[i]) d[i] = over(s[i], d[i]);
 }
 
+// A row laid over at the strength m of 255: each channel of a source pixel
+// scaled by m, rounded as over() rounds, then laid over as over() does, as
+// cairo lays a picture through a mask of one alpha. Four at a time where
+// the machine has wide registers.
+inline void overRowAt(const uint32_t* s, uint32_t* d, size_t n, uint32_t m) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x0101),
+                  strength = _mm_set1_epi16(short(m));
+    alignas(16) uint32_t scaled[4];
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;
+        const __m128i lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(src, zero), strength), half),
+                                           spread);
+        const __m128i hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(src, zero), strength), half),
+                                           spread);
+        _mm_store_si128(reinterpret_cast<__m128i*>(scaled), _mm_packus_epi16(lo, hi));
+        overRow(scaled, d + i, 4);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!s[i]) continue;
+        uint32_t rb = (s[i] & 0x00FF00FFu) * m + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        uint32_t ag = ((s[i] >> 8) & 0x00FF00FFu) * m + 0x00800080u;
+        ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+        d[i] = over(ag | rb, d[i]);
+    }
+}
+
 } // namespace platform::detail

@@ -16,9 +16,11 @@ namespace platform::detail {
 // electrons) above layers that keep still (the backdrop, the board, the
 // atoms). Composing such an area again lays down every layer beneath.
 // Instead the items that kept still for a while are composed alone into a
-// picture of their own; where every still item covering an area lies
-// beneath every moving one, that area of the frame is that picture with
-// the moving items painted over it, which is exactly the full composition.
+// picture of their own, but for those lying over a moving one (an atom over
+// a pulsing corner piece, and what lies over that atom): those are painted
+// with the moving items. No item in the picture then lies above one that is
+// not, so every area of the frame is that picture with the other items
+// painted over it, which is exactly the full composition.
 class StillLayers {
 public:
     // Paints onto `cr` (clipped to the areas to compose, background laid
@@ -36,8 +38,8 @@ public:
     // Everything changed (new size, colour, a failed frame): nothing is still.
     void reset();
 
-    // Takes out of `damage` the areas the still layers can serve, and
-    // returns them. Empty when the frame has nothing still to offer.
+    // Takes out of `damage` the areas the still layers serve, and returns
+    // them: all of them, unless an item is composed only as a whole frame.
     std::vector<PixelRect> take(std::vector<PixelRect>& damage, const std::vector<SceneItem>& items);
 
     // Composes `areas` (what take() served for the same items) of the frame
@@ -57,7 +59,12 @@ public:
     long long composedPixels() const { return composedPixels_; }
 
 private:
-    bool still(size_t i) const { return i < ages_.size() && ages_[i] >= kStillAfter; }
+    // Held in the still picture: unchanged for a while, and over no item
+    // that is not.
+    bool still(size_t i) const { return i < held_.size() && held_[i]; }
+    bool aged(size_t i) const { return i < ages_.size() && ages_[i] >= kStillAfter; }
+    // Sorts the items of a frame into those held and the rest (held_).
+    void hold(const std::vector<SceneItem>& items);
     void release();
     bool ensure(int width, int height, uint32_t color);
     // Lays the moving items over the still picture copied into `areas` of
@@ -71,6 +78,7 @@ private:
 
     std::vector<uint32_t> ages_;   // per item of the frame: frames unchanged
     std::vector<uint32_t> lastAges_; // the list before, kept for its memory
+    std::vector<uint8_t> held_;     // per item of the frame: in the still picture
     Canvas canvas_;                 // the still picture
     uint32_t color_ = 0;
     bool valid_ = false;            // the picture is the composition of `shown_`
@@ -95,6 +103,7 @@ private:
     PixelRect grid_;                 // the frame's area the grid covers
     int columns_ = 0;
     std::vector<std::vector<uint32_t>> cells_; // per cell, the items reaching it
+    std::vector<std::vector<uint32_t>> unheld_; // per cell of the whole frame, the items not held reaching it
     long long composedPixels_ = 0;
 };
 
