@@ -199,6 +199,8 @@ void AttractMode::formBonds(rules::Puzzle& puzzle) {
 }
 
 void AttractMode::addNextMolecule() {
+    // The slide on show is replaced: its turn to leave never comes.
+    if (nextAlarm_) nextAlarm_->cancel();
     if (currentPreview) removeFromParent(currentPreview->sprite);
     currentPreview = nullptr;
 
@@ -227,16 +229,14 @@ void AttractMode::addNextMolecule() {
     level->sprite->setBlendMode(platform::BlendMode::LAYER);
     if (G::content) G::content->addChild(level->sprite); // above the title and the prompt
     // The results card goes into the level's picture, so that it fades with
-    // the molecule. The picture is centred on the screen; the card's layer
-    // takes that back, since the card is placed in screen coordinates.
+    // the molecule.
     level->overlay = std::make_shared<platform::Sprite>();
-    level->overlay->setX(-level->sprite->x());
-    level->overlay->setY(-level->sprite->y());
     level->sprite->addChild(level->overlay);
     auto results = std::make_shared<ResultsScreen>(level.get());
     results->tweensDone = true;
     level->results = results;
     currentPreview = level;
+    layoutSlide(*results);
 
     level->sprite->setAlpha(0);
     std::weak_ptr<platform::Sprite> faded = level->sprite;
@@ -247,6 +247,36 @@ void AttractMode::addNextMolecule() {
     nextAlarm_ = FP::alarm(SHOWN, [this, alive] {
         if (auto a = alive.lock(); a && *a) fadeOut();
     });
+}
+
+void AttractMode::layoutSlide(const ResultsScreen& results) {
+    Level& level = *currentPreview;
+    // On the screen, between the title's foot and the prompt's head: the
+    // card just above the prompt, the molecule in the room left above the
+    // card, set smaller when its turning would reach out of that room.
+    const double s = content->scaleX();
+    const double gap = SLIDE_MARGIN * s;
+    const double titleBottom = content->y() + s * (title->y() + title->height());
+    const double promptTop = content->y() + s * std::min(startText->y(), startButton->y());
+    double bottom = promptTop - gap;
+    if (results.textSprite) {
+        results.textSprite->setY(std::floor(bottom - results.textSprite->height()));
+        bottom = results.textSprite->y() - gap;
+    }
+    const double top = titleBottom + gap;
+    const double room = std::max(1.0, std::min((bottom - top) / 2, FP::width / 2.0 - gap));
+    const double reach = results.reach * level.tileSize / G::TW;
+    const double k = reach > room ? room / reach : 1;
+    // The picture turns the molecule about the board's centre, its origin.
+    level.sprite->setScaleX(k);
+    level.sprite->setScaleY(k);
+    level.sprite->setY(std::floor((top + bottom) / 2));
+    // The card is placed in screen coordinates: its layer takes the
+    // picture's place and scale back.
+    level.overlay->setScaleX(1 / k);
+    level.overlay->setScaleY(1 / k);
+    level.overlay->setX(-level.sprite->x() / k);
+    level.overlay->setY(-level.sprite->y() / k);
 }
 
 void AttractMode::fadeOut() {

@@ -9,6 +9,7 @@
 
 class Level;
 class MoleculeTable;
+class ResultsScreen;
 
 namespace rules {
 class Puzzle;
@@ -80,8 +81,14 @@ public:
     static constexpr int FADE_OUT = 20;
     static constexpr int LEAVE = 60;
 
+    // Room kept between the title, the molecule, the card and the prompt,
+    // in page units.
+    static constexpr double SLIDE_MARGIN = 10;
+
 private:
     void layoutContent();
+    // Places the slide on show between the title and the prompt.
+    void layoutSlide(const ResultsScreen& results);
 
     // The next molecule's alarm runs on the engine's own tweener, which
     // outlives this world: it is cancelled when the world ends, and checks

@@ -200,12 +200,16 @@ void ResultsScreen::initMolecules(double frames) {
         slots.emplace_back(board.x + std::cos(a) * ring, board.y + std::sin(a) * ring);
     }
     orderThese(molecules, middle, slots);
+    reach = 0;
+    auto length = [](const Point& p) { return std::sqrt(p.x * p.x + p.y * p.y); };
     for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<Point> center = molecules[i].center;
         center->x -= board.x;
         center->y -= board.y;
         const Point from = *center;
         const Point to{slots[i].x - board.x, slots[i].y - board.y};
+        // The glide is straight, so its ends are its farthest points.
+        reach = std::max(reach, std::max(length(from), length(to)) + molecules[i].radius);
         ValueTween::start(*FP::tweener, 0, 1, frames, [center, from, to](double t) {
             center->x = FP::lerp(from.x, to.x, t);
             center->y = FP::lerp(from.y, to.y, t);
@@ -222,7 +226,11 @@ void ResultsScreen::initMolecules(double frames) {
 
     heliumRadius = largest + ring + 0.5 * G::TW;
     std::vector<Point> positions;
-    for (const auto& atom : helium) positions.emplace_back(atom->x, atom->y);
+    for (const auto& atom : helium) {
+        positions.emplace_back(atom->x, atom->y);
+        reach = std::max(reach, length({atom->x - board.x, atom->y - board.y}) + 0.5 * G::TW);
+    }
+    reach = std::max(reach, heliumRadius + 0.5 * G::TW);
     heliumAngle = findHeliumAngle(positions, middle);
     const size_t m = helium.size();
     std::vector<Point> orbit;

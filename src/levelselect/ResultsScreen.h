@@ -135,6 +135,9 @@ public:
     std::vector<Molecule> molecules;
     std::vector<std::shared_ptr<Atom>> helium;
     double heliumRadius = 0;
+    // How far from the board's centre the molecules and the helium ever
+    // reach, gliding to their places and turning there, in level pixels.
+    double reach = 0;
     double heliumLerp = 0;
     double heliumAngle = 0;
     bool tweensDone = false;

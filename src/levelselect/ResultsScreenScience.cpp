@@ -159,6 +159,12 @@ ResultsScreen::ScienceChoice ResultsScreen::chooseScience(const LevelDataFact& r
     }
 
     c = {record.name, record.formula, factKey(record.fact)};
+    // A molecule's own record (a level outside the campaign, a slide of the
+    // attract mode) names no fact of its own: the molecule's first fact.
+    if (!c.fact) {
+        const std::vector<std::string>* facts = LevelData::scienceFacts.find(record.name);
+        if (facts && !facts->empty()) c.fact = facts->front();
+    }
     if (LevelData::moleculeCheck.contains(c.moleculeName) && !check(c.moleculeName)) c = error;
 
     // Levels whose helium keeps company with other molecules name them all.

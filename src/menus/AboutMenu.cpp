@@ -60,8 +60,8 @@ void AboutMenu::update() {
     if (!parent)
         return;
     const platform::Sprite& square = *parent->content;
-    version->setX(-square.x() / square.scaleX());
-    version->setY((FP::height - square.y()) / square.scaleY() - version->height());
+    version->setX(-square.x() / square.scaleX() + MARGIN);
+    version->setY((FP::height - square.y()) / square.scaleY() - version->height() - MARGIN);
 }
 
 void AboutMenu::gotoCongrats() {

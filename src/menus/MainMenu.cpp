@@ -105,7 +105,8 @@ MainMenu::MainMenu(const std::optional<std::string>& mode) : content(std::make_s
         credits = G::makeText("A game by the Quorvane team\nMusic by the Quorvane team", 40,
                               Language::getFontThin(), TITLE_COLOR);
         credits->setX((MenuOptions::SIZE - credits->width()) / 2);
-        credits->setY(title->y() + title->height() - 10);
+        // Below the title's box, whose foot is room enough between them.
+        credits->setY(title->y() + title->height());
         credits->setAlpha(0);
         content->addChild(credits);
     }
@@ -139,6 +140,13 @@ void MainMenu::initMenus(const std::optional<std::string>& mode) {
         main->addOption(Language::getString("MENU_ABOUT"), about);
         if (G::isDesktop)
             main->addOption(Language::getString("MENU_QUIT"), [] { quit(); });
+    }
+    // A notice known as the title screen is built (an unreadable save set
+    // aside, a folder that cannot be written) gets room of its own between
+    // the title and the list; one that comes later makes do.
+    if (const std::optional<std::string> notice = StoreNotice::text()) {
+        const auto measure = G::makeText(*notice, NOTICE_SIZE, Language::getFontThin(), MenuOptions::TEXT_COLOR);
+        main->contentStartY = contentStartY + measure->height() + 2 * MenuOptions::MARGIN;
     }
 
     if (mode && *mode == "language") {
@@ -333,7 +341,7 @@ void MainMenu::showNotification() {
         hackMessage.reset();
         return;
     }
-    auto text = G::makeText(*hackMessage, 25, Language::getFontThin(), MenuOptions::TEXT_COLOR);
+    auto text = G::makeText(*hackMessage, NOTICE_SIZE, Language::getFontThin(), MenuOptions::TEXT_COLOR);
     text->setX((MenuOptions::SIZE - text->textWidth()) / 2);
     text->setY(noticeY(*text));
     notification_ = text;
@@ -358,12 +366,12 @@ void MainMenu::updateStoreNotice() {
     if (!storeNotice || storeNotice->text() != *notice) {
         if (storeNotice && storeNotice->parent())
             storeNotice->parent()->removeChild(storeNotice);
-        storeNotice = G::makeText(*notice, 25, Language::getFontThin(), MenuOptions::TEXT_COLOR);
-        // Several lines are set smaller, to stay between the title at rest
-        // and the list.
+        storeNotice = G::makeText(*notice, NOTICE_SIZE, Language::getFontThin(), MenuOptions::TEXT_COLOR);
+        // Where the list left it too little room, it is set smaller, to
+        // stay a margin clear of the title at rest and of the list.
         const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
-        const double room = firstRowTop - (titleY_ + title->height());
-        double size = 25;
+        const double room = firstRowTop - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
+        double size = NOTICE_SIZE;
         while (room > 0 && storeNotice->height() > room && size > 8) {
             // Line heights round, so the first guess may still be too tall.
             size = std::min(size - 1, std::floor(size * room / storeNotice->height()));

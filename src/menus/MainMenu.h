@@ -105,6 +105,8 @@ public:
 
     // The speed of the intro after a key press.
     static constexpr double SPEEDUP = 8;
+    // The text size of the notice line.
+    static constexpr double NOTICE_SIZE = 25;
 
 private:
     void leave(std::function<void()> callback, bool fadeTitle);

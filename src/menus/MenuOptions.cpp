@@ -32,8 +32,18 @@ bool isSlider(const MenuOptions::Row& row) { return dynamic_cast<SettingsSlider*
 // (not its box), the whole of any other row.
 double barHeight(const MenuOptions::Row& row) {
     if (auto* text = dynamic_cast<platform::TextField*>(row.get()))
-        return text->textHeight();
+        return text->textHeight() * text->scaleY();
     return row->height();
+}
+
+// The bar is 5 units wider than its row on every side, and a text row's
+// bar starts at the top of its box.
+constexpr double BAR_PAD = 5;
+
+// How far the bar resting on a row reaches above and below the row's box.
+std::pair<double, double> barOverhang(const MenuOptions::Row& row) {
+    const double top = isText(row) ? 0 : BAR_PAD;
+    return {top, barHeight(row) + 2 * BAR_PAD - top - row->height()};
 }
 
 int rowCount(const std::vector<MenuOptions::Row>& items) {
@@ -73,12 +83,53 @@ void MenuOptions::doLayout() {
     if (contentStartY == 0 || std::isnan(contentStartY))
         start = parent ? parent->contentStartY : 0;
 
-    double heights = 0;
+    // Two gaps above the first row, one between rows, two below the last.
+    // A gap must hold the bar of a chosen row and a margin besides, so
+    // that the bar never touches the title, a neighbour or the window's
+    // edge; where the rows leave too little room they are set smaller.
+    const int rows = rowCount(items);
+    auto heights = [this] {
+        double sum = 0;
+        for (const Row& row : items)
+            if (row)
+                sum += row->height();
+        return sum;
+    };
+    auto neededGap = [this] {
+        double need = 0;
+        const Row* previous = nullptr;
+        for (const Row& row : items) {
+            if (!row)
+                continue;
+            const auto [above, below] = selectable(row) ? barOverhang(row) : std::pair{0.0, 0.0};
+            if (!previous)
+                need = std::max(need, (MARGIN + above) / 2);
+            else
+                need = std::max(need, MARGIN + std::max(above, selectable(*previous) ? barOverhang(*previous).second : 0));
+            previous = &row;
+        }
+        if (previous)
+            need = std::max(need, (MARGIN + (selectable(*previous) ? barOverhang(*previous).second : 0)) / 2);
+        return need;
+    };
+    double gap = (SIZE - start - heights()) / (rows + 3);
+    // The bar's padding does not shrink with its row, so a second pass
+    // settles what the first leaves short.
+    for (int pass = 0; pass < 3 && gap < neededGap() && heights() > 0; ++pass) {
+        const double f = std::max(MIN_ROW_SCALE, (SIZE - start - (rows + 3) * neededGap()) / heights());
+        for (const Row& row : items) {
+            if (!row)
+                continue;
+            row->setScaleX(row->scaleX() * f);
+            row->setScaleY(row->scaleY() * f);
+        }
+        gap = (SIZE - start - heights()) / (rows + 3);
+    }
+
     const platform::DisplayObject* widestSlider = nullptr;
     for (const Row& row : items) {
         if (!row)
             continue;
-        heights += row->height();
         if (isSlider(row)) {
             if (!widestSlider || row->width() > widestSlider->width())
                 widestSlider = row.get();
@@ -94,8 +145,6 @@ void MenuOptions::doLayout() {
                 row->setX(right - row->width());
     }
 
-    // Two gaps above the first row, one between rows, two below the last.
-    const double gap = (SIZE - start - heights) / (rowCount(items) + 3);
     double position = start + gap;
     for (const Row& row : items) {
         if (!row)
@@ -110,6 +159,10 @@ void MenuOptions::doLayout() {
     ready = true;
     if (G::isMobile)
         highlight = -1;
+}
+
+bool MenuOptions::selectable(const Row& row) const {
+    return std::find(buttons.begin(), buttons.end(), row) != buttons.end();
 }
 
 void MenuOptions::setRowAlpha(const Row& row, double alpha) { row->setAlpha(alpha); }
@@ -191,10 +244,13 @@ void MenuOptions::checkClick() {
     for (size_t i = 0; i < buttons.size(); ++i) {
         const Row& row = buttons[i];
         const platform::Point local = row->globalToLocal(stagePoint);
-        // The box's edges belong to the row, also when the way back through
-        // the transforms lands a rounding error beyond them.
+        // The row's own box, unscaled as the point now is. Its edges belong
+        // to the row, also when the way back through the transforms lands a
+        // rounding error beyond them.
+        const platform::Rectangle box = row->getBounds(row.get());
         constexpr double EDGE = 1e-6;
-        if (local.x >= -EDGE && local.x <= row->width() + EDGE && local.y >= -EDGE && local.y <= row->height() + EDGE) {
+        if (local.x >= box.x - EDGE && local.x <= box.x + box.width + EDGE && local.y >= box.y - EDGE &&
+            local.y <= box.y + box.height + EDGE) {
             selected = static_cast<int>(i);
             highlight = selected;
             doCallback(selected);
@@ -303,12 +359,10 @@ void MenuOptions::render() {
             t = (highlight - highlightFrom) / (highlightTo - highlightFrom);
         }
         HighlightBar h;
-        h.width = FP::lerp(a->width(), b->width(), t) + 10;
-        h.height = FP::lerp(barHeight(a), barHeight(b), t) + 10;
-        h.x = FP::lerp(a->x(), b->x(), t) - 5;
-        h.y = FP::lerp(a->y(), b->y(), t);
-        if (!isText(b))
-            h.y -= 5;
+        h.width = FP::lerp(a->width(), b->width(), t) + 2 * BAR_PAD;
+        h.height = FP::lerp(barHeight(a), barHeight(b), t) + 2 * BAR_PAD;
+        h.x = FP::lerp(a->x(), b->x(), t) - BAR_PAD;
+        h.y = FP::lerp(a->y(), b->y(), t) - barOverhang(b).first;
         h.alpha = FP::lerp(a->alpha(), b->alpha(), t);
         bar = h;
     }

@@ -54,6 +54,11 @@ public:
     static constexpr double SIZE = 600;
     static constexpr uint32_t TEXT_COLOR = 0x202020;
     static constexpr uint32_t HIGHLIGHT_COLOR = 0xE79730;
+    // The least room, in list units, between a row (or the bar on it) and
+    // its neighbours, the title and the square's bottom edge.
+    static constexpr double MARGIN = 6;
+    // Rows are never set smaller than this to make room.
+    static constexpr double MIN_ROW_SCALE = 0.5;
 
     MenuOptions();
     ~MenuOptions() override;
@@ -68,8 +73,9 @@ public:
     // other; `delay` in updates, `scale` slows the stagger down.
     void fadeIn(MainMenu& parent, std::function<void()> callback = nullptr, double delay = 0, double scale = 1);
     virtual void fadeOut(std::function<void()> callback = nullptr, int delay = 0);
-    // Places the rows on the layout square. Runs once per list: it adds to
-    // the rows' y.
+    // Places the rows on the layout square, set smaller when they leave
+    // too little room between them. Runs once per list: it adds to the
+    // rows' y.
     virtual void doLayout();
     void doCallback(int index);
     // A pointer press on a row selects and runs it (touch input).
@@ -126,5 +132,6 @@ private:
     std::weak_ptr<MainMenu> shownBy_;
 
     void moveHighlight();
+    bool selectable(const Row& row) const;
     void setRowAlpha(const Row& row, double alpha);
 };

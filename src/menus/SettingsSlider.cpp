@@ -65,8 +65,10 @@ void SettingsSlider::update(bool selected) {
         if (G::touchInput && Input::mousePressed) {
             const platform::Point local = pointer();
             const double left = sliderBG->x();
+            // Its own height, unscaled as the point is (a crowded list
+            // sets its rows smaller).
             startsDrag = local.x >= left && local.x <= left + sliderBG->width() && local.y >= 0 &&
-                         local.y <= height();
+                         local.y <= getBounds(this).height;
         }
         if (startsDrag) {
             dragging = true;

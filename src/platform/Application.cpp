@@ -70,6 +70,10 @@ struct AppState {
     // The finger that acts as the pointer: the first one down, until it
     // lifts. Further fingers are ignored, as one pointer is all the game reads.
     std::optional<SDL_FingerID> finger;
+    // A finger was the pointer last: the system's pointer, moved by no
+    // hand (a window opening under it, say), must not move the pointer away
+    // from where the finger lifted, until its own button is pressed.
+    bool fingerWasLast = false;
 };
 
 AppState& st() {
@@ -168,6 +172,7 @@ void handleFinger(const SDL_TouchFingerEvent& f) {
         if (s.finger)
             return;
         s.finger = f.fingerId;
+        s.fingerWasLast = true;
     } else if (!s.finger || *s.finger != f.fingerId) {
         return;
     }
@@ -233,15 +238,21 @@ void handleEvent(const SDL_Event& e) {
         // The mouse that SDL makes up from a finger would be a second copy,
         // and while a finger rests on the screen it is the pointer: the
         // system's pointer, wherever it was left, must not pull it away.
-        if (e.motion.which != SDL_TOUCH_MOUSEID && !s.finger)
+        if (e.motion.which != SDL_TOUCH_MOUSEID && !s.finger &&
+            !(s.fingerWasLast && (e.motion.state & SDL_BUTTON_LMASK) == 0))
             dispatchMouse(MouseEvent::MOUSE_MOVE, e.motion.x, e.motion.y, (e.motion.state & SDL_BUTTON_LMASK) != 0);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         // The framework's mouse events are those of the main button.
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !s.finger) {
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                s.fingerWasLast = false;
+            else if (s.fingerWasLast)
+                break;
             dispatchMouse(e.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::MOUSE_DOWN : MouseEvent::MOUSE_UP, e.button.x,
                           e.button.y, e.type == SDL_MOUSEBUTTONDOWN);
+        }
         break;
     case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
@@ -775,6 +786,8 @@ void Application::close() {
     s.managed = true;
     s.coversDisplay = false;
     s.windowedRect = SDL_Rect{0, 0, 0, 0};
+    s.finger.reset();
+    s.fingerWasLast = false;
     // Without a window the display's size is guessed from the configured
     // one (displayWidth): a closed window's size is no guess for the next.
     s.config.width = ApplicationConfig{}.width;

@@ -363,15 +363,17 @@ const detail::TextLayout& TextField::layout() const {
         l.lines.push_back(ln);
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
-    PangoRectangle ext;
-    pango_layout_get_extents(l.layout, nullptr, &ext);
+    PangoRectangle ink, ext;
+    pango_layout_get_extents(l.layout, &ink, &ext);
     l.textHeight = double(ext.height) / PANGO_SCALE;
+    l.inkBottom = double(ink.y + ink.height - ext.y) / PANGO_SCALE;
     if (text_.empty()) l.textWidth = 0;
     return l;
 }
 
 double TextField::textWidth() const { return layout().textWidth; }
 double TextField::textHeight() const { return layout().textHeight; }
+double TextField::inkBottom() const { return text_.empty() ? 0 : layout().inkBottom; }
 int TextField::numLines() const { return int(layout().lines.size()); }
 
 int TextField::missingGlyphs() const {

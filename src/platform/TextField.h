@@ -84,6 +84,10 @@ public:
 
     double textWidth() const;
     double textHeight() const;
+    // How far below the top of the text its glyphs reach. A line height
+    // set tighter than the font's own lets the last line's descenders out
+    // below textHeight.
+    double inkBottom() const;
     int numLines() const;
     // Characters that neither the field's fonts nor the fallback fonts can
     // draw; each shows as a box.

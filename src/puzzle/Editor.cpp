@@ -225,7 +225,7 @@ void Editor::showNotice(const std::string& text, int hold) {
     if (!copyMessage) {
         copyMessage = std::make_shared<Text>(
             text, 0, 0,
-            net::reruveruz::Record::make({{"font", Language::getFontMain()}, {"size", int32_t(25)}}));
+            net::reruveruz::Record::make({{"font", Language::getFontMain()}, {"size", int32_t(NOTICE_SIZE)}}));
         copyMessage->scrollX = copyMessage->scrollY = 0;
         copyMessageE = std::make_shared<Entity>(0, 0, copyMessage);
         // The top layer: over the grid, the brush and the buttons.
@@ -233,8 +233,7 @@ void Editor::showNotice(const std::string& text, int hold) {
     }
     copyMessage->set_text(text);
     copyMessage->set_color(0x202020);
-    copyMessage->x = std::floor((FP::width - copyMessage->get_textWidth()) / 2.0);
-    copyMessage->y = std::floor((FP::height - copyMessage->get_textHeight()) / 2.0);
+    placeNotice();
     if (const std::shared_ptr<net::reruveruz::World> world = FP::get_world();
         world && copyMessageE->get_world() != world.get()) {
         if (copyMessageE->get_world())

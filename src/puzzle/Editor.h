@@ -87,9 +87,16 @@ public:
 
     // ---- Pointer, keys and drawing (EditorUpdate.cpp) ----
     void updateUndoRedo();
-    // Fits the view to the game's size: the grid centred, scaled down only
-    // when the window is smaller than it.
+    // Fits the view to the window: the grid centred and scaled to fill the
+    // window's shorter side, the buttons along its top, the palette at the
+    // bottom edge.
     static void layout();
+    // Where the palette rests, shut or open.
+    static double paletteY(bool open);
+    // Puts the notice beside the buttons, clear of the cells.
+    static void placeNotice();
+    // Dark plates under the hints on show.
+    static void drawHintPlates();
     // Puts the game back to the window's size and scale, for other screens.
     static void restoreView();
     // The cell (tile mode) or corner (corner mode) under a point of the world.
@@ -128,7 +135,7 @@ public:
     // A notice for the next editor world to show as it begins.
     static inline std::string pendingNotice;
     static inline bool picturesDrawn = false;
-    // The view's scale (below 1 only in a window smaller than the grid).
+    // The view's scale: the window's shorter side over the grid's.
     static inline double viewScale = 1;
 
     static constexpr const char* PALETTE_LAYOUT = "19,1,2,3,4,15,17\n20,6,7,8,9,16,18\n0,5,10,11,12,13,14";
@@ -136,6 +143,16 @@ public:
     static constexpr const char* UNREADABLE_LINK_NOTICE = "The level link could not be read.";
     // The grid's side in world pixels.
     static constexpr int GRID = 10 * 60;
+    // The palette's backdrop reaches this far beyond its cells.
+    static constexpr double PALETTE_EDGE = 2;
+    // The least room, in view pixels, between the open palette and the
+    // window's edge, and round the notice.
+    static constexpr double MARGIN = 6;
+    static constexpr uint32_t HINT_PLATE_COLOR = 0x202020;
+    static constexpr double HINT_PLATE_ALPHA = 0.85;
+    static constexpr double HINT_PAD = 4;
+    static constexpr int NOTICE_SIZE = 25;
+    static constexpr int NOTICE_LEAST_SIZE = 14;
 
     // Puts every static back as before init (tests).
     static void reset();

@@ -67,7 +67,10 @@ void Editor::drawPictures() {
     paletteMap->updateAll();
     editTile = std::make_shared<Spritemap>(G::tilesGfx, G::TW, G::TW);
     editTile->set_frame(5);
+    // The pieces are drawn in the middle of their sheet cells: half a cell
+    // back, so that each sits on its corner.
     cornerImage = std::make_shared<Spritemap>(G::tilesGfx, G::TW, G::TW);
+    cornerImage->x = cornerImage->y = -G::TW / 2.0;
     addButtons();
 }
 
@@ -139,7 +142,7 @@ void Editor::createPalette() {
     palette = std::make_shared<Entity>(0, 0, list);
     palette->setHitbox(w, 2 * h);
     palette->x = std::trunc((FP::width - w) / 2.0);
-    palette->y = FP::height - 0.75 * G::TW;
+    palette->y = paletteY(false);
 }
 
 void Editor::addButtons() {

@@ -7,6 +7,7 @@
 #include "engine/Screen.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Stamp.h"
+#include "engine/graphics/Text.h"
 #include "engine/graphics/Tilemap.h"
 #include "engine/utils/Draw.h"
 #include "engine/utils/Input.h"
@@ -55,10 +56,12 @@ int wallsAround(int h, int v) {
 }
 
 // The palette cell under a point given relative to the palette: the cell
-// that holds the point.
+// that holds the point. Below the palette (the margin under it, the hover
+// area beyond the window) is its bottom row.
 void paletteCell(double localX, double localY, int& column, int& row) {
-    column = static_cast<int>(std::floor(localX / G::TW));
-    row = static_cast<int>(std::floor(localY / G::TW));
+    const int columns = Editor::paletteMap->get_columns(), rows = Editor::paletteMap->get_rows();
+    column = std::clamp(static_cast<int>(std::floor(localX / G::TW)), 0, columns - 1);
+    row = std::clamp(static_cast<int>(std::floor(localY / G::TW)), 0, rows - 1);
 }
 
 bool heldOn(size_t index) {
@@ -89,27 +92,33 @@ void Editor::end() {
 }
 
 void Editor::restoreView() {
-    if (FP::screen)
+    if (FP::screen) {
         FP::screen->set_scale(1);
+        FP::screen->set_smoothing(false);
+    }
     if (FP::stage && (FP::width != FP::stage->stageWidth() || FP::height != FP::stage->stageHeight()))
         FP::resize(FP::stage->stageWidth(), FP::stage->stageHeight());
     viewScale = 1;
 }
 
 void Editor::layout() {
-    // The window's size; the view is scaled down (never up) until the grid
-    // fits, and the game's size becomes the window's in view pixels.
+    // The grid fills the window's shorter side, as a level's board does,
+    // and the game's size becomes the window's in view pixels.
     const int windowW = FP::stage ? FP::stage->stageWidth() : FP::width;
     const int windowH = FP::stage ? FP::stage->stageHeight() : FP::height;
     if (windowW <= 0 || windowH <= 0)
         return;
-    viewScale = std::min({1.0, static_cast<double>(windowW) / GRID, static_cast<double>(windowH) / GRID});
+    viewScale = std::min(windowW, windowH) / static_cast<double>(GRID);
     const int w = static_cast<int>(std::ceil(windowW / viewScale));
     const int h = static_cast<int>(std::ceil(windowH / viewScale));
     if (FP::width != w || FP::height != h)
         FP::resize(w, h);
-    if (FP::screen)
+    if (FP::screen) {
         FP::screen->set_scale(viewScale);
+        // A view drawn larger or smaller than its pixels is smoothed, not
+        // left blocky.
+        FP::screen->set_smoothing(viewScale != 1);
+    }
 
     // The grid in the middle of the screen. The camera moves instead of the
     // grid, so world pixels stay level pixels and the cell under the
@@ -131,8 +140,40 @@ void Editor::layout() {
     }
     if (palette) {
         palette->x = std::trunc((w - palette->width) / 2.0);
-        palette->y = std::floor(h - G::TW * (paletteOpen ? 3 : 0.75) + 0.5);
+        palette->y = paletteY(paletteOpen);
     }
+    placeNotice();
+}
+
+double Editor::paletteY(bool open) {
+    // Shut, a strip of its top row shows at the bottom edge; open, its three
+    // rows and the edge of its backdrop stand a margin above it.
+    const double shown = open ? 3 * G::TW + PALETTE_EDGE + MARGIN : 0.75 * G::TW;
+    return std::floor(FP::height - shown + 0.5);
+}
+
+void Editor::placeNotice() {
+    if (!copyMessage)
+        return;
+    // On the buttons' row, after the last of them: over the grid's outer
+    // ring and the room beside the grid, never over a cell that can hold
+    // an atom. A window too narrow even for its smallest size has it end
+    // at its right edge.
+    double x = FP::width / 2.0;
+    double middle = G::TW / 2.0;
+    if (!buttons.empty()) {
+        const Button& last = *buttons.back();
+        x = last.x + last.width + MARGIN;
+        middle = last.y + last.height / 2.0;
+    }
+    // Set smaller where a long notice would run past the window's edge.
+    int size = NOTICE_SIZE;
+    copyMessage->set_size(size);
+    while (size > NOTICE_LEAST_SIZE && copyMessage->get_textWidth() > FP::width - MARGIN - x)
+        copyMessage->set_size(--size);
+    x = std::min(x, FP::width - MARGIN - copyMessage->get_textWidth());
+    copyMessage->x = std::floor(std::max(0.0, x));
+    copyMessage->y = std::floor(middle - copyMessage->get_height() / 2.0);
 }
 
 void Editor::brushTarget(double worldX, double worldY, int& h, int& v) {
@@ -196,15 +237,19 @@ void Editor::update() {
     else if (over == paletteOpen)
         paletteForceState = false;
 
-    const double target = std::floor(FP::height - G::TW * (paletteOpen ? 3 : 0.75) + 0.5);
+    const double target = paletteY(paletteOpen);
     if (std::abs(palette->y - target) < 2)
         palette->y = target;
     else
         palette->y += (target - palette->y) * 0.3;
 
-    if (over) {
+    // Over the palette or a button the brush is not drawn: it would hide
+    // the hint under the button.
+    const bool overButton = std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b->over; });
+    if (over || overButton) {
         editTile->set_alpha(0);
-        Input::mouseCursor = "button";
+        if (over)
+            Input::mouseCursor = "button";
     } else {
         editTile->x = h * G::TW;
         editTile->y = v * G::TW;
@@ -227,7 +272,7 @@ void Editor::update() {
                 }
     }
 
-    if (!over) {
+    if (!over && !overButton) {
         if (!tileMode) {
             if (wallsAround(h, v) > (brush() == 13 ? 0 : 1))
                 editTile->set_alpha(0.2);
@@ -319,5 +364,27 @@ void Editor::render() {
         Draw::graphic(*editTile);
     Draw::entity(*palette, static_cast<int32_t>(roundHalfUp(palette->x)),
                  static_cast<int32_t>(roundHalfUp(palette->y)));
+    drawHintPlates();
     World::render();
+}
+
+void Editor::drawHintPlates() {
+    // A hint shows under its button, over whatever the grid holds there,
+    // in the light colour of a button under the pointer: a dark plate
+    // beneath it keeps it readable.
+    for (const auto& button : buttons) {
+        const auto& hint = button->hint;
+        if (!hint || !button->hintGraphic || !button->hintGraphic->visible)
+            continue;
+        // The hint ends with an empty line, which needs no plate.
+        const std::string& text = hint->get_text();
+        const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        const bool lastEmpty = text.ends_with("\n ");
+        const double lineHeight = (hint->get_textHeight() - 4.0) / lines;
+        const double height = 4 + lineHeight * (lastEmpty ? lines - 1 : lines);
+        // The buttons do not scroll: their places are on the screen.
+        Draw::rect(button->x + hint->x - hint->originX - HINT_PAD + FP::camera->x,
+                   button->y + hint->y - HINT_PAD + FP::camera->y, hint->get_textWidth() + 2 * HINT_PAD,
+                   height + 2 * HINT_PAD, HINT_PLATE_COLOR, HINT_PLATE_ALPHA);
+    }
 }

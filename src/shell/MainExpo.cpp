@@ -107,9 +107,10 @@ void Main::doExpoTimer() {
         expoTimerText = std::make_shared<Text>(
             warningText(10), 0, 0,
             Dynamic(Record::make({{"align", "center"}, {"font", Language::getFontThin()}, {"size", 32 * g}})));
+        // As much room above and below the text as beside it.
         const int p = static_cast<int>(std::ceil(15 * g));
         const int panelWidth = expoTimerText->get_width() + 2 * p;
-        const int panelHeight = expoTimerText->get_height();
+        const int panelHeight = expoTimerText->get_height() + 2 * p;
         auto panel = std::make_shared<platform::Bitmap>(
             std::make_shared<platform::BitmapData>(panelWidth, panelHeight, true, 0xC0000000u));
         const double x = (FP::width - panelWidth) / 2.0;
@@ -117,7 +118,7 @@ void Main::doExpoTimer() {
         panel->setX(x);
         panel->setY(y);
         expoTimerText->_bitmap->setX(x + p);
-        expoTimerText->_bitmap->setY(y);
+        expoTimerText->_bitmap->setY(y + p);
         expoTimer->addChild(panel);
         expoTimer->addChild(expoTimerText->_bitmap);
         if (alwaysOver) alwaysOver->addChild(expoTimer);

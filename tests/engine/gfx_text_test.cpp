@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/graphics/Text.h"
 #include "platform/BitmapData.h"
 #include "platform/Error.h"
+#include "platform/Font.h"
 #include "platform/TextField.h"
 
 using namespace net::reruveruz;
@@ -104,6 +106,33 @@ TEST_F(Texts, MeasuringAndTheGutter) {
     EXPECT_DOUBLE_EQ(narrow.get_scaledWidth(), 10);
     narrow.centerOrigin();
     EXPECT_EQ(narrow.originX, 5);
+}
+
+// With lines set tighter than the font's own line box, the descenders of
+// the last line reach below the text's height: the picture of the text
+// still holds them, whether it is painted whole or a line at a time.
+TEST_F(Texts, TheLastLinesDescendersAreDrawnWholeUnderATightLineHeight) {
+    const std::string file = "fonts/DejaVuSans.ttf";
+    if (!std::ifstream(file)) GTEST_SKIP() << "the game's fonts are not beside the tests";
+    platform::Font::registerFont("tight-sans", file);
+    platform::Font::setLineHeight("tight-sans", 1.0);
+    for (const char* align : {"left", "center"}) {
+        SCOPED_TRACE(align);
+        // Centred lines of odd widths start between pixels and are painted
+        // one at a time.
+        Text t("Hello there\npy gy!", 0, 0, Record::make({{"font", "tight-sans"}, {"size", 31}, {"align", align}}));
+        const double inkBottom = t._field->inkBottom();
+        ASSERT_GT(inkBottom, t._field->textHeight()) << "the descenders leave the lines' box";
+        const platform::BitmapData& picture = *t.get_source();
+        int lowest = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.getPixel32(x, y) >> 24) > 0x40) lowest = y;
+        // The glyphs start below the 2-pixel gutter.
+        EXPECT_GE(lowest + 1, 2 + inkBottom - 1) << "cut off at row " << lowest;
+        EXPECT_LE(2 + inkBottom, t.get_height()) << "the text's box holds them";
+    }
+    platform::Font::setLineHeight("tight-sans", 0);
 }
 
 TEST_F(Texts, LeadingIsWholePixels) {

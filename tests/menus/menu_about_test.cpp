@@ -68,8 +68,11 @@ TEST_F(AboutPages, PagesOpenAboveTheCreditsPageAndTheVersionKeepsToTheWindowCorn
         update(60); // the rows' fade-in
         const platform::Sprite& square = *menu().content;
         const platform::TextField& version = *about->version;
-        EXPECT_NEAR(square.x() + version.x() * square.scaleX(), 0, 1e-6) << "left edge of the window";
-        EXPECT_NEAR(square.y() + (version.y() + version.height()) * square.scaleY(), h, 1e-6) << "bottom edge";
+        // A margin in from the window's left and bottom edges.
+        const double margin = MenuOptions::MARGIN * square.scaleX();
+        EXPECT_NEAR(square.x() + version.x() * square.scaleX(), margin, 1e-6) << "left edge of the window";
+        EXPECT_NEAR(square.y() + (version.y() + version.height()) * square.scaleY(), h - margin, 1e-6)
+            << "bottom edge";
         EXPECT_GT(version.alpha(), 0.5);
 
         tap(SELECT); // localisation

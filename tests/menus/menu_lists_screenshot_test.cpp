@@ -1,7 +1,8 @@
-// Pictures of the settings' deeper lists and the about pages in a real
-// window, in English and Japanese (and the German localisation page, whose
-// long role names are broken), for a person to look at. Runs only with a
-// display and QUORVANE_SCREENSHOT_DIR naming where to put them.
+// Pictures of the settings, their deeper lists and the about pages in a
+// real window, in English and Japanese (and the German settings and
+// localisation page, whose texts are the longest), for a person to look at.
+// Runs only with a display and QUORVANE_SCREENSHOT_DIR naming where to put
+// them.
 #include "menus/menu_lists_fixture.h"
 
 #include <filesystem>
@@ -64,6 +65,7 @@ using MakeList = std::function<std::shared_ptr<MenuOptions>(MainMenu&)>;
 
 const std::vector<std::pair<std::string, MakeList>>& lists() {
     static const std::vector<std::pair<std::string, MakeList>> all = {
+        {"settings", [](MainMenu&) { return std::make_shared<SettingsMenu>(); }},
         {"language", [](MainMenu&) { return std::make_shared<LanguageMenu>(); }},
         {"input", [](MainMenu&) { return std::make_shared<InputMenu>(); }},
         {"rebind-keyboard", [](MainMenu&) { return std::make_shared<RebindMenu>("keyboard"); }},
@@ -91,8 +93,9 @@ TEST_F(ListScreenshots, EveryListInTwoLanguagesAtTwoWindowSizes) {
                 save(prefix + name + ".png");
             };
             for (const auto& [name, make] : lists()) {
-                // German only for the about pages, the longest texts.
-                if (std::string(code) == "de" && name != "about") continue;
+                // German only for the settings and the about pages, the
+                // longest texts.
+                if (std::string(code) == "de" && name != "about" && name != "settings") continue;
                 auto list = open(make(menu()));
                 shoot(name);
                 if (auto rebind = std::dynamic_pointer_cast<RebindMenu>(list)) {

@@ -116,4 +116,43 @@ TEST_F(StoreNoticeLine, NamesTheUnreadableSaveThatWasSetAsideInEveryLanguage) {
     EXPECT_EQ(texts.size(), 2u * static_cast<size_t>(Language::getNumberOfLanguages())) << "each translated";
 }
 
+// A save set aside at start is named on the title screen at its full size,
+// with room of its own: a margin from the title above it and from the
+// first row, highlighted, below it, in every language at every size.
+TEST_F(StoreNoticeLine, ANoticeKnownAtStartHasRoomOfItsOwnInEveryLanguage) {
+    const std::vector<shelltest::LayoutCase> cases = shelltest::layoutCases();
+    ASSERT_GE(cases.size(), 3 * 7u) << "the shipped table's languages";
+    for (const shelltest::LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name());
+        const auto& [code, w, h, margin] = c;
+        TearDown();
+        SetUp();
+        // The save cut short; its backup, which the game starts from,
+        // names the language.
+        shelltest::writeFile(storeDir / "quorvane.json", "{\"saveFiles\": [{\"comp");
+        shelltest::writeFile(storeDir / "quorvane.json.bak",
+                             nlohmann::json({{"windowed", true}, {"localeCode", code}}).dump());
+        testing::internal::CaptureStderr();
+        startMenu(std::nullopt, w, h);
+        testing::internal::GetCapturedStderr();
+        finishIntro();
+        ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), code);
+        ASSERT_TRUE(menu().storeNotice);
+        const platform::TextField& note = *menu().storeNotice;
+        const auto full = G::makeText(note.text(), MainMenu::NOTICE_SIZE, Language::getFontThin(), 0);
+        EXPECT_EQ(note.height(), full->height()) << "set at its full size";
+
+        const platform::Rectangle title = menu().title->getBounds(stage.get());
+        const platform::Rectangle box = note.getBounds(stage.get());
+        // The bar on Start, the row chosen, reaches above the row.
+        const platform::Rectangle bar = menu().options->content->graphics().bounds(false);
+        const double barTop = menu().options->content->localToGlobal({bar.x, bar.y}).y;
+        const double rowTop = std::min(barTop, menu().options->items[0]->getBounds(stage.get()).y);
+        EXPECT_GE(box.y - (title.y + title.height), margin);
+        EXPECT_GE(rowTop - (box.y + box.height), margin);
+        EXPECT_GE(box.x, margin);
+        EXPECT_LE(box.x + box.width, w - margin);
+    }
+}
+
 } // namespace

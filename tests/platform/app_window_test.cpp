@@ -517,6 +517,60 @@ TEST_P(RealWindow, WindowEventsReachTheStage) {
     EXPECT_EQ(seen, expected);
 }
 
+// A finger is the pointer from the moment it touches: the system's pointer,
+// moved by no hand (a window opening under it), leaves the place where the
+// finger lifted alone until its own button is pressed.
+TEST_P(RealWindow, AFingerLiftedKeepsThePointerUntilTheMouseIsPressed) {
+    settle(100);
+    std::vector<std::string> seen;
+    for (const char* type : {MouseEvent::MOUSE_MOVE, MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP})
+        stage->addEventListener(type, [&](Event& e) {
+            auto& m = static_cast<MouseEvent&>(e);
+            seen.push_back(e.type + " " + std::to_string(static_cast<int>(m.stageX)) + "," +
+                           std::to_string(static_cast<int>(m.stageY)));
+        });
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto finger = [&](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 3;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        push(e);
+    };
+    auto motion = [&](int x, int y, Uint32 state) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = state;
+        push(e);
+    };
+    auto button = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    };
+    finger(SDL_FINGERDOWN, 0.25f, 0.5f);
+    finger(SDL_FINGERUP, 0.25f, 0.5f);
+    motion(300, 10, 0); // the system's pointer, moved by the window system
+    Application::step();
+    EXPECT_DOUBLE_EQ(stage->mouseX(), 80) << "the pointer stays where the finger lifted";
+    button(SDL_MOUSEBUTTONDOWN, 300, 10);
+    motion(310, 12, SDL_BUTTON_LMASK);
+    button(SDL_MOUSEBUTTONUP, 310, 12);
+    motion(200, 30, 0);
+    Application::step();
+    EXPECT_DOUBLE_EQ(stage->mouseX(), 200) << "a pressed mouse is the pointer again";
+    const std::vector<std::string> expected = {"mouseMove 80,120", "mouseDown 80,120", "mouseUp 80,120",
+                                               "mouseDown 300,10", "mouseMove 310,12", "mouseUp 310,12",
+                                               "mouseMove 200,30"};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_P(RealWindow, FullScreenFillsTheDisplay) {
     int resizes = 0;
     stage->addEventListener(Event::RESIZE, [&](Event&) { ++resizes; });

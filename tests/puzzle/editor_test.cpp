@@ -171,6 +171,61 @@ TEST_F(EditorBasics, PiecesGoOnlyWhereTheyFitAndWallsRemoveWhatNoLongerFits) {
     EXPECT_EQ(recorded().splitters.size(), 1u) << "the splitter's one wall is allowed";
 }
 
+// The picture of a placed piece, found as the pixels that change when the
+// level loses that piece, centres on the corner the level data names, at
+// every scale of the view.
+TEST_F(EditorBasics, PlacedPiecesAreDrawnOnTheCornersTheLevelHolds) {
+    // The window as composed, one colour a pixel.
+    auto frame = [this] {
+        stage->renderAll();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < stage->frameHeight(); ++y)
+            pixels.insert(pixels.end(), stage->frameData() + size_t(y) * (stage->frameStride() / 4),
+                          stage->frameData() + size_t(y) * (stage->frameStride() / 4) + stage->frameWidth());
+        return pixels;
+    };
+    for (auto [w, h] : {std::pair{970, 600}, std::pair{1920, 1080}, std::pair{500, 400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        TearDown();
+        SetUp();
+        startEditor(w, h);
+        loadLevel(levelString(OPEN));
+        const std::pair<int, CornerPoint> pieces[] = {{SPLITTER, {3, 4}}, {BONDER, {5, 5}}, {ROTATOR, {7, 3}}};
+        for (const auto& [code, at] : pieces) {
+            pick(code);
+            place(static_cast<int>(at.x), static_cast<int>(at.y));
+        }
+        // The pointer on the outer corner: no brush is drawn.
+        moveTo(cornerPoint(0, 0));
+        ASSERT_EQ(brushAlpha(), 0);
+        const std::vector<uint32_t> all = frame();
+
+        for (auto* list : {&Editor::data->splitters, &Editor::data->bonders, &Editor::data->rotators}) {
+            ASSERT_EQ(list->size(), 1u);
+            const CornerPoint corner = list->front();
+            list->clear();
+            update();
+            const std::vector<uint32_t> without = frame();
+            list->push_back(corner);
+            update();
+
+            int left = w, right = -1, top = h, bottom = -1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (all[size_t(y) * w + x] != without[size_t(y) * w + x]) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(right, 0) << "the piece at " << corner.x << "," << corner.y << " is drawn";
+            const platform::Point expected = cornerPoint(static_cast<int>(corner.x), static_cast<int>(corner.y));
+            // Within a pixel of the view, whatever the rounding at its scale.
+            const double tolerance = 1.5 * std::max(1.0, Editor::viewScale);
+            EXPECT_NEAR((left + right + 1) / 2.0, expected.x, tolerance) << corner.x << "," << corner.y;
+            EXPECT_NEAR((top + bottom + 1) / 2.0, expected.y, tolerance) << corner.x << "," << corner.y;
+        }
+    }
+}
+
 TEST_F(EditorBasics, RemoveDudsCountsWallsAroundEachCorner) {
     startEditor();
     std::vector<std::string> rows = OPEN;
@@ -287,7 +342,9 @@ TEST_F(EditorBasics, HoldingZRepeatsAfter36UpdatesThenEvery11AndYRestartsTheCoun
 
 TEST_F(EditorBasics, ThePaletteOpensOnHoverSpaceForcesItAndAPickShutsItUntilThePointerLeaves) {
     startEditor();
-    const double shut = 600 - 45, open = 600 - 180;
+    // Shut, three quarters of a cell show; open, the three rows and the
+    // backdrop's edge stand a margin above the bottom.
+    const double shut = 600 - 45, open = 600 - 180 - Editor::PALETTE_EDGE - Editor::MARGIN;
     update(30);
     EXPECT_EQ(Editor::palette->y, shut);
 

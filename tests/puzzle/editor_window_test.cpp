@@ -48,6 +48,21 @@ protected:
         startEditor(width, height, {{"windowed", true}}, arguments);
     }
 
+    // Two rows of floor, water across the upper one, a splitter below it.
+    void paintWater() {
+        pick(FLOOR);
+        drag(2, 6, 4);
+        drag(2, 6, 5);
+        pick(PLAYER_H);
+        paint(2, 4);
+        pick(O);
+        paint(4, 4);
+        pick(H);
+        paint(6, 4);
+        pick(SPLITTER);
+        place(3, 5);
+    }
+
     // Drags the brush across a row of cells.
     void drag(int fromColumn, int toColumn, int row) {
         mouseDown(cellPoint(fromColumn, row));
@@ -64,18 +79,7 @@ TEST_F(EditorWindow, PaintShiftUndoTestPlayShareAndOpenTheLink) {
     openWindow(970, 600, {"editor=1"});
     shoot("editor-970x600-shut");
 
-    // Two rows of floor, water across the upper one, a splitter below it.
-    pick(FLOOR);
-    drag(2, 6, 4);
-    drag(2, 6, 5);
-    pick(PLAYER_H);
-    paint(2, 4);
-    pick(O);
-    paint(4, 4);
-    pick(H);
-    paint(6, 4);
-    pick(SPLITTER);
-    place(3, 5);
+    paintWater();
     moveTo(stagePoint(Editor::palette->x + 5, FP::height - 5));
     update(30);
     shoot("editor-970x600-open");
@@ -155,21 +159,49 @@ TEST_F(EditorWindow, PaintShiftUndoTestPlayShareAndOpenTheLink) {
     EXPECT_TRUE(launched.completed);
 }
 
-TEST_F(EditorWindow, TheEditorFitsAFullHdScreen) {
+// One piece of each kind placed on a small water level, then the link
+// copied from the Share button under the pointer, photographed for a person
+// to see each piece on its corner, the hint on its plate and the notice
+// beside the buttons.
+TEST_F(EditorWindow, OnePieceOfEachKindThenTheLinkCopied) {
+    ClipboardLock clipboard;
+    openWindow(970, 600, {"editor=1"});
+    paintWater();
+    pick(ROTATOR);
+    place(4, 5);
+    pick(BONDER);
+    place(5, 5);
+    moveTo(cellPoint(9, 9));
+    shoot("editor-970x600-pieces");
+    const LevelData placed(Editor::undoStack.back());
+    EXPECT_EQ(placed.splitters, (std::vector<CornerPoint>{{3, 5}}));
+    EXPECT_EQ(placed.rotators, (std::vector<CornerPoint>{{4, 5}}));
+    EXPECT_EQ(placed.bonders, (std::vector<CornerPoint>{{5, 5}}));
+
+    Button& share = *Editor::buttons.at(4);
+    click(stagePoint(share.x + share.width / 2, share.y + share.height - 4));
+    ASSERT_TRUE(Editor::copyMessage);
+    EXPECT_EQ(Editor::copyMessage->get_text(), Editor::COPIED_NOTICE);
+    shoot("editor-970x600-copied");
+}
+
+TEST_F(EditorWindow, TheEditorFillsAFullHdScreen) {
     openWindow(1920, 1080, {"editor=1"});
-    EXPECT_EQ(Editor::viewScale, 1);
-    // The grid in the middle, the buttons just above it, the palette centred
-    // under it at the bottom edge.
-    EXPECT_EQ(FP::camera->x, -660);
-    EXPECT_EQ(FP::camera->y, -240);
-    EXPECT_EQ(Editor::buttons[0]->x, 660);
-    EXPECT_EQ(Editor::buttons[0]->y, 180);
-    EXPECT_EQ(Editor::palette->x, 750);
-    EXPECT_EQ(Editor::palette->y, 1080 - 45);
+    EXPECT_DOUBLE_EQ(Editor::viewScale, 1.8) << "the grid is as high as the window";
+    EXPECT_EQ(FP::width, 1067);
+    EXPECT_EQ(FP::height, 600);
+    // The grid in the middle, the buttons over its top ring, the palette
+    // centred under it at the bottom edge.
+    EXPECT_EQ(FP::camera->x, -233);
+    EXPECT_EQ(FP::camera->y, 0);
+    EXPECT_EQ(Editor::buttons[0]->x, 233);
+    EXPECT_EQ(Editor::buttons[0]->y, 0);
+    EXPECT_EQ(Editor::palette->x, 323);
+    EXPECT_EQ(Editor::palette->y, 600 - 45);
     shoot("editor-1920x1080-shut");
     moveTo(stagePoint(Editor::palette->x + 5, FP::height - 5));
     update(30);
-    EXPECT_EQ(Editor::palette->y, 1080 - 180);
+    EXPECT_EQ(Editor::palette->y, 600 - 180 - Editor::PALETTE_EDGE - Editor::MARGIN);
     shoot("editor-1920x1080-open");
 }
 

@@ -67,6 +67,42 @@ inline fs::path builtAssets() {
     return fs::path(path).parent_path();
 }
 
+// The codes of every language of the shipped table, in its order (the
+// tests run beside the assets), so that a language added to the table is
+// checked with the others.
+inline std::vector<std::string> shippedLanguages() {
+    std::ifstream in("text/language.txt", std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("LOCALE_CODE\t", 0) != 0) continue;
+        std::vector<std::string> codes;
+        std::istringstream cells(line.substr(line.find('\t') + 1));
+        for (std::string code; std::getline(cells, code, '\t');)
+            if (!code.empty()) codes.push_back(code);
+        return codes;
+    }
+    return {};
+}
+
+// One look of a layout test: a language of the shipped table at one of the
+// common window sizes, and the least room, in window pixels, the layout
+// must leave there: four pixels at 970 × 600, growing with its scale.
+struct LayoutCase {
+    std::string language;
+    int width = 0;
+    int height = 0;
+    double margin = 0;
+    std::string name() const { return language + " " + std::to_string(width) + "x" + std::to_string(height); }
+};
+
+inline std::vector<LayoutCase> layoutCases() {
+    std::vector<LayoutCase> cases;
+    for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}})
+        for (const std::string& code : shippedLanguages())
+            cases.push_back({code, w, h, 4 * std::min(w, h) / 600.0});
+    return cases;
+}
+
 // A version 3 level pack holding the given level strings in one group.
 inline std::string packText(const std::vector<std::string>& levels) {
     std::string text = "LEVELPACK VERSION 3\n\n";

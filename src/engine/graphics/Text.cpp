@@ -103,7 +103,7 @@ Text::Setup Text::prepare(const std::string& text, const Dynamic& options, doubl
     s.field->setText(text);
     // The field still has its initial box here; the "+ 4" is its gutter.
     s.width = w != 0 ? w : detail::round(s.field->textWidth() + 4);
-    s.height = h != 0 ? h : detail::round(s.field->textHeight() + 4);
+    s.height = h != 0 ? h : detail::round(std::max(s.field->textHeight(), s.field->inkBottom()) + 4);
     s.source = std::make_shared<platform::BitmapData>(s.width, s.height, true, 0);
     return s;
 }
@@ -138,7 +138,8 @@ void Text::updateTextBuffer() {
     _field->setWidth(_width);
     _textWidth = ceilInt(_field->textWidth() + 4);
     _field->setWidth(_textWidth);
-    _textHeight = ceilInt(_field->textHeight() + 4);
+    // Tall enough for the last line's descenders as well as its box.
+    _textHeight = ceilInt(std::max(_field->textHeight(), _field->inkBottom()) + 4);
     _field->setHeight(_textHeight);
     if (resizable && (_textWidth > _width || _textHeight > _height)) {
         _width = std::max(_width, _textWidth);
@@ -173,7 +174,8 @@ void Text::updateTextBuffer() {
         for (int i = 0; i < lines; ++i) {
             platform::TextLineMetrics m = _field->getLineMetrics(i);
             _field->setX(-std::fmod(m.x, 1.0));
-            FP::rect.setTo(0, top, _width, m.height);
+            // The last line keeps what reaches below its box.
+            FP::rect.setTo(0, top, _width, i + 1 == lines ? _height - top : m.height);
             _source->draw(*_field, &_field->transformMatrix(), nullptr, "", &FP::rect, true);
             top += m.height;
         }

@@ -57,6 +57,7 @@ struct TextLayout {
     std::vector<Line> lines;
     double textWidth = 0;
     double textHeight = 0;
+    double inkBottom = 0; // from the top of the text
     double alignFactor = 0; // 0 left, 0.5 centre, 1 right
     double leftMargin = 0;
     double rightMargin = 0;
