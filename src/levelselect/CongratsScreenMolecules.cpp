@@ -107,7 +107,8 @@ void CongratsScreen::addMolecule(const std::string& key) {
             atom->sprite->setX(atom->x);
             atom->sprite->setY(atom->y);
             r2 = std::max(r2, atom->x * atom->x + atom->y * atom->y);
-            if (G::devMode) atom->initElectrons(atom->maxBonds - molecule.partners[static_cast<size_t>(atom->id)].size());
+            if (G::devMode)
+                atom->initElectrons(atom->maxBonds - molecule.partners[static_cast<size_t>(atom->id)].size());
         }
     }
     const double r = atoms.size() == 1 ? 1.5 * G::TW : std::sqrt(r2) + 0.5 * G::TW;

@@ -94,7 +94,8 @@ void Bonds::updateBonds(const std::vector<AtomPair>& formed, const std::vector<A
     transitioning = true;
     // The lifetime bond list lost the cut bonds when the rules cut them.
     if (level)
-        for (const auto& atom : level->atoms) animateElectrons(*atom, level->bondsOf(atom->id), formed, doubled, killed);
+        for (const auto& atom : level->atoms)
+            animateElectrons(*atom, level->bondsOf(atom->id), formed, doubled, killed);
 }
 
 void Bonds::showElectron(Atom& atom, Atom* other) {
@@ -281,7 +282,9 @@ void Bonds::draw(const std::vector<Atom*>& atoms, const std::vector<Atom*>& byId
                    ? partners[static_cast<size_t>(atom->id)]
                    : rules::BondList();
     };
-    auto atomOf = [&byId](int id) { return id < static_cast<int>(byId.size()) ? byId[static_cast<size_t>(id)] : nullptr; };
+    auto atomOf = [&byId](int id) {
+        return id < static_cast<int>(byId.size()) ? byId[static_cast<size_t>(id)] : nullptr;
+    };
 
     platform::Graphics& g = shape->graphics();
     g.clear();

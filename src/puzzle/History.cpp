@@ -237,8 +237,10 @@ void History::redo() {
     for (const rules::HistorySnapshotAtom& e : s->atoms) {
         Atom* atom = level.atomById(e.atom);
         if (!atom) continue;
-        ValueTween::start(*FP::tweener, atom->x, Level::cellCentre(e.afterX), UNDO_UPDATES, [atom](double v) { atom->x = v; });
-        ValueTween::start(*FP::tweener, atom->y, Level::cellCentre(e.afterY), UNDO_UPDATES, [atom](double v) { atom->y = v; });
+        ValueTween::start(*FP::tweener, atom->x, Level::cellCentre(e.afterX), UNDO_UPDATES,
+                          [atom](double v) { atom->x = v; });
+        ValueTween::start(*FP::tweener, atom->y, Level::cellCentre(e.afterY), UNDO_UPDATES,
+                          [atom](double v) { atom->y = v; });
     }
     Level* target = &level;
     FP::alarm(UNDO_UPDATES, [target] {

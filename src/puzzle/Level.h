@@ -113,6 +113,7 @@ public:
     // The bonds of an atom as the level shows them: its partners by id, once
     // per bond, as the rules hold them, less those `heldBack`.
     rules::BondList bondsOf(int atomId) const;
+    // The atom's electrons less its bonds as shown.
     int freeElectrons(const Atom& atom) const;
     // The rules speak in cells, the level in pixels: the middle of a cell.
     static double cellCentre(int cell);

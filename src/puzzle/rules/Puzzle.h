@@ -51,7 +51,8 @@ public:
     void restart();
 
     // Makes a bond outside any step, for a picture of a molecule that bonds
-    // its atoms by a pass of its own; the history records nothing.
+    // its atoms by a pass of its own: it joins the lifetime bonds, and the
+    // undo history records nothing.
     void bond(const AtomPair& pair);
 
 private:
