@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 
-#include "data/GConstants.h"
 #include "data/LevelData.h"
 #include "data/MoleculeTable.h"
 #include "data/game/Language.h"
@@ -170,25 +170,26 @@ std::optional<std::string> AttractMode::nextMoleculeKey(const std::vector<std::s
     return std::nullopt;
 }
 
-void AttractMode::formBonds(const std::vector<std::shared_ptr<Atom>>& atoms) {
-    auto full = [](const Atom& atom) { return static_cast<int>(atom.bonds.size()) >= atom.maxBonds; };
+void AttractMode::formBonds(rules::Puzzle& puzzle) {
+    const rules::PuzzleState& state = puzzle.state();
+    auto full = [](const rules::Atom& atom) { return atom.bonds.size() >= atom.maxBonds; };
     for (int capacity = 1; capacity <= 4; ++capacity) {
-        for (const auto& a : atoms) {
-            if (a->maxBonds != capacity) continue;
-            for (int sweep = 0; sweep < 4 && !full(*a); ++sweep) {
+        for (std::uint8_t ia : state.order) {
+            const rules::Atom& a = state.atom(ia);
+            if (a.maxBonds != capacity) continue;
+            for (int sweep = 0; sweep < 4 && !full(a); ++sweep) {
                 // Partners with more bonds are tried first; every atom that
                 // does not bond lowers the wanted capacity by one.
                 int p = 4;
                 while (p >= 1) {
-                    for (const auto& b : atoms) {
-                        if (full(*a)) break;
-                        const double distance = std::abs(a->x - b->x) + std::abs(a->y - b->y);
-                        if (b->maxBonds == p && !full(*b) && distance == G::TW) {
-                            a->bonds.push_back(b.get());
-                            b->bonds.push_back(a.get());
-                        } else {
+                    for (std::uint8_t ib : state.order) {
+                        if (full(a)) break;
+                        const rules::Atom& b = state.atom(ib);
+                        const int distance = std::abs(a.x - b.x) + std::abs(a.y - b.y);
+                        if (b.maxBonds == p && !full(b) && distance == 1)
+                            puzzle.bond({a.id, b.id, -1});
+                        else
                             --p;
-                        }
                     }
                     --p;
                 }
@@ -217,8 +218,8 @@ void AttractMode::addNextMolecule() {
         Trace::line("AttractMode.addNextMolecule", *key + ": " + e.what());
         return; // the title alone
     }
-    formBonds(level->atoms);
-    for (const auto& atom : level->atoms) atom->initElectrons();
+    formBonds(level->puzzle);
+    for (const auto& atom : level->atoms) atom->initElectrons(level->freeElectrons(*atom));
     // The editor opens on the last molecule shown.
     Level::editorLevel = std::make_shared<LevelData>(level->src->toString());
 

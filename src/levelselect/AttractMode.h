@@ -7,10 +7,13 @@
 
 #include "engine/World.h"
 
-class Atom;
 class Level;
 class MoleculeTable;
 class ResultsScreen;
+
+namespace rules {
+class Puzzle;
+}
 
 namespace platform {
 class Bitmap;
@@ -50,10 +53,11 @@ public:
     // following search starts. None after one full pass without a key.
     static std::optional<std::string> nextMoleculeKey(const std::vector<std::string>& keys, size_t from,
                                                       size_t& next);
-    // Bonds the molecule's atoms as drawn: neighbours one cell apart, the
-    // atoms with the fewest bonds first, each preferring the partners with
-    // the most bonds.
-    static void formBonds(const std::vector<std::shared_ptr<Atom>>& atoms);
+    // Bonds the molecule's atoms further, in the rules' state of its level,
+    // which the level draws and the results view reads: neighbours one cell
+    // apart, in the level's atom order, the atoms with the fewest electrons
+    // first, each preferring the partners with the most.
+    static void formBonds(rules::Puzzle& puzzle);
 
     // The molecule table, read on first use and kept for the run (the
     // credits roll reads the same file on its own). Empty when the file

@@ -297,7 +297,7 @@ void CongratsScreen::spinMolecules(double t) {
             atom.sprite->setX(atom.x);
             atom.sprite->setY(atom.y);
         }
-        molecule.bonds->renderThese(molecule.atomList);
+        molecule.bonds->renderThese(molecule.atomList, molecule.partners);
     }
 }
 

@@ -24,13 +24,16 @@ namespace {
 
 constexpr int GRID = 10;
 
-bool hasRoom(const Atom& atom) { return static_cast<int>(atom.bonds.size()) < atom.maxBonds; }
-
 // Bonds between orthogonal neighbours, filled greedily: atoms with fewer
 // places first, each preferring partners with more. A pair met again in a
 // later sweep gets a double or triple bond. Phosphorus and sulphur (five
-// and six places) take part in none.
-void bondNeighbours(const std::vector<std::shared_ptr<Atom>>& atoms) {
+// and six places) take part in none. The partners of atoms[i] by id (their
+// place in the list), once per bond.
+std::vector<rules::BondList> bondNeighbours(const std::vector<std::shared_ptr<Atom>>& atoms) {
+    std::vector<rules::BondList> partners(atoms.size());
+    auto hasRoom = [&partners](const Atom& atom) {
+        return partners[static_cast<size_t>(atom.id)].size() < atom.maxBonds;
+    };
     for (int capacity = 1; capacity <= 4; ++capacity) {
         for (const auto& a : atoms) {
             if (a->maxBonds != capacity) continue;
@@ -40,13 +43,14 @@ void bondNeighbours(const std::vector<std::shared_ptr<Atom>>& atoms) {
                         if (!hasRoom(*a)) break;
                         if (b->maxBonds != partner || !hasRoom(*b)) continue;
                         if (roundHalfUp(std::abs(a->x - b->x) + std::abs(a->y - b->y)) != G::TW) continue;
-                        a->bonds.push_back(b.get());
-                        b->bonds.push_back(a.get());
+                        partners[static_cast<size_t>(a->id)].push_back(b->id);
+                        partners[static_cast<size_t>(b->id)].push_back(a->id);
                     }
                 }
             }
         }
     }
+    return partners;
 }
 
 } // namespace
@@ -79,14 +83,14 @@ void CongratsScreen::addMolecule(const std::string& key) {
             const int code = level->tiles->get(x, y);
             if (!rules::Board::isAtomTile(code)) continue;
             auto atom = std::make_shared<Atom>(nullptr, x * G::TW, y * G::TW, code);
+            atom->id = static_cast<int>(atoms.size());
             atom->makeGraphic();
             atoms.push_back(atom);
             container->addChild(atom->sprite);
         }
     }
-    bondNeighbours(atoms);
-
     MoleculeData molecule(container, atoms, bonds);
+    molecule.partners = bondNeighbours(atoms);
     double r2 = 0;
     if (!atoms.empty()) {
         double meanX = 0, meanY = 0;
@@ -103,7 +107,8 @@ void CongratsScreen::addMolecule(const std::string& key) {
             atom->sprite->setX(atom->x);
             atom->sprite->setY(atom->y);
             r2 = std::max(r2, atom->x * atom->x + atom->y * atom->y);
-            if (G::devMode) atom->initElectrons();
+            if (G::devMode)
+                atom->initElectrons(atom->maxBonds - molecule.partners[static_cast<size_t>(atom->id)].size());
         }
     }
     const double r = atoms.size() == 1 ? 1.5 * G::TW : std::sqrt(r2) + 0.5 * G::TW;

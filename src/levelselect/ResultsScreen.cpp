@@ -153,7 +153,7 @@ std::optional<ResultsScreen::Molecule> ResultsScreen::getNextMolecule() {
     if (!start) return std::nullopt;
 
     Molecule molecule;
-    Level::recurse(start, [&molecule](Atom* a) { molecule.atoms.push_back(a); });
+    level->recurse(start, [&molecule](Atom* a) { molecule.atoms.push_back(a); });
     double sumX = 0, sumY = 0;
     for (Atom* a : molecule.atoms) {
         sumX += a->x;

@@ -254,16 +254,16 @@ void Atom::render() {
     updateElectronPositions();
 }
 
-void Atom::initElectrons() {
+void Atom::initElectrons(int free) {
     if (electrons.empty()) {
         for (int i = 0; i < maxBonds; ++i) electrons.push_back(std::make_unique<Electron>());
         for (auto& e : electrons) sprite->addChild(e->outer);
         for (auto& e : electrons) sprite->addChild(e->inner);
     }
-    spreadElectrons(visualRandom() * 2 * PI);
+    spreadElectrons(visualRandom() * 2 * PI, free);
 }
 
-void Atom::checkElectronCounts() {
+void Atom::checkElectronCounts(int free) {
     const int before = electronsVisible;
     double start;
     if (before > 0 && before <= static_cast<int>(electrons.size())) {
@@ -272,11 +272,11 @@ void Atom::checkElectronCounts() {
     } else {
         start = visualRandom() * 2 * PI;
     }
-    spreadElectrons(start);
+    spreadElectrons(start, free);
 }
 
-void Atom::spreadElectrons(double start) {
-    electronsVisible = std::max(0, maxBonds - static_cast<int>(bonds.size()));
+void Atom::spreadElectrons(double start, int free) {
+    electronsVisible = std::max(0, free);
     for (int i = 0; i < static_cast<int>(electrons.size()); ++i) {
         Electron& e = *electrons[static_cast<size_t>(i)];
         if (i < electronsVisible) {

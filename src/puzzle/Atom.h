@@ -20,8 +20,9 @@ class Level;
 // its element's letter, a ring of free-electron markers, a dashed border
 // when the player controls it, and a hidden emblem for solved hydrogen
 // levels. The rules decide where it goes and what it bonds to; the level
-// copies that here and animates it. Its element is its number of free
-// electrons when unbonded, `maxBonds` (0 He, 1 H, 2 O, 3 N, 4 C, 5 P, 6 S).
+// animates its place here and draws its bonds from the rules' state (an
+// atom keeps none of its own). Its element is its number of free electrons
+// when unbonded, `maxBonds` (0 He, 1 H, 2 O, 3 N, 4 C, 5 P, 6 S).
 class Atom : public net::reruveruz::Entity {
 public:
     // x, y: the top-left pixel corner of the cell; level may be null (an
@@ -34,11 +35,12 @@ public:
     // Rebuilds the cached pictures when the display scale or the player
     // state no longer match them.
     void makeGraphic();
-    // Makes the markers on the first call and spreads the visible ones
-    // evenly from a random angle.
-    void initElectrons();
-    // Re-spreads the markers after the bonds changed outside a move.
-    void checkElectronCounts();
+    // Makes the markers on the first call and spreads the `free` visible
+    // ones evenly from a random angle.
+    void initElectrons(int free);
+    // Re-spreads the markers, `free` of them visible, after the bonds
+    // changed outside a move.
+    void checkElectronCounts(int free);
     void updateElectronPositions();
     // Fades the letter out and the emblem in over `duration` updates.
     void showSigil(double duration);
@@ -49,13 +51,10 @@ public:
     static std::shared_ptr<platform::TextField> createText(const std::string& text, const std::string& font,
                                                            double size, uint32_t color);
 
-    int freeElectrons() const { return maxBonds - static_cast<int>(bonds.size()); }
-
     bool willMove = false;
     bool isPlayer = false;
     bool willMove2 = false;
     Level* level = nullptr;
-    std::vector<Atom*> bonds;
     int maxBonds = 1;
     double scale = 1;
     int id = 0;
@@ -82,5 +81,5 @@ public:
     static std::shared_ptr<platform::BitmapData> playerBorderBitmap;
 
 private:
-    void spreadElectrons(double start);
+    void spreadElectrons(double start, int free);
 };

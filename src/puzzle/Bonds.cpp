@@ -30,10 +30,6 @@ bool holds(const std::vector<AtomPair>& pairs, const Atom* x, const Atom* y) {
     return false;
 }
 
-int countOf(const std::vector<Atom*>& list, const Atom* atom) {
-    return static_cast<int>(std::count(list.begin(), list.end(), atom));
-}
-
 // A direction the markers of one atom are matched to: a bond partner, or
 // (atom null) a free direction.
 struct Direction {
@@ -98,7 +94,8 @@ void Bonds::updateBonds(const std::vector<AtomPair>& formed, const std::vector<A
     transitioning = true;
     // The lifetime bond list lost the cut bonds when the rules cut them.
     if (level)
-        for (const auto& atom : level->atoms) animateElectrons(*atom, formed, doubled, killed);
+        for (const auto& atom : level->atoms)
+            animateElectrons(*atom, level->bondsOf(atom->id), formed, doubled, killed);
 }
 
 void Bonds::showElectron(Atom& atom, Atom* other) {
@@ -127,7 +124,8 @@ void Bonds::showElectron(Atom& atom, Atom* other) {
     ++atom.electronsVisible;
 }
 
-double Bonds::findAngle(const Atom& atom, const std::vector<Atom*>& a, const std::vector<Atom*>& b, int n) {
+double Bonds::findAngle(const Atom& atom, const rules::BondList& bonds, const std::vector<Atom*>& a,
+                        const std::vector<Atom*>& b, int n) {
     double dx = 0, dy = 0;
     bool spread = true;
     auto zero = [&] { return dx > -0.1 && dx < 0.1 && dy > -0.1 && dy < 0.1; };
@@ -143,7 +141,7 @@ double Bonds::findAngle(const Atom& atom, const std::vector<Atom*>& a, const std
     if (zero()) {
         spread = false;
         for (const Atom* o : a)
-            if (std::find(atom.bonds.begin(), atom.bonds.end(), o) == atom.bonds.end()) targets(o);
+            if (!bonds.contains(o->id)) targets(o);
     }
     if (zero()) {
         spread = true;
@@ -167,8 +165,8 @@ double Bonds::findAngle(const Atom& atom, const std::vector<Atom*>& a, const std
     return std::atan2(dy, dx) + offset;
 }
 
-void Bonds::animateElectrons(Atom& atom, const std::vector<AtomPair>& formed, const std::vector<AtomPair>& doubled,
-                             const std::vector<AtomPair>& killed, bool reverse) {
+void Bonds::animateElectrons(Atom& atom, const rules::BondList& bonds, const std::vector<AtomPair>& formed,
+                             const std::vector<AtomPair>& doubled, const std::vector<AtomPair>& killed, bool reverse) {
     std::vector<Atom*> comingFrom;
     std::vector<Atom*> goingToAtoms;
     if (!reverse) {
@@ -197,7 +195,7 @@ void Bonds::animateElectrons(Atom& atom, const std::vector<AtomPair>& formed, co
     // free electrons an atom keeps (sulphur can keep six), each gets its own
     // entry: nothing here is drawn from a fixed pool.
     const int n = std::max(0, atom.electronsVisible - static_cast<int>(goingToAtoms.size()));
-    const double base = wrap(findAngle(atom, comingFrom, goingToAtoms, n));
+    const double base = wrap(findAngle(atom, bonds, comingFrom, goingToAtoms, n));
     for (int h = 0; h < n; ++h) goingTo.push_back({nullptr, wrap(base + TWO_PI * h / n)});
 
     std::stable_sort(goingTo.begin(), goingTo.end(),
@@ -260,23 +258,34 @@ void Bonds::animateElectrons(Atom& atom, const std::vector<AtomPair>& formed, co
 
 void Bonds::render() {
     auto* level = dynamic_cast<Level*>(get_world());
-    if (renderTheseAtoms) {
-        draw(*renderTheseAtoms, level);
-        return;
-    }
     if (!level) return;
-    scratch_.clear();
-    for (const auto& atom : level->atoms) scratch_.push_back(atom.get());
-    draw(scratch_, level);
+    order_.clear();
+    for (const auto& atom : level->atoms) order_.push_back(atom.get());
+    byId_.clear();
+    partners_.clear();
+    for (int id = 0; id < level->state().atomCount(); ++id) {
+        byId_.push_back(level->atomById(id));
+        partners_.push_back(level->bondsOf(id));
+    }
+    draw(order_, byId_, partners_, level);
 }
 
-void Bonds::renderThese(const std::vector<Atom*>& atoms) {
-    renderTheseAtoms = &atoms;
-    render();
-    renderTheseAtoms = nullptr;
+void Bonds::renderThese(const std::vector<Atom*>& atoms, const std::vector<rules::BondList>& partners) {
+    draw(atoms, atoms, partners, dynamic_cast<Level*>(get_world()));
 }
 
-void Bonds::draw(const std::vector<Atom*>& atoms, Level* level) {
+void Bonds::draw(const std::vector<Atom*>& atoms, const std::vector<Atom*>& byId,
+                 const std::vector<rules::BondList>& partners, Level* level) {
+    // An id the lists do not hold has no bonds and no atom to draw to.
+    auto partnersOf = [&partners](const Atom* atom) {
+        return atom->id >= 0 && atom->id < static_cast<int>(partners.size())
+                   ? partners[static_cast<size_t>(atom->id)]
+                   : rules::BondList();
+    };
+    auto atomOf = [&byId](int id) {
+        return id < static_cast<int>(byId.size()) ? byId[static_cast<size_t>(id)] : nullptr;
+    };
+
     platform::Graphics& g = shape->graphics();
     g.clear();
     const double t = level ? level->movementT : 0;
@@ -299,13 +308,12 @@ void Bonds::draw(const std::vector<Atom*>& atoms, Level* level) {
     for (Atom* a : atoms) a->renderedBonds = false;
     for (Atom* e : atoms) {
         e->renderedBonds = true;
-        for (size_t i = 0; i < e->bonds.size(); ++i) {
-            Atom* w = e->bonds[i];
-            if (w->renderedBonds) continue;
-            if (std::find(e->bonds.begin(), e->bonds.begin() + static_cast<std::ptrdiff_t>(i), w) !=
-                e->bonds.begin() + static_cast<std::ptrdiff_t>(i))
-                continue;
-            const int order = countOf(e->bonds, w);
+        const rules::BondList bonds = partnersOf(e);
+        for (int i = 0; i < bonds.size(); ++i) {
+            Atom* w = atomOf(bonds[i]);
+            if (!w || w->renderedBonds) continue;
+            if (bonds.indexOf(bonds[i]) < i) continue;
+            const int order = bonds.count(bonds[i]);
             double s = order;
             double c = 0;
             if (moving) {
@@ -344,7 +352,7 @@ void Bonds::draw(const std::vector<Atom*>& atoms, Level* level) {
             Atom* q = p.a1;
             if (!o || !q) continue;
             const double weight = killed ? 1 - fade : grow;
-            const int a = 1 + countOf(o->bonds, q);
+            const int a = 1 + partnersOf(o).count(q->id);
             const bool side = q->x < o->x || q->y > o->y;
             const bool movingDir = killed ? (o->x > o->toX || o->y > o->toY) : (o->x < o->toX || o->y < o->toY);
             const double u = movingDir == side ? a - 1 : 0;

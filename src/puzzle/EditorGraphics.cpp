@@ -107,7 +107,7 @@ void Editor::updateTileGraphics() {
         square(*sheet, code, G::FLOOR_COLOR);
         Atom atom(nullptr, 0, 0, code);
         atom.makeGraphic();
-        atom.initElectrons();
+        atom.initElectrons(atom.maxBonds);
         // Drawn without the level's player highlight: the border shows.
         if (atom.thisPlayerBorder)
             atom.thisPlayerBorder->setVisible(true);

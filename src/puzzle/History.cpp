@@ -29,19 +29,9 @@ constexpr int UNDO_UPDATES = 8;
 // A held undo repeats once it has been held longer than this many updates.
 constexpr int REPEAT_AFTER = 35;
 
-double pixel(int cell) { return cell * G::TW + G::TW * 0.5; }
-
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-void removeOneBond(Atom* a, Atom* b) {
-    if (!a || !b) return;
-    auto ia = std::find(a->bonds.begin(), a->bonds.end(), b);
-    if (ia != a->bonds.end()) a->bonds.erase(ia);
-    auto ib = std::find(b->bonds.begin(), b->bonds.end(), a);
-    if (ib != b->bonds.end()) b->bonds.erase(ib);
 }
 
 } // namespace
@@ -146,21 +136,10 @@ void History::undo() {
 
     // The bonds the step made go at once; the ones it cut come back when the
     // animation ends. Meanwhile the bond drawing plays the step backwards.
-    auto pairs = [this](const std::vector<rules::AtomPair>& from) {
-        std::vector<AtomPair> out;
-        for (const rules::AtomPair& p : from) {
-            CornerPiece* bonder = p.bonder >= 0 && p.bonder < static_cast<int>(level.cornerPieces.size())
-                                      ? level.cornerPieces[static_cast<size_t>(p.bonder)].get()
-                                      : nullptr;
-            out.push_back({level.atomById(p.a0), level.atomById(p.a1), bonder});
-        }
-        return out;
-    };
-    const std::vector<AtomPair> formed = pairs(s->formedBonds);
-    const std::vector<AtomPair> doubled = pairs(s->doubledBonds);
-    const std::vector<AtomPair> killed = pairs(s->killedBonds);
-    for (const AtomPair& p : formed) removeOneBond(p.a0, p.a1);
-    for (const AtomPair& p : doubled) removeOneBond(p.a0, p.a1);
+    level.heldBack = s->killedBonds;
+    const std::vector<AtomPair> formed = level.viewPairs(s->formedBonds);
+    const std::vector<AtomPair> doubled = level.viewPairs(s->doubledBonds);
+    const std::vector<AtomPair> killed = level.viewPairs(s->killedBonds);
     level.bonds->formedBonds = formed;
     level.bonds->doubledBonds = doubled;
     level.bonds->killedBonds = killed;
@@ -176,8 +155,8 @@ void History::undo() {
         Atom* atom = level.atomById(e.atom);
         if (!atom) continue;
         atom->isPlayer = e.wasPlayerBefore;
-        atom->toX = pixel(e.beforeX);
-        atom->toY = pixel(e.beforeY);
+        atom->toX = Level::cellCentre(e.beforeX);
+        atom->toY = Level::cellCentre(e.beforeY);
         if (skipped) {
             atom->x = atom->toX;
             atom->y = atom->toY;
@@ -191,7 +170,7 @@ void History::undo() {
     for (const rules::HistorySnapshotAtom& e : s->atoms) {
         Atom* atom = level.atomById(e.atom);
         if (!atom) continue;
-        Bonds::animateElectrons(*atom, formed, doubled, killed, true);
+        Bonds::animateElectrons(*atom, level.bondsOf(atom->id), formed, doubled, killed, true);
         for (auto& m : atom->electrons) {
             std::swap(m->angleFrom, m->angleTo);
             if (!skipped) continue;
@@ -206,8 +185,8 @@ void History::undo() {
     level.bonds->transitioning = true;
     for (const rules::HistorySnapshotAtom& e : s->atoms) {
         if (Atom* atom = level.atomById(e.atom)) {
-            atom->toX = pixel(e.afterX);
-            atom->toY = pixel(e.afterY);
+            atom->toX = Level::cellCentre(e.afterX);
+            atom->toY = Level::cellCentre(e.afterY);
         }
     }
 
@@ -217,7 +196,8 @@ void History::undo() {
         level.motion.clear();
         for (const rules::HistorySnapshotAtom& e : s->atoms)
             if (Atom* atom = level.atomById(e.atom))
-                level.motion.push_back({atom, pixel(e.beforeX), pixel(e.beforeY), true, e.rotateOffset});
+                level.motion.push_back({atom, Level::cellCentre(e.beforeX), Level::cellCentre(e.beforeY), true,
+                                        e.rotateOffset * G::TW});
         level.undoAnimating = true;
         level.movementT = 1;
         Level* target = &level;
@@ -236,8 +216,9 @@ void History::afterUndo() {
     level.updatePositions();
     level.motion.clear();
     level.undoAnimating = false;
-    // The rules hold the state before the step: bonds, players and the
-    // list order that decides bonding.
+    // The rules hold the state before the step: the bonds it cut show
+    // again, and players and the list order that decides bonding follow.
+    level.heldBack.clear();
     level.syncFromRules(false);
     for (const auto& atom : level.atoms) level.placeSprite(*atom);
     if (resetting) undo();
@@ -249,22 +230,28 @@ void History::redo() {
         level.canMove = true;
         return;
     }
-    for (const rules::AtomPair& p : s->killedBonds) removeOneBond(level.atomById(p.a0), level.atomById(p.a1));
+    // The bonds the step cut go at once; those it made show when the atoms
+    // have arrived.
+    level.heldBack = s->formedBonds;
+    level.heldBack.insert(level.heldBack.end(), s->doubledBonds.begin(), s->doubledBonds.end());
     for (const rules::HistorySnapshotAtom& e : s->atoms) {
         Atom* atom = level.atomById(e.atom);
         if (!atom) continue;
-        ValueTween::start(*FP::tweener, atom->x, pixel(e.afterX), UNDO_UPDATES, [atom](double v) { atom->x = v; });
-        ValueTween::start(*FP::tweener, atom->y, pixel(e.afterY), UNDO_UPDATES, [atom](double v) { atom->y = v; });
+        ValueTween::start(*FP::tweener, atom->x, Level::cellCentre(e.afterX), UNDO_UPDATES,
+                          [atom](double v) { atom->x = v; });
+        ValueTween::start(*FP::tweener, atom->y, Level::cellCentre(e.afterY), UNDO_UPDATES,
+                          [atom](double v) { atom->y = v; });
     }
     Level* target = &level;
     FP::alarm(UNDO_UPDATES, [target] {
         target->canMove = true;
+        target->heldBack.clear();
         target->syncFromRules(false);
         for (const auto& atom : target->atoms) {
             atom->toX = atom->x;
             atom->toY = atom->y;
             target->placeSprite(*atom);
-            atom->checkElectronCounts();
+            atom->checkElectronCounts(target->freeElectrons(*atom));
         }
     });
     if (!resetting) Audio::play("undo");

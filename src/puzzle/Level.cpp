@@ -139,7 +139,7 @@ void Level::build() {
     // A touch device resumes the level it closed in, with its undo history.
     if (History::hasSavedState()) history->restoreState();
     movementT = 1;
-    for (const auto& atom : byId_) atom->initElectrons();
+    for (const auto& atom : byId_) atom->initElectrons(freeElectrons(*atom));
     updateLists();
     initing = false;
 
@@ -170,18 +170,42 @@ Atom* Level::atomById(int atomId) const {
     return byId_[static_cast<size_t>(atomId)].get();
 }
 
+rules::BondList Level::bondsOf(int atomId) const {
+    const rules::PuzzleState& s = puzzle.state();
+    if (atomId < 0 || atomId >= s.atomCount()) return {};
+    rules::BondList shown = s.atom(atomId).bonds;
+    for (const rules::AtomPair& p : heldBack) {
+        if (p.a0 == atomId) shown.removeFirst(p.a1);
+        if (p.a1 == atomId) shown.removeFirst(p.a0);
+    }
+    return shown;
+}
+
+double Level::cellCentre(int cell) { return cell * G::TW + G::TW * 0.5; }
+
+int Level::freeElectrons(const Atom& atom) const { return atom.maxBonds - bondsOf(atom.id).size(); }
+
+std::vector<AtomPair> Level::viewPairs(const std::vector<rules::AtomPair>& pairs) const {
+    std::vector<AtomPair> out;
+    out.reserve(pairs.size());
+    for (const rules::AtomPair& p : pairs) {
+        CornerPiece* bonder = p.bonder >= 0 && p.bonder < static_cast<int>(cornerPieces.size())
+                                  ? cornerPieces[static_cast<size_t>(p.bonder)].get()
+                                  : nullptr;
+        out.push_back({atomById(p.a0), atomById(p.a1), bonder});
+    }
+    return out;
+}
+
 void Level::syncFromRules(bool positions) {
     const rules::PuzzleState& s = puzzle.state();
     for (const auto& atom : byId_) {
         if (atom->id >= s.atomCount()) continue;
         const rules::Atom& r = s.atom(atom->id);
         atom->isPlayer = r.isPlayer;
-        atom->bonds.clear();
-        for (int partner : r.bonds)
-            if (Atom* p = atomById(partner)) atom->bonds.push_back(p);
         if (positions) {
-            atom->x = atom->toX = r.x * G::TW + G::TW * 0.5;
-            atom->y = atom->toY = r.y * G::TW + G::TW * 0.5;
+            atom->x = atom->toX = cellCentre(r.x);
+            atom->y = atom->toY = cellCentre(r.y);
         }
     }
     orderAtoms();
@@ -368,11 +392,7 @@ std::vector<int> Level::undoDirections() const {
     return directions;
 }
 
-std::vector<AtomPair> Level::lifetimeBonds() const {
-    std::vector<AtomPair> pairs;
-    for (const rules::AtomPair& p : puzzle.state().lifetimeBonds) pairs.push_back({atomById(p.a0), atomById(p.a1)});
-    return pairs;
-}
+std::vector<AtomPair> Level::lifetimeBonds() const { return viewPairs(puzzle.state().lifetimeBonds); }
 
 MusicScene Level::musicScene() const {
     MusicScene scene;
@@ -385,9 +405,9 @@ MusicScene Level::musicScene() const {
         a.toX = atom->toX;
         a.toY = atom->toY;
         a.player = atom->isPlayer;
-        for (Atom* partner : atom->bonds) {
+        for (int partner : bondsOf(atom->id)) {
             for (size_t i = 0; i < atoms.size(); ++i)
-                if (atoms[i].get() == partner) a.bondedTo.push_back(static_cast<int>(i));
+                if (atoms[i]->id == partner) a.bondedTo.push_back(static_cast<int>(i));
         }
         scene.atoms.push_back(std::move(a));
     }

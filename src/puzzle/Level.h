@@ -71,11 +71,14 @@ public:
     void doCompleted();
     // Brings `atoms` into the rules' list order.
     void orderAtoms();
-    // Copies bonds, player flags and list order from the rules' state.
+    // Copies player flags and list order (and, with `positions`, where the
+    // atoms stand) from the rules' state.
     void syncFromRules(bool positions);
     // Puts each atom's sprite into the layer its state calls for.
     void placeSprite(Atom& atom);
-    static void recurse(Atom* atom, const std::function<void(Atom*)>& visit);
+    // Visits the molecule of `atom` along its bonds as shown, depth first,
+    // each atom once.
+    void recurse(Atom* atom, const std::function<void(Atom*)>& visit) const;
 
     // ---- Stuck prompt (LevelStuck.cpp) ----
     void checkStuckness();
@@ -107,6 +110,15 @@ public:
     // Key codes of the undo stack's steps, oldest first.
     std::vector<int> undoDirections() const;
     Atom* atomById(int id) const;
+    // The bonds of an atom as the level shows them: its partners by id, once
+    // per bond, as the rules hold them, less those `heldBack`.
+    rules::BondList bondsOf(int atomId) const;
+    // The atom's electrons less its bonds as shown.
+    int freeElectrons(const Atom& atom) const;
+    // The rules speak in cells, the level in pixels: the middle of a cell.
+    static double cellCentre(int cell);
+    // The rules' pairs as the level's atoms and corner pieces.
+    std::vector<AtomPair> viewPairs(const std::vector<rules::AtomPair>& pairs) const;
     std::vector<AtomPair> lifetimeBonds() const;
     // The step being animated (a move or an undo) has not closed yet.
     bool snapshotPending() const { return puzzle.stepPending() || undoAnimating; }
@@ -167,6 +179,10 @@ public:
     };
     std::vector<Motion> motion;
     bool undoAnimating = false;
+    // The bonds that an undo or redo being played keeps out of the picture
+    // until its animation ends: the rules already stand on the far side of
+    // the step, and the picture shows its middle, as a step does.
+    std::vector<rules::AtomPair> heldBack;
 
     // ---- Touch play (LevelTouch.cpp) ----
     // Played on a touch screen, and there by swipes (rather than taps on

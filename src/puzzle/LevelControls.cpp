@@ -278,8 +278,10 @@ void Level::showSigil() {
     if (sigilCompleted && !useSigilReplacement) {
         for (const auto& atom : atoms) {
             if (atom->maxBonds != 1) continue;
-            const bool pairedWithHydrogen = std::any_of(atom->bonds.begin(), atom->bonds.end(),
-                                                        [](const Atom* b) { return b->maxBonds == 1; });
+            const rules::BondList& partners = state().atom(atom->id).bonds;
+            const bool pairedWithHydrogen = std::any_of(partners.begin(), partners.end(), [this](int b) {
+                return state().atom(b).maxBonds == 1;
+            });
             if (pairedWithHydrogen) atom->showSigil(90);
         }
     }

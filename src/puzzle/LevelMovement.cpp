@@ -36,8 +36,6 @@ constexpr int BUZZ_UPDATES = 5;
 // Updates between the solving step and the results.
 constexpr int RESULTS_DELAY = 45;
 
-double pixel(int cell) { return cell * G::TW + G::TW * 0.5; }
-
 // x and y moved by whole turns to within half a turn of `around`.
 double near(double around, double angle) { return around + Bonds::angleDiffRad(around, angle); }
 
@@ -58,13 +56,15 @@ std::vector<SoundAtomPair> soundPairs(const std::vector<AtomPair>& pairs) {
 
 } // namespace
 
-void Level::recurse(Atom* atom, const std::function<void(Atom*)>& visit) {
+void Level::recurse(Atom* atom, const std::function<void(Atom*)>& visit) const {
     std::vector<Atom*> visited;
     std::function<void(Atom*)> walk = [&](Atom* a) {
         visited.push_back(a);
         visit(a);
-        for (Atom* partner : a->bonds)
-            if (std::find(visited.begin(), visited.end(), partner) == visited.end()) walk(partner);
+        for (int id : bondsOf(a->id)) {
+            Atom* partner = atomById(id);
+            if (partner && std::find(visited.begin(), visited.end(), partner) == visited.end()) walk(partner);
+        }
     };
     if (atom) walk(atom);
 }
@@ -103,14 +103,11 @@ void Level::startStep(const rules::StepResult& result) {
     const rules::PuzzleState& s = puzzle.state();
     for (const auto& atom : byId_) {
         const rules::Atom& r = s.atom(atom->id);
-        atom->toX = pixel(r.toX);
-        atom->toY = pixel(r.toY);
-        atom->rotateOffset = r.rotateOffset;
+        atom->toX = cellCentre(r.toX);
+        atom->toY = cellCentre(r.toY);
+        atom->rotateOffset = r.rotateOffset * G::TW;
         atom->willMove = r.willMove;
     }
-    // The cut bonds are gone from the rules' state already; the new ones
-    // are made when the step ends.
-    syncFromRules(false);
 
     if (result.split) Audio::play("split");
     if (result.bonder) Audio::play("bonder");
@@ -133,21 +130,11 @@ void Level::startStep(const rules::StepResult& result) {
     canMove = false;
     if (touchLayout()) MyInput::borderOff();
 
-    auto pairs = [this](const std::vector<rules::AtomPair>& from) {
-        std::vector<AtomPair> out;
-        for (const rules::AtomPair& p : from) {
-            CornerPiece* bonder = p.bonder >= 0 && p.bonder < static_cast<int>(cornerPieces.size())
-                                      ? cornerPieces[static_cast<size_t>(p.bonder)].get()
-                                      : nullptr;
-            out.push_back({atomById(p.a0), atomById(p.a1), bonder});
-        }
-        return out;
-    };
     std::vector<CornerPiece*> used;
     for (int piece : result.used)
         if (piece >= 0 && piece < static_cast<int>(cornerPieces.size()))
             used.push_back(cornerPieces[static_cast<size_t>(piece)].get());
-    bonds->updateBonds(pairs(result.formed), pairs(result.doubled), pairs(result.killed), used);
+    bonds->updateBonds(viewPairs(result.formed), viewPairs(result.doubled), viewPairs(result.killed), used);
 }
 
 void Level::refuseStep(const rules::StepResult& result) {
@@ -155,8 +142,6 @@ void Level::refuseStep(const rules::StepResult& result) {
         Audio::play("nope");
         buzzer = BUZZ_UPDATES;
     }
-    // A cut bond was put back at the ends of both lists.
-    syncFromRules(false);
     for (const auto& atom : byId_)
         atom->willMove = std::find(result.shaking.begin(), result.shaking.end(), atom->id) != result.shaking.end();
     for (int piece : result.used) {
@@ -246,7 +231,7 @@ void Level::doCompleted() {
 
 double Level::getAngle(const Atom& a, const Atom& b) const {
     const double base = std::atan2(b.y - a.y, b.x - a.x);
-    const int n = static_cast<int>(std::count(a.bonds.begin(), a.bonds.end(), &b));
+    const int n = bondsOf(a.id).count(b.id);
     if (n == 0) return base;
     const double s = tileSize / static_cast<double>(G::TW);
     double w = 2 * std::floor(1.5 * s + 0.5);

@@ -53,7 +53,7 @@ void Level::afterTakeBack() {
     syncFromRules(true);
     for (const auto& atom : atoms) {
         placeSprite(*atom);
-        atom->checkElectronCounts();
+        atom->checkElectronCounts(freeElectrons(*atom));
     }
     bonds->formedBonds.clear();
     bonds->doubledBonds.clear();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Point.h"
+#include "puzzle/rules/BondList.h"
 
 class Atom;
 class Bonds;
@@ -16,6 +17,8 @@ class Sprite;
 // (whose pictures are the container's children) and the bonds entity that
 // draws the lines between them under the atoms. `local` holds each atom's
 // resting place relative to the picture's centre, in the order of `atoms`.
+// An atom's id is its place in `atoms`; the picture bonds its atoms itself,
+// into `partners`.
 struct MoleculeData {
     MoleculeData(std::shared_ptr<platform::Sprite> container, std::vector<std::shared_ptr<Atom>> atoms,
                  std::shared_ptr<Bonds> bonds)
@@ -28,5 +31,7 @@ struct MoleculeData {
     std::shared_ptr<Bonds> bonds;
     // The same atoms as plain pointers, as the bonds entity draws them.
     std::vector<Atom*> atomList;
+    // Each atom's partners by id, once per bond, in the order of `atoms`.
+    std::vector<rules::BondList> partners;
     std::vector<platform::Point> local;
 };

@@ -94,7 +94,7 @@ json SavedUndoStack::toData(const rules::HistorySnapshot& s, int tileSize) {
     for (const rules::HistorySnapshotAtom& e : s.atoms) {
         json a = json::object();
         a["id"] = e.atom;
-        a["rotateOffset"] = e.hasRotateOffset ? json(e.rotateOffset) : json(nullptr);
+        a["rotateOffset"] = e.hasRotateOffset ? json(e.rotateOffset * tileSize) : json(nullptr);
         a["beforeX"] = pixel(e.beforeX, tileSize);
         a["beforeY"] = pixel(e.beforeY, tileSize);
         a["bondsBefore"] = idList(e.bondsBefore);
@@ -133,7 +133,7 @@ std::optional<rules::HistorySnapshot> SavedUndoStack::fromData(const json& recor
             const double r = a["rotateOffset"].get<double>();
             if (!std::isfinite(r) || std::fabs(r) > 1e6) return std::nullopt;
             e.hasRotateOffset = true;
-            e.rotateOffset = static_cast<int>(r);
+            e.rotateOffset = static_cast<int>(std::lround(r / tileSize));
         }
         auto cell = [tileSize](double px) {
             const double c = std::floor(px / tileSize);

@@ -11,8 +11,8 @@ class Puzzle;
 }
 
 // The stored form of a level's undo history ("savedUndoStack"): one record
-// per step, oldest first, with atoms named by their ids and positions in
-// pixels (cells of `tileSize`). The store is a file on the player's disk,
+// per step, oldest first, with atoms named by their ids and positions and
+// swings in pixels (cells of `tileSize`). The store is a file on the player's disk,
 // so what is read back is checked: a record that does not fit the level is
 // refused, never half used. Plain data in, plain data out; the level's
 // History wraps it.

@@ -89,7 +89,7 @@ TEST_F(ExpoTest, TheMoleculeIsBondedAndBecomesTheEditorsLevel) {
     ASSERT_TRUE(a && a->currentPreview);
     int oxygen = 0, hydrogen = 0;
     for (const auto& atom : a->currentPreview->atoms) {
-        EXPECT_EQ(static_cast<int>(atom->bonds.size()), atom->maxBonds) << "water is whole";
+        EXPECT_EQ(a->currentPreview->state().atom(atom->id).bonds.size(), atom->maxBonds) << "water is whole";
         (atom->maxBonds == 2 ? oxygen : hydrogen) += 1;
     }
     EXPECT_EQ(oxygen, 1);

@@ -327,7 +327,7 @@ TEST_F(Credits, MoleculePicturesAreBondedCentredAndSizedByTheirAtoms) {
 
     const MoleculeData& oxygen = r.moleculesAdded[0];
     ASSERT_EQ(oxygen.atoms.size(), 2u);
-    EXPECT_EQ(oxygen.atoms[0]->bonds.size(), 2u) << "a double bond";
+    EXPECT_EQ(oxygen.partners[0].size(), 2) << "a double bond";
     EXPECT_EQ(oxygen.local[0].x, -tw / 2);
     EXPECT_EQ(oxygen.local[1].x, tw / 2);
     EXPECT_EQ(oxygen.container->x(), 300 - tw - 10) << "radius: half a tile beyond the farthest atom";
@@ -336,7 +336,7 @@ TEST_F(Credits, MoleculePicturesAreBondedCentredAndSizedByTheirAtoms) {
     const MoleculeData& water = r.moleculesAdded[1];
     ASSERT_EQ(water.atoms.size(), 3u);
     EXPECT_EQ(water.atoms[1]->maxBonds, 2);
-    EXPECT_EQ(water.atoms[1]->bonds.size(), 2u);
+    EXPECT_EQ(water.partners[1].size(), 2);
     EXPECT_EQ(water.container->y(), oxygen.container->y() + tw + 20 + 1.5 * tw);
 
     const MoleculeData& helium = r.moleculesAdded[2];

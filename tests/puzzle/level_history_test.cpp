@@ -74,7 +74,7 @@ TEST_F(LevelHistory, UndoBeyondTheFirstStepLeavesTheLevelIdle) {
     Level& level = openNumber(1);
     move(RIGHT);
     move(DOWN);
-    EXPECT_EQ(atomAt(level, 2, 2).bonds.size(), 1u) << "the player bonded to the oxygen";
+    EXPECT_EQ(level.state().atom(atomAt(level, 2, 2).id).bonds.size(), 1) << "the player bonded to the oxygen";
     for (int i = 0; i < 3; ++i) {
         tap(UNDO);
         update(9);
@@ -82,7 +82,7 @@ TEST_F(LevelHistory, UndoBeyondTheFirstStepLeavesTheLevelIdle) {
     EXPECT_TRUE(level.canMove);
     EXPECT_TRUE(level.lifetimeBonds().empty());
     Atom& player = atomAt(level, 1, 1);
-    EXPECT_TRUE(player.bonds.empty());
+    EXPECT_TRUE(level.state().atom(player.id).bonds.empty());
     EXPECT_EQ(player.electronsVisible, 1);
 }
 

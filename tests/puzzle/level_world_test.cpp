@@ -120,11 +120,13 @@ TEST_F(LevelWorld, SulphurAndPhosphorusKeepMoreFreeElectronsThanFourThroughBondC
     startWithPack({text});
     Level& level = openNumber(1);
     Atom& sulphur = atomAt(level, 1, 1);
-    ASSERT_EQ(sulphur.bonds.size(), 1u);
+    auto bondsOfSulphur = [&] { return level.state().atom(sulphur.id).bonds; };
+    ASSERT_EQ(bondsOfSulphur().size(), 1);
     EXPECT_EQ(sulphur.electronsVisible, 5);
 
     move(DOWN);
-    EXPECT_TRUE(sulphur.bonds.size() == 1 && sulphur.bonds[0]->maxBonds == 5) << "cut from H, bonded to P";
+    EXPECT_TRUE(bondsOfSulphur().size() == 1 && level.state().atom(bondsOfSulphur()[0]).maxBonds == 5)
+        << "cut from H, bonded to P";
     EXPECT_EQ(sulphur.electronsVisible, 5);
     Atom& phosphorus = atomAt(level, 1, 3);
     EXPECT_EQ(phosphorus.electronsVisible, 4);
@@ -136,7 +138,7 @@ TEST_F(LevelWorld, SulphurAndPhosphorusKeepMoreFreeElectronsThanFourThroughBondC
     update(9);
     EXPECT_EQ(sulphur.electronsVisible, 5);
     EXPECT_EQ(phosphorus.electronsVisible, 5);
-    EXPECT_EQ(sulphur.bonds.size(), 1u);
+    EXPECT_EQ(bondsOfSulphur().size(), 1);
 }
 
 TEST_F(LevelWorld, ElectronMarkersShowTheirDiscFirstAndTheDotInTheSecondHalf) {

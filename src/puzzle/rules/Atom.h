@@ -17,7 +17,7 @@ struct Atom {
     // Working fields of the step being made.
     int toX = 0;
     int toY = 0;
-    int rotateOffset = 0; // pixels, one cell width per rotator turn; only bends the animation
+    int rotateOffset = 0; // cells, one per rotator turn; only bends the animation
     bool willMove = false;
 
     int freeElectrons() const { return maxBonds - bonds.size(); }

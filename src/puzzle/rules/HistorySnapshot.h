@@ -12,7 +12,7 @@ namespace rules {
 struct HistorySnapshotAtom {
     int atom = 0;
     bool hasRotateOffset = false; // set when the step closes
-    int rotateOffset = 0;
+    int rotateOffset = 0;         // cells, as the step left it
     int beforeX = 0, beforeY = 0;
     BondList bondsBefore;
     bool wasPlayerBefore = false;

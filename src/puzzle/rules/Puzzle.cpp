@@ -12,6 +12,8 @@ void Puzzle::restart() {
     pending_ = false;
 }
 
+void Puzzle::bond(const AtomPair& pair) { Rules::bond(state_, pair); }
+
 const StepResult& Puzzle::beginStep(int direction) {
     if (pending_) endStep();
     if (state_.completed) {

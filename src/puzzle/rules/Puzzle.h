@@ -50,6 +50,11 @@ public:
     // The level as it starts, with an empty history.
     void restart();
 
+    // Makes a bond outside any step, for a picture of a molecule that bonds
+    // its atoms by a pass of its own: it joins the lifetime bonds, and the
+    // undo history records nothing.
+    void bond(const AtomPair& pair);
+
 private:
     std::shared_ptr<const Board> board_;
     PuzzleState state_;

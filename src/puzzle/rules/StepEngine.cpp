@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/GConstants.h"
 #include "puzzle/rules/Direction.h"
 #include "puzzle/rules/Rules.h"
 
 namespace rules {
 
 namespace {
-
-constexpr int TW = GConstants::TW;
 
 // The most cells a ring walk can visit round one corner before it must
 // close; a walk that goes on longer cannot be a ring.
@@ -244,11 +241,11 @@ void StepEngine::handlePair(const Board& board, PuzzleState& state, int a, int b
         partner.toY = mover.y;
         int d;
         if (mover.x == mover.toX) {
-            mover.rotateOffset += (partner.toX - partner.x) * TW;
-            d = (mover.toY - mover.y) * TW;
+            mover.rotateOffset += partner.toX - partner.x;
+            d = mover.toY - mover.y;
         } else {
-            mover.rotateOffset += (partner.y - partner.toY) * TW;
-            d = (mover.x - mover.toX) * TW;
+            mover.rotateOffset += partner.y - partner.toY;
+            d = mover.x - mover.toX;
         }
         partner.rotateOffset += d;
         result_.used.push_back(rotator);

@@ -23,7 +23,7 @@ struct AtomMove {
     int id = 0;
     int fromX = 0, fromY = 0;
     int toX = 0, toY = 0;
-    int rotateOffset = 0; // pixels; bows the animation of a swung atom
+    int rotateOffset = 0; // cells, one per rotator turn; bows the animation of a swung atom
 };
 
 // A rotator swinging `partner` round the corner `pivot` while `atom` pulls

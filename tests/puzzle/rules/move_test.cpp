@@ -152,11 +152,11 @@ TEST(StepResult, DescribesMovesPushesAndRotations) {
     ASSERT_EQ(r.moves.size(), 2u);
     EXPECT_EQ(r.moves[0].id, player);
     EXPECT_EQ(r.moves[0].toY, 2);
-    EXPECT_EQ(r.moves[0].rotateOffset, -60);
+    EXPECT_EQ(r.moves[0].rotateOffset, -1); // a cell, one quarter turn
     EXPECT_EQ(r.moves[1].id, partner);
     EXPECT_EQ(r.moves[1].toX, 1);
     EXPECT_EQ(r.moves[1].toY, 1);
-    EXPECT_EQ(r.moves[1].rotateOffset, 60);
+    EXPECT_EQ(r.moves[1].rotateOffset, 1);
     ASSERT_EQ(r.rotations.size(), 1u);
     EXPECT_EQ(r.rotations[0].pivot, (rules::LatticePoint{2, 2}));
     EXPECT_EQ(r.rotations[0].partner, partner);
