@@ -19,7 +19,9 @@ data
 engine
 platform
 '
-# The screens built out of other screens: the level select shows levels.
+# The screens built out of other screens: the level select shows levels, and
+# opens from the title and hands back to it (its intro flag, its back button,
+# its credits).
 within='
 levelselect>puzzle
 levelselect>menus
