@@ -15,7 +15,7 @@
 
 #include "CacheSweep.h"
 #include "data/LevelData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/Tweener.h"
 #include "platform/SharedObject.h"
@@ -23,7 +23,7 @@
 #include "platform/Stage.h"
 #include "puzzle/Atom.h"
 #include "puzzle/Level.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 #include "shell/G.h"
 
 using net::reruveruz::FP;

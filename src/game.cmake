@@ -1,19 +1,14 @@
-# The game around the engine: the shell, the level select, the menus and the
-# level world. The puzzle rules (src/puzzle/rules/) are their own library.
-file(GLOB game_sources CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/shell/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/puzzle/*.cpp)
-file(GLOB_RECURSE game_tree_sources CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/levelselect/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/menus/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/puzzle/*.cpp)
-list(APPEND game_sources ${game_tree_sources})
-# Level-data classes that stand on the platform (fonts, assets, the store).
-file(GLOB data_game_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/data/game/*.cpp)
-list(APPEND game_sources ${data_game_sources})
-list(REMOVE_DUPLICATES game_sources)
-list(FILTER game_sources EXCLUDE REGEX "/src/puzzle/rules/")
-list(REMOVE_ITEM game_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/shell/main.cpp)
+# The game around the engine, one folder a floor, from the top: app/ (start-up
+# and the game object that creates the screens), the screens (menus/,
+# levelselect/, puzzle/), widgets/, and shell/ (the services every screen
+# uses). The puzzle rules (src/puzzle/rules/) are their own library.
+set(game_dirs app menus levelselect puzzle widgets shell)
+set(game_sources)
+foreach(dir IN LISTS game_dirs)
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/*.cpp)
+  list(APPEND game_sources ${found})
+endforeach()
+list(REMOVE_ITEM game_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp)
 
 add_library(quorvane_game STATIC ${game_sources})
 target_include_directories(quorvane_game PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -22,7 +17,7 @@ if(TARGET quorvane_rules)
   target_link_libraries(quorvane_game PUBLIC quorvane_rules)
 endif()
 
-add_executable(quorvane ${CMAKE_CURRENT_SOURCE_DIR}/src/shell/main.cpp)
+add_executable(quorvane ${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp)
 target_link_libraries(quorvane PRIVATE quorvane_game)
 # The assets are defined after this file is read: look for them once the
 # whole project is configured.

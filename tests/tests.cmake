@@ -23,7 +23,7 @@ if(TARGET quorvane_rules)
 endif()
 if(TARGET quorvane_game)
   # The program tests close the game's message box through the X server.
-  quorvane_test(game DIRS shell data/game puzzle levelselect menus LIBS quorvane_game PkgConfig::X11_TESTS)
+  quorvane_test(game DIRS app menus levelselect puzzle widgets shell LIBS quorvane_game PkgConfig::X11_TESTS)
 endif()
 if(TARGET test_game AND TARGET quorvane-level)
   add_dependencies(test_game quorvane-level) # the arranger's text goes through the level tool

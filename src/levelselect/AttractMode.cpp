@@ -8,7 +8,7 @@
 
 #include "data/LevelData.h"
 #include "data/MoleculeTable.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/tweens/misc/Alarm.h"
 #include "engine/utils/Ease.h"
@@ -26,8 +26,9 @@
 #include "platform/TextField.h"
 #include "puzzle/Atom.h"
 #include "puzzle/Level.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "shell/G.h"
+#include "shell/Navigation.h"
 #include "shell/InputBinding.h"
 #include "shell/Trace.h"
 
@@ -285,4 +286,4 @@ void AttractMode::fadeOut() {
     fade(*this, currentPreview->sprite, 0, FADE_OUT, Ease::quadOut, [this] { addNextMolecule(); });
 }
 
-void AttractMode::gotoMainMenu() { FP::set_world(std::make_shared<MainMenu>()); }
+void AttractMode::gotoMainMenu() { FP::set_world(Navigation::title()); }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
@@ -20,8 +20,9 @@
 #include "platform/Time.h"
 #include "puzzle/Atom.h"
 #include "puzzle/Bonds.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "shell/G.h"
+#include "shell/Navigation.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::Tween;
@@ -323,7 +324,7 @@ void CongratsScreen::gotoBonusLevels() {
     }
     std::shared_ptr<MainMenu> menu = MainMenu::mainMenu;
     if (!menu) {
-        FP::set_world(std::make_shared<MainMenu>());
+        FP::set_world(Navigation::title());
         return;
     }
     FP::set_world(menu);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/IntMath.h"
 #include "levelselect/CongratsScreen.h"
 #include "platform/Assets.h"

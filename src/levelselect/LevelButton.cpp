@@ -5,7 +5,7 @@
 
 #include "data/LevelData.h"
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/Dynamic.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
@@ -19,7 +19,7 @@
 #include "engine/utils/Input.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"

@@ -6,7 +6,7 @@
 #include "data/LevelData.h"
 #include "data/SaveData.h"
 #include "data/UnlockTester.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
 #include "engine/Record.h"
@@ -17,7 +17,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "shell/G.h"
 
 using net::reruveruz::Dynamic;

@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "data/LevelData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
 #include "engine/Record.h"
@@ -25,9 +25,9 @@
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelPackButton.h"
 #include "levelselect/Menu.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Clipboard.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 #include "shell/G.h"
 
 using net::reruveruz::Dynamic;

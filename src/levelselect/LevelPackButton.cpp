@@ -4,7 +4,7 @@
 
 #include "data/LevelData.h"
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/Dynamic.h"
 #include "engine/FP.h"
 #include "engine/Record.h"

@@ -23,7 +23,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
 #include "puzzle/Atom.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
 

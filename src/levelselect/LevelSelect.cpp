@@ -5,7 +5,7 @@
 #include "data/LevelData.h"
 #include "data/LevelDataLevelPack.h"
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
 #include "engine/graphics/Image.h"
@@ -15,8 +15,7 @@
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
-#include "menus/Button.h"
-#include "menus/MainMenu.h"
+#include "widgets/Button.h"
 #include "platform/Bitmap.h"
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
@@ -24,9 +23,10 @@
 #include "platform/Time.h"
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
+#include "shell/Navigation.h"
 #include "shell/Gamepad.h"
 
 using net::reruveruz::FP;
@@ -196,7 +196,7 @@ void LevelSelect::gotoMainMenu() {
     fadeOut(&LevelSelect::actuallyGotoMainMenu);
 }
 
-void LevelSelect::actuallyGotoMainMenu() { FP::set_world(std::make_shared<MainMenu>()); }
+void LevelSelect::actuallyGotoMainMenu() { FP::set_world(Navigation::title()); }
 
 void LevelSelect::fadeOut(std::function<void()> callback) {
     auto layer = sprite;

@@ -12,7 +12,7 @@
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelSelect.h"
 #include "levelselect/Menu.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Rectangle.h"

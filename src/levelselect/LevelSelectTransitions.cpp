@@ -10,7 +10,7 @@
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelSelect.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "menus/MainMenu.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -19,7 +19,7 @@
 #include "puzzle/Atom.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelResults.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
 

@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "data/game/Logger.h"
+#include "shell/Logger.h"
 #include "engine/FP.h"
 #include "engine/utils/Draw.h"
 #include "engine/utils/Input.h"
@@ -11,11 +11,12 @@
 #include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelSelect.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "menus/MainMenu.h"
 #include "puzzle/Level.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 #include "shell/G.h"
+#include "shell/Navigation.h"
 #include "shell/Gamepad.h"
 
 using net::reruveruz::FP;
@@ -147,7 +148,7 @@ void Menu::gotoMainMenu() {
 
 void Menu::actuallyGotoMainMenu() {
     if (G::expoMode) FP::set_world(std::make_shared<AttractMode>());
-    else FP::set_world(std::make_shared<MainMenu>());
+    else FP::set_world(Navigation::title());
 }
 
 void Menu::setAdminLevelStats(const nlohmann::json&) {

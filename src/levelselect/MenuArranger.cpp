@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "data/LevelData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/Dynamic.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
@@ -21,7 +21,7 @@
 #include "levelselect/LevelPackButton.h"
 #include "levelselect/Menu.h"
 #include "levelselect/MetaLevelPack.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Assets.h"
 #include "platform/BitmapData.h"
 #include "platform/Error.h"

@@ -1,6 +1,6 @@
 #include "engine/graphics/Image.h"
 #include "levelselect/Menu.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "shell/G.h"
 
 // The campaign map shows on a touch device in a trailer recording and in the

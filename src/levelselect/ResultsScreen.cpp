@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
@@ -17,7 +17,7 @@
 #include "puzzle/Atom.h"
 #include "puzzle/CornerPiece.h"
 #include "puzzle/Level.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "shell/G.h"
 #include "shell/WebAddresses.h"
 

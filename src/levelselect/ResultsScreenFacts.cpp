@@ -5,17 +5,17 @@
 #include <cmath>
 
 #include "data/LevelData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
 #include "levelselect/ResultsScreen.h"
-#include "menus/MainMenu.h"
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "shell/G.h"
+#include "shell/Navigation.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Input;
@@ -101,7 +101,7 @@ void ResultsScreen::updateFactViewer() {
         debugIdx = (debugIdx + n - 1) % n;
     } else if (Input::pressed(Key::ESCAPE)) {
         removeFactViewer();
-        FP::set_world(std::make_shared<MainMenu>());
+        FP::set_world(Navigation::title());
         return;
     } else {
         return;

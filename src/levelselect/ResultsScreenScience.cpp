@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "data/LevelData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/utils/Utf8.h"
 #include "levelselect/ResultsScreen.h"

@@ -1,18 +1,17 @@
 #include "menus/AboutMenu.h"
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/World.h"
-#include "levelselect/CongratsScreen.h"
 #include "menus/AboutMenu2.h"
 #include "menus/AboutMenu3.h"
 #include "menus/MainMenu.h"
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
-#include "shell/ApplicationMain.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "shell/GameInfo.h"
+#include "shell/Navigation.h"
 
 using net::reruveruz::FP;
 
@@ -43,13 +42,13 @@ AboutMenu::AboutMenu(MainMenu& menu) {
     if (hasMadeMolecules())
         addOption(Language::getString("ABOUT_MOLECULES"), [this] { gotoCongrats(); }, 0.6);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.6);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, 0.6);
     else
         addOption(Language::getString("MENU_MOREGAMES"), [this] { gotoMoreGames(); }, 0.6);
 
     // Fades with the rows, but never shows where the layout puts it: update
     // keeps it in the window's corner.
-    version = addOption("v" + ApplicationMain::VERSION, nullptr, 0.3);
+    version = addOption("v" + GameInfo::VERSION, nullptr, 0.3);
     version->setX(-5000000);
     version->setY(-5000000);
     content->addChild(version);
@@ -68,7 +67,7 @@ void AboutMenu::gotoCongrats() {
     if (!parent)
         return;
     // The molecules stored by the last roll, then back to this title screen.
-    parent->fadeOutToWorld(std::make_shared<CongratsScreen>(false), true);
+    parent->fadeOutToWorld(Navigation::credits(), true);
 }
 
 void AboutMenu::gotoMoreGames() {}

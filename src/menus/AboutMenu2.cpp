@@ -1,12 +1,12 @@
 #include "menus/AboutMenu2.h"
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "menus/MainMenu.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ AboutMenu2::Rows AboutMenu2::addRows(double s, const std::vector<std::string>& l
     rows.left = addOption(joinLines(left), nullptr, s * 0.4, "left");
     addOption("", nullptr, 1);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, s * 0.5);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, s * 0.5);
     else
         addOption(Language::getString("MENU_MOREGAMES"), [this] { gotoMoreGames(); }, s * 0.5);
     // Made now so that their heights count; they join the rows after the

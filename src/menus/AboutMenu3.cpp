@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "data/LevelText.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "menus/MainMenu.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 #include "shell/Trace.h"
 
 namespace {
@@ -53,7 +53,7 @@ AboutMenu3::AboutMenu3(MainMenu& menu) {
     auto first = addOption(joinRange(people, 0, n), nullptr, 0.255, "left");
     addOption("", nullptr, 1);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.425);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, 0.425);
     // The other two columns stand beside the first, out of the layout.
     doLayout();
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "menus/MainMenu.h"
 #include "platform/Error.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 
 using net::reruveruz::FP;
 
@@ -35,4 +35,4 @@ ConfirmMenu::ConfirmMenu(int slot, const std::vector<std::string>& lines, double
     content->addChild(yesRow);
 }
 
-void ConfirmMenu::cancel() { Main::back(); }
+void ConfirmMenu::cancel() { Navigation::back(); }

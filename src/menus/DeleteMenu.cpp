@@ -1,13 +1,13 @@
 #include "menus/DeleteMenu.h"
 
 #include "data/SaveData.h"
-#include "data/game/Language.h"
-#include "levelselect/LevelPack.h"
+#include "shell/Language.h"
 #include "menus/MainMenu.h"
 #include "menus/ProgressMenu.h"
 #include "menus/SaveFilesMenu.h"
 #include "platform/SharedObject.h"
 #include "shell/G.h"
+#include "shell/Navigation.h"
 #include "shell/Settings.h"
 
 namespace {
@@ -47,7 +47,7 @@ void DeleteMenu::deleteSaveData() {
     G::commitSave();
 
     // The rooms' remembered cursor cells belonged to the erased progress.
-    LevelPack::resetKeyboard();
+    Navigation::forgetMapCursor();
     if (G::so)
         G::so->data["activeSaveFile"] = saveFileID;
     G::saveData = slot;

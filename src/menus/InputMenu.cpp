@@ -2,17 +2,17 @@
 
 #include <memory>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "menus/MainMenu.h"
 #include "menus/RebindMenu.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 
 InputMenu::InputMenu() {
     addOption(Language::getString("INPUTMENU_KEYBOARD"), [this] { openKeyboardMenu(); });
     addOption(Language::getString("INPUTMENU_GAMEPAD"), [this] { openGamepadMenu(); });
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, 0.75);
 }
 
 void InputMenu::openKeyboardMenu() {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "menus/MainMenu.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 
 using net::reruveruz::FP;
 
@@ -22,7 +22,7 @@ LanguageMenu::LanguageMenu() {
     }
     Language::setLanguageIndex(current);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.375);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, 0.375);
 
     // Open on the current language's row, the bar already under it.
     selected = count > 0 ? std::clamp(current, 0, count - 1) : 0;

@@ -6,7 +6,7 @@
 #include "data/LevelData.h"
 #include "data/LevelDataLevelPack.h"
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
 #include "engine/graphics/Spritemap.h"
@@ -14,13 +14,10 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
-#include "levelselect/LevelSelect.h"
-#include "levelselect/Menu.h"
-#include "levelselect/ResultsScreen.h"
 #include "menus/AboutMenu.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "menus/MenuOptions.h"
-#include "menus/MenuTween.h"
+#include "widgets/ValueTween.h"
 #include "menus/ProgressMenu.h"
 #include "menus/RebindMenu.h"
 #include "menus/SettingsMenu.h"
@@ -35,7 +32,7 @@
 #include "shell/G.h"
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 #include "shell/StoreNotice.h"
 
 using net::reruveruz::FP;
@@ -51,37 +48,14 @@ namespace {
 constexpr uint32_t TITLE_COLOR = 0xC0C0C0;
 constexpr const char* BUTTONS_filename = "images/buttons.png";
 
-// Where the start entry leads: the campaign map.
-MainMenu::WorldClass levelSelectClass() {
-    if (G::isMobile)
-        return []() -> std::shared_ptr<World> { return LevelSelect::create(); };
-    return []() -> std::shared_ptr<World> { return std::make_shared<Menu>(); };
-}
-
 void switchTo(const std::shared_ptr<World>& world) {
     if (world)
         FP::set_world(world);
 }
 
-// Every science fact, paged: the results view without a level.
-std::shared_ptr<World> factViewer() { return std::make_shared<ResultsScreen>(nullptr); }
-
-// The level editor opens through the level's hook, as from the campaign map.
-void openLevelEditor() {
-    if (Level::openEditor)
-        Level::openEditor(Level::editorLevel);
-}
-
-// The campaign map in its arrangement mode.
-void openPackArranger() {
-    Menu::editing = true;
-    Menu::hasEdited = true;
-    switchTo(std::make_shared<Menu>());
-}
-
 std::shared_ptr<Tween> fadeAlpha(const std::shared_ptr<platform::DisplayObject>& object, double to, double frames,
                                  Tween::EaseFunction ease, double delay = 0) {
-    return MenuTween::start(
+    return ValueTween::start(
         object->alpha(), to, frames, [object](double a) { object->setAlpha(a); }, std::move(ease), delay);
 }
 
@@ -184,18 +158,18 @@ void MainMenu::scaleContent() {
 
 // ---- Entry actions ----
 
-void MainMenu::startGame() { fadeOutToWorldClass(levelSelectClass(), true); }
+void MainMenu::startGame() { fadeOutToWorldClass(&Navigation::campaign, true); }
 
 void MainMenu::expoStartGame() {
     G::saveData = std::make_shared<SaveData>();
-    Main::resetSO();
+    Navigation::resetSO();
     G::saveData->unlockall = false;
     startGame();
 }
 
 void MainMenu::expoContinueGame() {
     G::saveData = std::make_shared<SaveData>();
-    Main::resetSO();
+    Navigation::resetSO();
     G::saveData->unlockall = true;
     startGame();
 }
@@ -347,8 +321,8 @@ void MainMenu::showNotification() {
     notification_ = text;
     content->addChild(text);
     text->setAlpha(0);
-    MenuTween::start(0, 1, 20, [text](double a) { text->setAlpha(a); }, nullptr, 10);
-    MenuTween::start(1, 0, 20, [text](double a) { text->setAlpha(a); }, nullptr, 50);
+    ValueTween::start(0, 1, 20, [text](double a) { text->setAlpha(a); }, nullptr, 10);
+    ValueTween::start(1, 0, 20, [text](double a) { text->setAlpha(a); }, nullptr, 50);
     delayedRemove(text, 100);
     hackMessage.reset();
 }
@@ -410,7 +384,7 @@ void MainMenu::beginTweens() {
         // The first time, the title rises from the middle of the square.
         title->setY((MenuOptions::SIZE - title->height()) / 2);
         auto field = title;
-        MenuTween::start(title->y(), titleY_, 3 * u, [field](double y) { field->setY(y); }, Ease::quadIn, 5 * u);
+        ValueTween::start(title->y(), titleY_, 3 * u, [field](double y) { field->setY(y); }, Ease::quadIn, 5 * u);
         d = 9 * u;
     }
     if (credits) {
@@ -440,16 +414,16 @@ bool MainMenu::hotkeys() {
     if (RebindMenu::s_rebinding)
         return false;
     if (Input::pressed(Key::T)) {
-        switchTo(factViewer());
+        switchTo(Navigation::factViewer());
         return true;
     }
     if (G::devMode) {
         if (Input::pressed(Key::E)) {
-            openLevelEditor();
+            Navigation::openEditor();
             return true;
         }
         if (Input::pressed(Key::TAB)) {
-            openPackArranger();
+            Navigation::openPackArranger();
             return true;
         }
     }
@@ -562,6 +536,6 @@ void MainMenu::addBackButton() {
 }
 
 void MainMenu::doBackButton() {
-    if (Main::back())
+    if (Navigation::back())
         Audio::play("y");
 }

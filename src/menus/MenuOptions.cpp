@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/tweens/misc/Alarm.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "menus/MainMenu.h"
-#include "menus/MenuTween.h"
+#include "widgets/ValueTween.h"
 #include "menus/SettingsSlider.h"
 #include "platform/Sprite.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
 
@@ -183,7 +183,7 @@ void MenuOptions::fadeIn(MainMenu& menu, std::function<void()> callback, double 
         if (!row)
             continue;
         row->setAlpha(0);
-        activeTweens.push_back(MenuTween::start(
+        activeTweens.push_back(ValueTween::start(
             0, 1, 2 * step, [row](double a) { row->setAlpha(a); }, Ease::quadOut, running));
         running += step;
     }
@@ -205,7 +205,7 @@ void MenuOptions::fadeOut(std::function<void()> callback, int delay) {
     for (const Row& row : items) {
         if (!row)
             continue;
-        MenuTween::start(row->alpha(), 0, 2 * step, [row](double a) { row->setAlpha(a); }, Ease::quadOut, running);
+        ValueTween::start(row->alpha(), 0, 2 * step, [row](double a) { row->setAlpha(a); }, Ease::quadOut, running);
         running += step;
     }
     // One alarm for both, in this order: a callback that shows this same
@@ -341,7 +341,7 @@ void MenuOptions::moveHighlight() {
         highlightTween->cancel();
     // Faster while a key is held down.
     const double frames = framesSincePress > 20 ? 8 : framesSincePress > 10 ? 9 : 10;
-    highlightTween = MenuTween::start(
+    highlightTween = ValueTween::start(
         highlight, selected, frames, [this](double h) { highlight = h; }, Ease::quadOut, 0, this);
 }
 

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "menus/DeleteMenu.h"
 #include "menus/MainMenu.h"
 #include "menus/SaveFilesMenu.h"
 #include "menus/UnlockMenu.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 
 ProgressMenu::ProgressMenu() {
     const SaveFileInfo info = SaveFilesMenu::getSaveFileInfo(SaveFilesMenu::activeSlot());
@@ -24,7 +24,7 @@ ProgressMenu::ProgressMenu() {
     else
         addOption(Language::getString("PROGRESS_UNLOCK"), [this] { unlockLevels(); });
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, 0.75);
 }
 
 void ProgressMenu::changeSlot() {

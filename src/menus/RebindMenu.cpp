@@ -4,7 +4,7 @@
 #include <cctype>
 #include <map>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
@@ -16,7 +16,7 @@
 #include "shell/G.h"
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::utils::Input;
@@ -63,7 +63,7 @@ RebindMenu::RebindMenu(const std::string& listMode) : mode(listMode) {
     addOption("", nullptr, 1);
     addOption(Language::getString("REBIND_RESETALL"), [this] { resetall(); }, scale * 0.75);
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, scale * 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, scale * 0.75);
     updateButtonText(false);
 
     underscoreText = G::makeText("_", scale * 50, Language::getFontThin(), TEXT_COLOR);

@@ -7,12 +7,11 @@
 #include "data/LevelDataLevelPack.h"
 #include "data/SaveData.h"
 #include "data/UnlockTester.h"
-#include "data/game/Language.h"
-#include "levelselect/LevelPack.h"
+#include "shell/Language.h"
 #include "menus/MainMenu.h"
 #include "platform/SharedObject.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 #include "shell/Settings.h"
 
 namespace {
@@ -42,7 +41,7 @@ SaveFilesMenu::SaveFilesMenu(const std::string& listMode) : mode(listMode), save
     for (int i = 0; i < saveSlots; ++i)
         addOption(getSaveFileInfo(i).text, makeSelectSlotCallback(i));
     if (!G::isMobile) {
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, 0.75);
         selected = activeSlot();
         highlight = selected;
     }
@@ -63,7 +62,7 @@ SaveFileInfo SaveFilesMenu::getSaveFileInfo(int n) {
     } else {
         ActiveSlotKeeper keeper;
         G::saveData = slot;
-        const MapContext context = LevelPack::mapContext();
+        const MapContext context = Navigation::mapContext();
         const bool bonusVisible = LevelData::bonusLevelsVisible(context);
         const LevelDataLevelPack* campaign =
             LevelData::levelPacks.size() > 1 ? LevelData::levelPacks[1].get() : nullptr;
@@ -108,7 +107,7 @@ SaveFileInfo SaveFilesMenu::getSaveFileInfo(int n) {
 std::function<void()> SaveFilesMenu::makeSelectSlotCallback(int slot) {
     return [this, slot] {
         changeActiveSaveFile(slot);
-        Main::back();
+        Navigation::back();
     };
 }
 
@@ -119,6 +118,6 @@ void SaveFilesMenu::changeActiveSaveFile(int slot) {
     if (auto chosen = slotAt(slot))
         G::saveData = chosen;
     // Creates the slot when it never existed and makes it the active one.
-    Main::initSO();
+    Navigation::initSO();
     G::commitSave();
 }

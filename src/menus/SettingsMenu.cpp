@@ -1,6 +1,6 @@
 #include "menus/SettingsMenu.h"
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "menus/MainMenu.h"
 #include "menus/InputMenu.h"
 #include "menus/LanguageMenu.h"
@@ -9,7 +9,7 @@
 #include "platform/SharedObject.h"
 #include "platform/TextField.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "shell/Navigation.h"
 #include "shell/Settings.h"
 
 namespace {
@@ -29,13 +29,13 @@ SettingsMenu::SettingsMenu() {
     if (!G::isMobile)
         addOption(Language::getString("SETTINGS_INPUT"), [this] { openInputMenu(); });
     if (G::isDesktop) {
-        fullscreenText = addOption(Language::getString("SETTINGS_FULLSCREENON"), &Main::toggleFullscreen);
+        fullscreenText = addOption(Language::getString("SETTINGS_FULLSCREENON"), [] { Navigation::toggleFullscreen(); });
         doOnOff(*fullscreenText, Settings::flag("windowed"), Language::getString("SETTINGS_FULLSCREENOFF"),
                 Language::getString("SETTINGS_FULLSCREENON"));
     }
     addOption(Language::getString("SETTINGS_PROGRESS"), [this] { openProgressMenu(); });
     if (!G::isMobile)
-        addOption(Language::getString("MENU_BACK"), [] { Main::back(); }, 0.75);
+        addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, 0.75);
 }
 
 void SettingsMenu::doOnOff(platform::TextField& field, bool on, const std::string& onWord,
@@ -81,9 +81,9 @@ void SettingsMenu::toggleRepeatMoves() {
 }
 
 void SettingsMenu::toggleFPSCounter() {
-    Main::toggleFPSCounter();
+    Navigation::toggleFPSCounter();
     if (fpsText)
-        doOnOff(*fpsText, Main::fpsCounter != nullptr, "on", "off");
+        doOnOff(*fpsText, Navigation::fpsCounterShown(), "on", "off");
 }
 
 void SettingsMenu::toggleInputSystem() {

@@ -6,7 +6,7 @@
 #include "engine/utils/Input.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 #include "shell/G.h"
 
 using net::reruveruz::FP;

@@ -1,7 +1,7 @@
 #include "menus/UnlockMenu.h"
 
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "menus/MainMenu.h"
 #include "menus/ProgressMenu.h"
 #include "shell/G.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <random>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
 #include "engine/utils/Ease.h"
@@ -20,7 +20,7 @@
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 #include "puzzle/Level.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "puzzle/rules/Board.h"
 #include "shell/G.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/CornerPoint.h"
 #include "engine/World.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 
 class LevelData;
 

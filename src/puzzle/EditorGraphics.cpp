@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/Entity.h"
 #include "engine/FP.h"
 #include "engine/graphics/Graphiclist.h"
@@ -10,7 +10,7 @@
 #include "engine/graphics/Text.h"
 #include "engine/Record.h"
 #include "engine/graphics/Tilemap.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Assets.h"
 #include "platform/BitmapData.h"
 #include "platform/Error.h"

@@ -12,14 +12,14 @@
 #include "engine/utils/Draw.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
-#include "levelselect/LevelSelect.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Stage.h"
 #include "puzzle/Editor.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 #include "puzzle/rules/Board.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"
+#include "shell/Navigation.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::roundHalfUp;
@@ -205,7 +205,7 @@ void Editor::update() {
     }
     if (Input::pressed(Key::ESCAPE) && !G::justEditor) {
         restoreView(); // the map is laid out for the window as it is
-        LevelSelect::open(nullptr);
+        Navigation::openMap();
         return;
     }
     if (Input::pressed(Key::E)) {

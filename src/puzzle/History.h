@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "puzzle/rules/HistorySnapshot.h"
+#include "widgets/Button.h"
 #include "puzzle/rules/ResetSchedule.h"
 
 namespace platform {
@@ -99,7 +100,7 @@ public:
     std::shared_ptr<platform::Sprite> promptsGamepadLayer;
     std::shared_ptr<platform::Sprite> promptsTouchLayer;
 
-    static inline const std::string ButtonsGfx_filename = "images/buttons.png";
+    static inline const std::string& ButtonsGfx_filename = Button::SHEET_filename;
 
     // The prompt colours: normal, and dimmed while there is nothing to undo.
     static constexpr uint32_t PROMPT_COLOR = 0xA0A0A0;

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/utils/Ease.h"
 #include "engine/graphics/Spritemap.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Assets.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -18,7 +18,7 @@
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelText.h"
-#include "puzzle/ValueTween.h"
+#include "widgets/ValueTween.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/game/Logger.h"
+#include "shell/Logger.h"
 #include "puzzle/Level.h"
 
 // The level's calls to the completion bookkeeping, each with the view of

@@ -4,14 +4,12 @@
 
 #include "data/LevelData.h"
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/graphics/Image.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
-#include "levelselect/LevelSelect.h"
-#include "levelselect/Menu.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Assets.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -24,12 +22,13 @@
 #include "puzzle/Level.h"
 #include "puzzle/LevelResults.h"
 #include "puzzle/LevelText.h"
-#include "puzzle/MyInput.h"
-#include "puzzle/ValueTween.h"
+#include "shell/MyInput.h"
+#include "widgets/ValueTween.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
 #include "shell/ImageUtils.h"
 #include "shell/InputBinding.h"
+#include "shell/Navigation.h"
 #include "shell/Settings.h"
 
 using net::reruveruz::FP;
@@ -145,12 +144,7 @@ void Level::update() {
 }
 
 void Level::quitLevel() {
-    // A level the pack arranger opened goes back to it.
-    if (auto arranger = std::exchange(Menu::arrangerWorld, nullptr)) {
-        FP::set_world(arranger);
-        return;
-    }
-    LevelSelect::open(std::dynamic_pointer_cast<Level>(FP::get_world()));
+    Navigation::leaveLevel(FP::get_world());
 }
 
 void Level::gotoEditor() {

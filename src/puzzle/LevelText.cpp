@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 #include "shell/G.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/IntMath.h"
 #include "engine/utils/MousePosition.h"
 #include "platform/Application.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"

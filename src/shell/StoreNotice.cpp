@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "platform/SharedObject.h"
 #include "shell/G.h"
 

@@ -10,7 +10,7 @@
 #include <regex>
 #include <set>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/debug/Console.h"
 #include "platform/BitmapData.h"
 #include "platform/Font.h"

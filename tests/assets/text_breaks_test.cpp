@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "platform/TextField.h"
 #include "shell/G.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/Tween.h"
 #include "levelselect/CongratsScreen.h"
 #include "levelselect/ResultsScreen.h"

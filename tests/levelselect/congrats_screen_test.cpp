@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/Tween.h"
 #include "levelselect/CongratsScreen.h"
 #include "levelselect/levelselect_fixture.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "data/LevelData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/menu_fixture.h"
 #include "platform/Bitmap.h"

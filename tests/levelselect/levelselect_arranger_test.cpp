@@ -15,7 +15,7 @@
 #include "engine/utils/Input.h"
 #include "levelselect/LevelPackButton.h"
 #include "levelselect/MetaLevelPack.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/MouseEvent.h"
 
 using namespace maptest;

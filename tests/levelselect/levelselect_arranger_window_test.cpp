@@ -13,7 +13,7 @@
 #include "engine/utils/Input.h"
 #include "levelselect/LevelPackButton.h"
 #include "levelselect/MetaLevelPack.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/Application.h"
 #include "platform/Clipboard.h"
 #include "platform/clipboard_lock.h"

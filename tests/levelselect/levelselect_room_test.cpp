@@ -7,7 +7,7 @@
 
 #include "engine/Screen.h"
 #include "engine/graphics/Text.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "menus/MainMenu.h"
 #include "platform/Bitmap.h"
 #include "platform/Shape.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "puzzle/level_fixture.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "levelselect/ResultsScreen.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"

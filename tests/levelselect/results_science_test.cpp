@@ -7,7 +7,7 @@
 #include <set>
 
 #include "data/LevelData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "levelselect/ResultsScreen.h"
 
 namespace {

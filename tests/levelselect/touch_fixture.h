@@ -10,7 +10,7 @@
 
 #include "levelselect/LevelSelect.h"
 #include "levelselect/levelselect_fixture.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "menus/MainMenu.h"
 #include "platform/Application.h"
 #include "platform/Bitmap.h"

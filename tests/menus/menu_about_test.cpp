@@ -4,7 +4,7 @@
 #include "menus/AboutMenu.h"
 #include "menus/AboutMenu2.h"
 #include "menus/AboutMenu3.h"
-#include "shell/ApplicationMain.h"
+#include "app/ApplicationMain.h"
 
 using namespace listtest;
 

@@ -22,7 +22,7 @@
 #include "platform/MouseEvent.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 
 namespace menutest {
 

@@ -9,7 +9,7 @@
 
 #include "data/LevelData.h"
 #include "data/SaveData.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "levelselect/LevelPack.h"
 #include "menus/menu_fixture.h"
 #include "shell/Settings.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "menus/InputMenu.h"
 #include "menus/LanguageMenu.h"
 #include "menus/ProgressMenu.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "menus/MenuOptions.h"
 #include "platform/SharedObject.h"
 #include "shell/StoreNotice.h"

@@ -11,7 +11,7 @@
 #include "engine/graphics/Text.h"
 #include "engine/graphics/Tilemap.h"
 #include "engine/utils/Input.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/MouseEvent.h"
 #include "puzzle/Editor.h"
 #include "puzzle/level_fixture.h"

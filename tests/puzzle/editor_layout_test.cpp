@@ -8,7 +8,7 @@
 #include <cmath>
 #include <map>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "puzzle/editor_fixture.h"
 
 using namespace editortest;

@@ -13,7 +13,7 @@
 #include "puzzle/Atom.h"
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 
 namespace leveltest {
 

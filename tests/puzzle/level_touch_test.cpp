@@ -1,6 +1,6 @@
 #include "puzzle/level_fixture.h"
 
-#include "menus/Button.h"
+#include "widgets/Button.h"
 #include "platform/MouseEvent.h"
 #include "platform/SharedObject.h"
 #include "puzzle/rules/LevelBoard.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/Sfx.h"
 #include "engine/graphics/Image.h"
 #include "levelselect/touch_fixture.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Shape.h"

@@ -32,14 +32,14 @@
 #include "platform/Stage.h"
 #include "platform/Time.h"
 #include "puzzle/Editor.h"
-#include "shell/ApplicationMain.h"
+#include "app/ApplicationMain.h"
 #include "shell/CopyPaste.h"
 #include "shell/Audio.h"
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
-#include "shell/Main.h"
-#include "shell/QuorvanePreloader.h"
+#include "app/Main.h"
+#include "app/QuorvanePreloader.h"
 #include "shell/SteamAPI.h"
 
 namespace shelltest {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "levelselect/ResultsScreen.h"
 #include "puzzle/Atom.h"
 #include "platform/Shape.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/utils/Input.h"
 #include "shell/input_fixture.h"

@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/EngineTestSupport.h"
 #include "platform/Assets.h"
 #include "platform/SharedObject.h"

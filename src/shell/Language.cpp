@@ -1,8 +1,8 @@
-#include "data/game/Language.h"
+#include "shell/Language.h"
 
 #include <algorithm>
 
-#include "data/game/LanguageTable.h"
+#include "shell/LanguageTable.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
 #include "platform/Font.h"

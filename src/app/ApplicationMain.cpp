@@ -1,9 +1,9 @@
-#include "shell/ApplicationMain.h"
+#include "app/ApplicationMain.h"
 
 #include <cstdlib>
 #include <iostream>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "platform/Event.h"
 #include "platform/MovieClip.h"
@@ -11,8 +11,8 @@
 #include "platform/Stage.h"
 #include "platform/Time.h"
 #include "shell/G.h"
-#include "shell/Main.h"
-#include "shell/QuorvanePreloader.h"
+#include "app/Main.h"
+#include "app/QuorvanePreloader.h"
 #include "shell/SteamAPI.h"
 
 namespace {

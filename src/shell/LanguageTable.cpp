@@ -1,4 +1,4 @@
-#include "data/game/LanguageTable.h"
+#include "shell/LanguageTable.h"
 
 namespace {
 

@@ -20,8 +20,9 @@ class Tween;
 // offers the hooks a level calls around its steps. Called first in every
 // update, before the worlds. A static class.
 //
-// Touch devices (the `touch` launch parameter) add tap and swipe paths
-// (MyInputTouch.cpp).
+// The hooks around a level's steps (puzzle/MyInputSteps.cpp) and the tap
+// and swipe paths of touch devices (puzzle/MyInputTouch.cpp) are written
+// beside the level they drive.
 class MyInput {
 public:
     static inline int pressedDX = 0;
@@ -45,6 +46,9 @@ public:
     // direction held beside the first alternates with it instead of
     // cancelling it. The map sets this when it exists.
     static inline std::function<bool()> onCampaignMap;
+    // The tap path on the level being played; the game fills it in, and
+    // nothing is tapped while it is empty.
+    static inline std::function<void()> tapPath;
 
     // The bindings, and the pointer listeners on the stage.
     static void init();

@@ -1,7 +1,7 @@
 #include <exception>
 
 #include "platform/Application.h"
-#include "shell/ApplicationMain.h"
+#include "app/ApplicationMain.h"
 
 int main(int argc, char** argv) {
     // The last resort: an error nothing else caught ends the program with

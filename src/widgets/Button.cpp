@@ -1,8 +1,8 @@
-#include "menus/Button.h"
+#include "widgets/Button.h"
 
 #include <cmath>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/FP.h"
 #include "engine/IntMath.h"
 #include "engine/Record.h"
@@ -11,10 +11,6 @@
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"
 #include "engine/utils/Input.h"
-#include "levelselect/LevelSelect.h"
-#include "levelselect/Menu.h"
-#include "puzzle/Editor.h"
-#include "puzzle/History.h"
 #include "platform/Assets.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -35,19 +31,14 @@ using net::reruveruz::roundHalfUp;
 
 namespace {
 
-// Where the pointer is the working tool on the desktop: the pack arranger
-// and the level editor.
-bool arrangerOn() { return Menu::editing; }
-bool inEditor() { return dynamic_cast<Editor*>(FP::get_world().get()) != nullptr; }
-// The touch map, whose faded buttons let a held press go.
-bool onTouchMap() { return dynamic_cast<LevelSelect*>(FP::get_world().get()) != nullptr; }
+bool holds(const std::function<bool()>& hook) { return hook && hook(); }
 
 } // namespace
 
 std::shared_ptr<Button> Button::exitButton(Callback callback) {
     std::shared_ptr<platform::BitmapData> sheet;
     try {
-        sheet = platform::Assets::getBitmapData(History::ButtonsGfx_filename);
+        sheet = platform::Assets::getBitmapData(SHEET_filename);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -168,20 +159,20 @@ void Button::update() {
     over = collidePoint(x, y, px, py);
 
     if (!G::touchInput) {
-        if (!arrangerOn() && !inEditor())
+        if (!holds(arrangerOn) && !holds(inEditor))
             over = false;
     } else {
         if (!Input::mouseDown && !Input::mousePressed)
             over = false;
         if (lastPressed == this && !Input::mousePressed) {
             const auto* holder = image->_bitmap ? image->_bitmap->parent() : nullptr;
-            if (!(onTouchMap() && holder && holder->alpha() > 0.2))
+            if (!(holds(onTouchMap) && holder && holder->alpha() > 0.2))
                 over = false;
         }
     }
 
     if (hintGraphic)
-        hintGraphic->visible = over || (!G::touchInput && !inEditor());
+        hintGraphic->visible = over || (!G::touchInput && !holds(inEditor));
 
     if (disabled) {
         tint(disabledColor);

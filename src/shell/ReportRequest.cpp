@@ -1,10 +1,10 @@
-#include "data/game/ReportRequest.h"
+#include "shell/ReportRequest.h"
 
 #include <memory>
 
 #include "data/Md5.h"
-#include "data/game/Logger.h"
-#include "data/game/Secret.h"
+#include "shell/Logger.h"
+#include "shell/Secret.h"
 #include "platform/URLLoader.h"
 #include "platform/URLRequest.h"
 

@@ -92,6 +92,17 @@ public:
     static inline std::vector<std::shared_ptr<net::reruveruz::Entity>> buttons;
     static inline bool addedListener = false;
 
+    // The strip of button pictures: square frames as tall as the picture.
+    static inline const std::string SHEET_filename = "images/buttons.png";
+
+    // Where the current world stands, as far as a button cares; the game
+    // fills these in, and an empty one answers no. In the pack arranger and
+    // the level editor the pointer is the working tool; on the touch map a
+    // faded button lets a held press go.
+    static inline std::function<bool()> arrangerOn;
+    static inline std::function<bool()> inEditor;
+    static inline std::function<bool()> onTouchMap;
+
 private:
     void build(const Options& options);
     void tint(uint32_t color);

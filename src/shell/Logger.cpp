@@ -1,11 +1,11 @@
-#include "data/game/Logger.h"
+#include "shell/Logger.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "data/LevelData.h"
 #include "data/SaveData.h"
-#include "data/game/ReportRequest.h"
+#include "shell/ReportRequest.h"
 #include "engine/FP.h"
 #include "platform/Application.h"
 #include "platform/Error.h"

@@ -17,7 +17,7 @@
 #include "platform/PlainFile.h"
 #include "platform/SharedObject.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "app/Main.h"
 #include "menus/MainMenu.h"
 #include "puzzle/Editor.h"
 #include "puzzle/Level.h"

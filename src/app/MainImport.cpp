@@ -10,12 +10,12 @@
 
 #include "data/AMF3SharedObjectParser.h"
 #include "data/AirSaveImport.h"
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "platform/PlainFile.h"
 #include "platform/Stage.h"
 #include "shell/G.h"
-#include "shell/Main.h"
-#include "shell/QuorvanePreloader.h"
+#include "app/Main.h"
+#include "app/QuorvanePreloader.h"
 #include "shell/Settings.h"
 #include "shell/Trace.h"
 

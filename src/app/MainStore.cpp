@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "data/SaveData.h"
-#include "data/game/Logger.h"
+#include "shell/Logger.h"
 #include "levelselect/LevelPack.h"
 #include "platform/Error.h"
 #include "platform/SharedObject.h"
 #include "shell/G.h"
-#include "shell/Main.h"
+#include "app/Main.h"
 #include "shell/Settings.h"
 #include "shell/Trace.h"
 

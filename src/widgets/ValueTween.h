@@ -3,12 +3,16 @@
 #include <functional>
 #include <memory>
 
+#include "engine/FP.h"
 #include "engine/Tween.h"
 #include "engine/Tweener.h"
 
-// A one-shot tween of a value the engine cannot reach by name (a member of
-// a game class, the alpha of a display object): each update it hands the
-// eased value between `from` and `to` to a setter. Durations are updates.
+// A tween of a value the engine cannot reach by name (a member of a game
+// class, the alpha or y of a display object, the highlight of a list). It
+// behaves as the engine's property tweens do: the start value is the one
+// given when the tween is made, nothing is written while the delay runs, and
+// then every update hands the eased value between `from` and `to` to the
+// setter. Durations are in updates.
 class ValueTween : public net::reruveruz::Tween {
 public:
     using Setter = std::function<void(double)>;
@@ -20,6 +24,7 @@ public:
 
     void update() override {
         Tween::update();
+        if (delay > 0) return;
         if (setter_) setter_(from_ + (to_ - from_) * _t);
     }
 
@@ -30,6 +35,18 @@ public:
         auto tween = std::make_shared<ValueTween>(from, to, duration, std::move(setter), std::move(ease),
                                                   std::move(complete), type);
         tweener.addTween(tween, true);
+        return tween;
+    }
+
+    // Starts a one-shot tween after `delay` updates in `tweener` (the global
+    // one when null) and returns it.
+    static std::shared_ptr<ValueTween> start(double from, double to, double duration, Setter setter,
+                                             EaseFunction ease = nullptr, double delay = 0,
+                                             net::reruveruz::Tweener* tweener = nullptr) {
+        auto tween = std::make_shared<ValueTween>(from, to, duration, std::move(setter), std::move(ease));
+        tween->delay = delay;
+        net::reruveruz::Tweener* into = tweener ? tweener : net::reruveruz::FP::tweener.get();
+        if (into) into->addTween(tween, true);
         return tween;
     }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "shell/input_fixture.h"
 #include "platform/Assets.h"
 #include "platform/Font.h"

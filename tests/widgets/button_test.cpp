@@ -6,7 +6,7 @@
 #include "engine/utils/Input.h"
 #include "engine/utils/MousePosition.h"
 #include "levelselect/Menu.h"
-#include "menus/Button.h"
+#include "widgets/Button.h"
 
 using namespace menutest;
 using net::reruveruz::World;

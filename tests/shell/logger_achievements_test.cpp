@@ -1,4 +1,4 @@
-#include "data/game/logger_fixture.h"
+#include "shell/logger_fixture.h"
 
 using namespace loggertest;
 

@@ -1,24 +1,18 @@
-#include "puzzle/MyInput.h"
+#include "shell/MyInput.h"
 
 #include "engine/Engine.h"
 #include "engine/FP.h"
 #include "engine/Screen.h"
-#include "engine/utils/Ease.h"
-#include "engine/tweens/misc/Alarm.h"
 #include "engine/utils/Input.h"
 #include "platform/MouseEvent.h"
 #include "platform/Sprite.h"
 #include "platform/Stage.h"
-#include "puzzle/Atom.h"
-#include "puzzle/Level.h"
-#include "puzzle/ValueTween.h"
 #include "puzzle/rules/Direction.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
 #include "shell/Settings.h"
 
 using net::reruveruz::FP;
-using net::reruveruz::utils::Ease;
 using net::reruveruz::utils::Input;
 
 namespace {
@@ -32,8 +26,6 @@ void copyPointer() {
     G::mouseX = mouse[0];
     G::mouseY = mouse[1];
 }
-
-Level* currentLevel() { return dynamic_cast<Level*>(FP::get_world().get()); }
 
 } // namespace
 
@@ -76,7 +68,7 @@ void MyInput::update() {
 
     const bool touchBlocks = G::touchInput && (touchActive || Input::mouseDown);
     if (!G::isMobile && !touchBlocks) keyboardDirections();
-    if (G::touchInput && !Settings::flag("useSwipes") && currentLevel()) tapDirections(*currentLevel());
+    if (G::touchInput && !Settings::flag("useSwipes") && tapPath) tapPath();
 
     pressedDirection = toDirection(pressedDX, pressedDY);
     heldDirection = toDirection(heldDX, heldDY);
@@ -131,51 +123,6 @@ void MyInput::keyboardDirections() {
         heldDY = hx != 0 && singleVertical ? 0 : hy;
     }
 }
-
-void MyInput::moveDone() {
-    Level* level = currentLevel();
-    if (!level) return;
-    if (!interruptingSnap) level->forgetDirection();
-    firstMove = false;
-    borderOn();
-    if (!snapping || interruptingSnap || interruptingTap) {
-        canStartNextMove();
-        return;
-    }
-    activeTween = FP::alarm(Settings::flag("previewSwipes") ? 4 : 5, [] { canStartNextMove(); });
-}
-
-void MyInput::canStartNextMove() {
-    Level* level = currentLevel();
-    if (!level) return;
-    if (!interruptingSnap) level->forgetDirection();
-    snapping = false;
-    if (interruptingTap) return;
-    if (level->mouse) *level->mouse = platform::Point(G::mouseX, G::mouseY);
-    G::mouseClickX = G::mouseX;
-    G::mouseClickY = G::mouseY;
-    if (!Input::mouseDown || level->completed) borderOff();
-}
-
-void MyInput::tweenBorder(double from, double to) {
-    if (!Settings::flag("previewSwipes")) return;
-    if (Level::playerBorderTween) Level::playerBorderTween->cancel();
-    auto border = Atom::playerBorder;
-    border->setAlpha(1);
-    border->setScaleX(from);
-    border->setScaleY(from);
-    Level::playerBorderTween = ValueTween::start(
-        *FP::tweener, from, to, 6,
-        [border](double v) {
-            border->setScaleX(v);
-            border->setScaleY(v);
-        },
-        Ease::quadOut);
-}
-
-void MyInput::borderOn() { tweenBorder(1, 1.15); }
-
-void MyInput::borderOff() { tweenBorder(Atom::playerBorder->scaleX(), 1); }
 
 void MyInput::reset() {
     pressedDX = pressedDY = heldDX = heldDY = 0;

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/Dynamic.h"
 #include "engine/FP.h"
 #include "engine/Record.h"
@@ -15,7 +15,7 @@
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"
 #include "puzzle/Level.h"
-#include "shell/Main.h"
+#include "app/Main.h"
 #include "shell/WebAddresses.h"
 
 using net::reruveruz::Dynamic;

@@ -3,9 +3,9 @@
 #include "shell/ShellTestSupport.h"
 
 #include "data/Md5.h"
-#include "data/game/Logger.h"
-#include "data/game/ReportRequest.h"
-#include "data/game/Secret.h"
+#include "shell/Logger.h"
+#include "shell/ReportRequest.h"
+#include "shell/Secret.h"
 #include "platform/URLLoader.h"
 #include "puzzle/rules/Direction.h"
 #include "puzzle/rules/LevelBoard.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "shell/GameInfo.h"
 
 namespace platform {
 class Stage;
@@ -12,15 +13,8 @@ class Stage;
 // The road from the process entry to the loading screen: the window's
 // attributes, the application's loop, and the document the stage starts
 // with.
-class ApplicationMain {
+class ApplicationMain : public GameInfo {
 public:
-    static inline const std::string BUILD = "1829";
-    static inline const std::string COMPANY = "Quorvane";
-    static inline const std::string FILE = "Quorvane";
-    static inline const std::string NAME = "Quorvane";
-    static inline const std::string PACKAGE_NAME = "com.quorvane";
-    static inline const std::string VERSION = "2.0.2";
-
     // Runs the game with the command line; returns the exit code.
     static int main(int argc, char** argv);
     // Another copy of the game holds the store: the player is told it is

@@ -1,9 +1,9 @@
-#include "shell/QuorvanePreloader.h"
+#include "app/QuorvanePreloader.h"
 
 #include <cmath>
 #include <string>
 
-#include "data/game/Language.h"
+#include "shell/Language.h"
 #include "engine/IntMath.h"
 #include "platform/Application.h"
 #include "platform/Error.h"
@@ -16,7 +16,7 @@
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 #include "shell/Gamepad.h"
-#include "shell/Main.h"
+#include "app/Main.h"
 #include "shell/Settings.h"
 #include "shell/Trace.h"
 #include "shell/WindowPlacement.h"

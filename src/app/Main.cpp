@@ -1,9 +1,10 @@
-#include "shell/Main.h"
+#include "app/Main.h"
 
 #include <cmath>
+#include <utility>
 
-#include "data/game/Language.h"
-#include "data/game/Logger.h"
+#include "shell/Language.h"
+#include "shell/Logger.h"
 #include "engine/FP.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
@@ -22,6 +23,7 @@
 #include "shell/FPS.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
+#include "shell/Navigation.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/LevelPackButton.h"
 #include "levelselect/CongratsScreen.h"
@@ -32,10 +34,11 @@
 #include "menus/SettingsMenu.h"
 #include "puzzle/Editor.h"
 #include "puzzle/Level.h"
-#include "puzzle/MyInput.h"
-#include "shell/QuorvanePreloader.h"
+#include "shell/MyInput.h"
+#include "app/QuorvanePreloader.h"
 #include "shell/Settings.h"
 #include "shell/Trace.h"
+#include "widgets/Button.h"
 
 using net::reruveruz::FP;
 using net::reruveruz::World;
@@ -72,6 +75,57 @@ constexpr int KEY_F5 = 116;
 bool renamingInArranger() {
     auto* map = dynamic_cast<Menu*>(FP::get_world().get());
     return map && map->levelPack && map->levelPack->renaming != 0;
+}
+
+// The hooks by which the screens, the widgets and the services reach what
+// stands above them: filled in once, before the first world.
+void connectScreens() {
+    // What a solved level shows over itself.
+    Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
+    // The tap path of touch devices works on the level being played.
+    MyInput::tapPath = [] {
+        if (auto* level = dynamic_cast<Level*>(FP::get_world().get()))
+            MyInput::tapDirections(*level);
+    };
+    // Where a button stands.
+    Button::arrangerOn = [] { return Menu::editing; };
+    Button::inEditor = [] { return dynamic_cast<Editor*>(FP::get_world().get()) != nullptr; };
+    Button::onTouchMap = [] { return dynamic_cast<LevelSelect*>(FP::get_world().get()) != nullptr; };
+    // What the screens ask of the game as a whole.
+    Navigation::hooks.back = &Main::back;
+    Navigation::hooks.toggleFullscreen = &Main::toggleFullscreen;
+    Navigation::hooks.toggleFPSCounter = &Main::toggleFPSCounter;
+    Navigation::hooks.fpsCounterShown = [] { return Main::fpsCounter != nullptr; };
+    Navigation::hooks.initSO = &Main::initSO;
+    Navigation::hooks.resetSO = &Main::resetSO;
+    Navigation::hooks.title = [] { return std::make_shared<MainMenu>(); };
+    Navigation::hooks.campaign = []() -> std::shared_ptr<World> {
+        if (G::isMobile)
+            return LevelSelect::create();
+        return std::make_shared<Menu>();
+    };
+    Navigation::hooks.factViewer = [] { return std::make_shared<ResultsScreen>(nullptr); };
+    Navigation::hooks.credits = [] { return std::make_shared<CongratsScreen>(false); };
+    Navigation::hooks.openPackArranger = [] {
+        Menu::editing = true;
+        Menu::hasEdited = true;
+        FP::set_world(std::make_shared<Menu>());
+    };
+    Navigation::hooks.openEditor = [] {
+        if (Level::openEditor)
+            Level::openEditor(Level::editorLevel);
+    };
+    Navigation::hooks.leaveLevel = [](const std::shared_ptr<World>& level) {
+        // A level the pack arranger opened goes back to it.
+        if (auto arranger = std::exchange(Menu::arrangerWorld, nullptr)) {
+            FP::set_world(arranger);
+            return;
+        }
+        LevelSelect::open(std::dynamic_pointer_cast<Level>(level));
+    };
+    Navigation::hooks.openMap = [] { LevelSelect::open(nullptr); };
+    Navigation::hooks.mapContext = &LevelPack::mapContext;
+    Navigation::hooks.forgetMapCursor = &LevelPack::resetKeyboard;
 }
 
 } // namespace
@@ -149,8 +203,7 @@ void Main::init() {
     // The map's developer keys (and a level's auto-play key).
     if (G::devMode)
         Menu::hasEdited = true;
-    // What a solved level shows over itself.
-    Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
+    connectScreens();
     // Ahead of the first world's own resize listeners, which lay out for the
     // game's size once this one has set it.
     listened_ = s;
