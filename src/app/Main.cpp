@@ -266,6 +266,12 @@ void Main::render() {
     std::shared_ptr<World> world = FP::get_world();
     if (world && drawsOwnDisplay(world.get())) {
         FP::screen->_sprite->setVisible(false);
+        // Nobody sees the screen's buffer meanwhile: what its entities
+        // would draw into it (a level's buttons, every frame) is not drawn.
+        struct Unseen {
+            std::shared_ptr<platform::BitmapData> buffer = std::exchange(FP::buffer, nullptr);
+            ~Unseen() { FP::buffer = std::move(buffer); }
+        } unseen;
         world->render();
     } else {
         Engine::render();

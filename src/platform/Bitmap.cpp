@@ -140,10 +140,10 @@ bool Bitmap::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* fram
     bool snap = false, smooth = false;
     switch (pathFor(toPixels, false, use, snap, smooth)) {
     case Path::Plain: {
-        int x = 0, y = 0;
-        cairo_surface_t* picture = detail::BitmapAccess::surface(*bitmapData_);
-        if (!(alpha >= 1) || !laidOverAt(toPixels, ColorTransform(), x, y) || !detail::laysOver(picture)) return false;
-        detail::overAreas(frame, picture, x, y, areas);
+        if (!(alpha >= 1)) return false;
+        const LaidPicture picture = laidPicture(toPixels);
+        if (!detail::laysOver(picture.surface)) return false;
+        detail::overAreas(frame, picture.surface, picture.x, picture.y, areas);
         return true;
     }
     case Path::OnePixel:
@@ -155,14 +155,40 @@ bool Bitmap::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* fram
         picture_.reset();
         return true;
     case Path::Scaled: {
+        const LaidPicture picture = laidPicture(toPixels);
+        if (!picture.surface) return false;
+        detail::overAreas(frame, picture.surface, picture.x, picture.y, areas, alpha);
+        return true;
+    }
+    }
+    return false;
+}
+
+DisplayObject::LaidPicture Bitmap::laidPicture(const Matrix& toPixels) const {
+    if (!bitmapData_ || bitmapData_->width() == 0) return {};
+    Matrix use;
+    bool snap = false, smooth = false;
+    switch (pathFor(toPixels, false, use, snap, smooth)) {
+    case Path::Plain: {
+        int x = 0, y = 0;
+        if (!laidOverAt(toPixels, ColorTransform(), x, y)) return {};
+        cairo_surface_t* picture = detail::BitmapAccess::surface(*bitmapData_);
+        if (!picture || cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) return {};
+        cairo_surface_flush(picture);
+        return {picture, x, y};
+    }
+    case Path::OnePixel:
+    case Path::Turned:
+        return {};
+    case Path::Scaled: {
         auto draw = [&](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paintPicture(cr, pm, ct, smooth, snap); };
         double own = 1, x = 0, y = 0;
         const uint64_t version = pictureVersion(snap, smooth);
         if (const detail::SharedPictures::Picture* picture =
                 detail::sharedPicture(use, ColorTransform(), version, bitmapData_->rect(), draw, own, x, y)) {
-            detail::overAreas(frame, picture->surface, int(x), int(y), areas, alpha);
             picture_.reset();
-            return true;
+            cairo_surface_flush(picture->surface);
+            return {picture->surface, int(x), int(y)};
         }
         // A larger one through the picture of its own renderContent keeps.
         if (!picture_) picture_ = std::make_unique<detail::PictureCache>();
@@ -172,12 +198,12 @@ bool Bitmap::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* fram
                                    },
                                    own, x, y) ||
             cairo_image_surface_get_format(picture_->surface) != CAIRO_FORMAT_ARGB32)
-            return false;
-        detail::overAreas(frame, picture_->surface, int(x), int(y), areas, alpha);
-        return true;
+            return {};
+        cairo_surface_flush(picture_->surface);
+        return {picture_->surface, int(x), int(y)};
     }
     }
-    return false;
+    return {};
 }
 
 void Bitmap::renderContent(detail::RenderState& st) const {

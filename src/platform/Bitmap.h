@@ -47,6 +47,7 @@ public:
     bool laysOver(const Matrix& toPixels, const ColorTransform& ct) const override;
     bool layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
                  const std::vector<detail::PixelRect>& areas) const override;
+    LaidPicture laidPicture(const Matrix& toPixels) const override;
 
 protected:
     Rectangle contentBounds(bool withStrokes) const override;

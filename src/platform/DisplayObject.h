@@ -64,6 +64,17 @@ public:
         (void)areas;
         return false;
     }
+    // The picture layOver lays through `toPixels` (ARGB32, flushed), its
+    // corner at whole pixels (x, y) of the frame; no surface when it lays
+    // none, or lays its drawing otherwise.
+    struct LaidPicture {
+        cairo_surface_t* surface = nullptr;
+        int x = 0, y = 0;
+    };
+    virtual LaidPicture laidPicture(const Matrix& toPixels) const {
+        (void)toPixels;
+        return {};
+    }
 
     double x() const { return matrix_.tx; }
     void setX(double value);

@@ -569,9 +569,9 @@ void GraphicsPainter::renderContent(RenderState& st, std::unique_ptr<PictureCach
                 [&g](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paint(cr, g, m, ct); });
 }
 
-bool GraphicsPainter::layOver(std::unique_ptr<PictureCache>& cache, const Graphics& g, const Matrix& m, double alpha,
-                              cairo_surface_t* frame, const std::vector<PixelRect>& areas) {
-    if (g.empty()) return false;
+DisplayObject::LaidPicture GraphicsPainter::laidPicture(std::unique_ptr<PictureCache>& cache, const Graphics& g,
+                                                        const Matrix& m) {
+    if (g.empty()) return {};
     if (!cache) cache = std::make_unique<PictureCache>();
     double own = 1, x = 0, y = 0;
     if (!cachedPicture(
@@ -579,8 +579,16 @@ bool GraphicsPainter::layOver(std::unique_ptr<PictureCache>& cache, const Graphi
             [&g](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paint(cr, g, pm, ct); },
             [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; }, own, x, y) ||
         !(own >= 1) || cairo_image_surface_get_format(cache->surface) != CAIRO_FORMAT_ARGB32)
-        return false;
-    overAreas(frame, cache->surface, int(x), int(y), areas, alpha);
+        return {};
+    cairo_surface_flush(cache->surface);
+    return {cache->surface, int(x), int(y)};
+}
+
+bool GraphicsPainter::layOver(std::unique_ptr<PictureCache>& cache, const Graphics& g, const Matrix& m, double alpha,
+                              cairo_surface_t* frame, const std::vector<PixelRect>& areas) {
+    const DisplayObject::LaidPicture picture = laidPicture(cache, g, m);
+    if (!picture.surface) return false;
+    overAreas(frame, picture.surface, picture.x, picture.y, areas, alpha);
     return true;
 }
 

@@ -330,6 +330,21 @@ bool laidOverAt(const Matrix& matrix, const ColorTransform& ct, const BitmapData
     return wholePixelCorner(placed(matrix, snap), x, y);
 }
 
+bool clearWithin(cairo_surface_t* src, int x, int y, const PixelRect& r) {
+    const auto* from = cairo_image_surface_get_data(src);
+    if (!from || cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32) return false;
+    const long long stride = cairo_image_surface_get_stride(src);
+    const long long x0 = std::max<long long>(r.x0, x), y0 = std::max<long long>(r.y0, y);
+    const long long x1 = std::min<long long>(r.x1, (long long)x + cairo_image_surface_get_width(src));
+    const long long y1 = std::min<long long>(r.y1, (long long)y + cairo_image_surface_get_height(src));
+    for (long long row = y0; row < y1; ++row) {
+        const auto* p = reinterpret_cast<const uint32_t*>(from + (row - y) * stride) + (x0 - x);
+        for (long long i = 0; i < x1 - x0; ++i)
+            if (p[i] >> 24) return false;
+    }
+    return true;
+}
+
 void overAreas(cairo_surface_t* dst, cairo_surface_t* src, int x, int y, const std::vector<PixelRect>& areas,
                double alpha) {
     // cairo paints at less than full strength through a mask of one alpha,

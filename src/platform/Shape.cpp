@@ -17,6 +17,10 @@ Rectangle Shape::contentPaintBounds(const Matrix& m) const { return detail::Grap
 
 void Shape::renderContent(detail::RenderState& st) const { detail::GraphicsPainter::renderContent(st, cache_, graphics_); }
 
+DisplayObject::LaidPicture Shape::laidPicture(const Matrix& toPixels) const {
+    return detail::GraphicsPainter::laidPicture(cache_, graphics_, toPixels);
+}
+
 bool Shape::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
                     const std::vector<detail::PixelRect>& areas) const {
     return detail::GraphicsPainter::layOver(cache_, graphics_, toPixels, alpha, frame, areas);

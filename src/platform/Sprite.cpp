@@ -17,6 +17,10 @@ Rectangle Sprite::contentPaintBounds(const Matrix& m) const { return detail::Gra
 
 void Sprite::renderContent(detail::RenderState& st) const { detail::GraphicsPainter::renderContent(st, cache_, graphics_); }
 
+DisplayObject::LaidPicture Sprite::laidPicture(const Matrix& toPixels) const {
+    return detail::GraphicsPainter::laidPicture(cache_, graphics_, toPixels);
+}
+
 bool Sprite::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
                     const std::vector<detail::PixelRect>& areas) const {
     return detail::GraphicsPainter::layOver(cache_, graphics_, toPixels, alpha, frame, areas);

@@ -37,6 +37,7 @@ public:
     }
     bool layOver(const Matrix& toPixels, double alpha, cairo_surface_t* frame,
                  const std::vector<detail::PixelRect>& areas) const override;
+    LaidPicture laidPicture(const Matrix& toPixels) const override;
 
 protected:
     uint64_t contentKey() const override { return graphics_.empty() ? 0 : graphics_.contentKey(); }

@@ -73,6 +73,26 @@ void apart(const std::vector<PixelRect>& areas, std::vector<PixelRect>& out, std
     }
 }
 
+// Whether the item shows nothing within `r`, by the picture it is laid
+// with; false when that is not known. Asked every frame of small things
+// meeting at their edges: a large picture is not made for it, nor a large
+// area looked through.
+bool showsNothingIn(const SceneItem& item, const PixelRect& r) {
+    constexpr long long kLargest = 256 * 256, kMostLooked = 64 * 64;
+    if (!item.overAt || !item.source || item.area.area() > kLargest || r.area() > kMostLooked) return false;
+    const DisplayObject::LaidPicture p = static_cast<const DisplayObject*>(item.source)->laidPicture(item.toFrame);
+    return p.surface && clearWithin(p.surface, p.x, p.y, r);
+}
+
+// Whether two items whose areas overlap may be laid in either order: where
+// they meet, one of them shows nothing (a ring's empty corners over the
+// round edge of a disc).
+bool inEitherOrder(const SceneItem& a, const SceneItem& b) {
+    const PixelRect meet{std::max(a.area.x0, b.area.x0), std::max(a.area.y0, b.area.y0), std::min(a.area.x1, b.area.x1),
+                         std::min(a.area.y1, b.area.y1)};
+    return showsNothingIn(a, meet) || showsNothingIn(b, meet);
+}
+
 } // namespace
 
 StillLayers::~StillLayers() { release(); }
@@ -138,7 +158,7 @@ void StillLayers::hold(const std::vector<SceneItem>& items) {
             for (int cy = cy0; cy <= cy1 && !over; ++cy)
                 for (int cx = cx0; cx <= cx1 && !over; ++cx)
                     for (uint32_t k : unheld_[size_t(cy) * size_t(columns) + size_t(cx)])
-                        if (overlaps(items[k].area, r)) {
+                        if (overlaps(items[k].area, r) && !inEitherOrder(items[k], items[i])) {
                             over = true;
                             break;
                         }

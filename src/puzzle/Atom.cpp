@@ -259,6 +259,7 @@ void Atom::initElectrons(int free) {
         for (int i = 0; i < maxBonds; ++i) electrons.push_back(std::make_unique<Electron>());
         for (auto& e : electrons) sprite->addChild(e->outer);
         for (auto& e : electrons) sprite->addChild(e->inner);
+        for (auto& e : electrons) sprite->addChild(e->whole);
     }
     spreadElectrons(visualRandom() * 2 * PI, free);
 }
@@ -291,7 +292,8 @@ void Atom::spreadElectrons(double start, int free) {
 }
 
 void Atom::updateElectronPositions() {
-    for (auto& e : electrons) e->place();
+    const bool asOne = Electron::showableAsOne(electrons);
+    for (auto& e : electrons) e->place(asOne);
 }
 
 void Atom::showSigil(double duration) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
@@ -11,14 +12,26 @@
 
 std::shared_ptr<platform::BitmapData> Electron::innerBD;
 std::shared_ptr<platform::BitmapData> Electron::outerBD;
+std::shared_ptr<platform::BitmapData> Electron::wholeBD;
 
 namespace {
 
-std::shared_ptr<platform::BitmapData> disc(double radius, int side, uint32_t color) {
+constexpr double kDiscRadius = 7, kDotRadius = 3;
+constexpr int kDiscSide = 16, kDotSide = 8;
+
+struct Fill {
+    double radius;
+    uint32_t color;
+};
+
+// Discs round one centre, drawn in order, in a square picture of `side`.
+std::shared_ptr<platform::BitmapData> disc(std::initializer_list<Fill> fills, int side) {
     auto shape = std::make_shared<platform::Shape>();
-    shape->graphics().beginFill(color, 1);
-    shape->graphics().drawCircle(0, 0, radius);
-    shape->graphics().endFill();
+    for (const Fill& f : fills) {
+        shape->graphics().beginFill(f.color, 1);
+        shape->graphics().drawCircle(0, 0, f.radius);
+        shape->graphics().endFill();
+    }
     auto data = std::make_shared<platform::BitmapData>(side * Electron::cacheScale, side * Electron::cacheScale, true,
                                                        0);
     platform::Matrix m;
@@ -41,29 +54,55 @@ std::shared_ptr<platform::Bitmap> showing(const std::shared_ptr<platform::Bitmap
 
 Electron::Electron() {
     if (!innerBD) {
-        innerBD = disc(3, 8, 0xFFFFFF);
-        outerBD = disc(7, 16, 0x000000);
+        innerBD = disc({{kDotRadius, 0xFFFFFF}}, kDotSide);
+        outerBD = disc({{kDiscRadius, 0x000000}}, kDiscSide);
+        wholeBD = disc({{kDiscRadius, 0x000000}, {kDotRadius, 0xFFFFFF}}, kDiscSide);
     }
     inner = std::make_shared<platform::Sprite>();
     outer = std::make_shared<platform::Sprite>();
-    innerBitmap = showing(innerBD, 4);
-    outerBitmap = showing(outerBD, 8);
-    inner->addChild(innerBitmap);
-    outer->addChild(outerBitmap);
+    innerBitmap = showing(innerBD, kDotSide / 2.0);
+    outerBitmap = showing(outerBD, kDiscSide / 2.0);
+    whole = showing(wholeBD, kDiscSide / 2.0);
     inner->setVisible(false);
     outer->setVisible(false);
+    whole->setVisible(false);
 }
 
-void Electron::place() {
+bool Electron::showableAsOne(const std::vector<std::unique_ptr<Electron>>& markers) {
+    // Two discs closer than this may overlap, their smoothed edges included.
+    constexpr double kApart = 2 * kDiscRadius + 2;
+    for (size_t i = 0; i < markers.size(); ++i) {
+        const Electron& a = *markers[i];
+        if (a.alpha == 0) continue;
+        if (a.alpha != 1) return false;
+        for (size_t j = i + 1; j < markers.size(); ++j) {
+            const Electron& b = *markers[j];
+            if (b.alpha == 0) continue;
+            const double chord = 2 * RADIUS * std::fabs(std::sin((a.angle - b.angle) / 2));
+            if (!(chord >= kApart)) return false;
+        }
+    }
+    return true;
+}
+
+void Electron::place(bool asOne) {
     if (alpha == 0) {
         inner->setVisible(false);
         outer->setVisible(false);
+        whole->setVisible(false);
         return;
     }
-    inner->setVisible(true);
-    outer->setVisible(true);
+    asOne = asOne && alpha == 1;
+    inner->setVisible(!asOne);
+    outer->setVisible(!asOne);
+    whole->setVisible(asOne);
     const double px = std::cos(angle) * RADIUS;
     const double py = std::sin(angle) * RADIUS;
+    if (asOne) {
+        whole->setX(px - kDiscSide / 2.0);
+        whole->setY(py - kDiscSide / 2.0);
+        return;
+    }
     inner->setX(px);
     inner->setY(py);
     outer->setX(px);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 class Bitmap;
@@ -37,19 +38,31 @@ public:
     std::shared_ptr<platform::Bitmap> innerBitmap;
     std::shared_ptr<platform::Sprite> outer;
     std::shared_ptr<platform::Bitmap> outerBitmap;
+    // The disc and its dot as one picture, shown instead of the two while
+    // the marker is whole and clear of the others (see place()); placed
+    // by its corner, with no sprite of its own to walk through.
+    std::shared_ptr<platform::Bitmap> whole;
     double angle = 0;
     double alpha = 0;
     ElectronAim angleTo;
     ElectronAim angleFrom;
 
-    // Both sprites at the marker's direction, sized by its alpha.
-    void place();
+    // The marker at its direction, sized by its alpha. `asOne`: it is whole
+    // and overlaps no other marker of its atom, so the disc and its dot are
+    // shown as one picture, which costs a frame half as much to move.
+    void place(bool asOne = false);
+    // Whether place() may show each of these markers as one picture: every
+    // one shown is whole (growing or shrinking, the dot and the disc have
+    // sizes of their own) and no two overlap (where they do, every dot
+    // lies above every disc).
+    static bool showableAsOne(const std::vector<std::unique_ptr<Electron>>& markers);
 
     // The two pictures every marker shares, drawn at twice the size they
     // are shown at so that they stay crisp when the level is scaled up.
     static constexpr int cacheScale = 2;
     static std::shared_ptr<platform::BitmapData> innerBD;
     static std::shared_ptr<platform::BitmapData> outerBD;
+    static std::shared_ptr<platform::BitmapData> wholeBD;
 
     // Distance of a marker from its atom's centre, in level pixels.
     static constexpr double RADIUS = 22.5;

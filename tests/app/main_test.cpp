@@ -4,8 +4,10 @@
 #include "menus/MainMenu.h"
 #include "puzzle/Level.h"
 
+#include "engine/graphics/Image.h"
 #include "engine/utils/Input.h"
 #include "platform/Bitmap.h"
+#include "platform/BitmapData.h"
 #include "platform/Event.h"
 #include "platform/KeyboardEvent.h"
 #include "platform/TextField.h"
@@ -108,6 +110,27 @@ TEST_F(MainObject, BackLeavesEveryScreenButTheTitle) {
     EXPECT_TRUE(Main::back());
     advance(20);
     EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get()));
+}
+
+// A level draws with display objects of its own and the screen's buffer is
+// hidden meanwhile: what its entities would draw through the engine (the
+// buttons of a level tried out) is not drawn into it every frame, and it is
+// there again for the screens after the level.
+TEST_F(MainObject, ALevelDrawsNothingIntoTheHiddenScreenBuffer) {
+    startGame();
+    advance(20);
+    auto level = std::make_shared<Level>(nullptr, 1);
+    FP::set_world(level);
+    level->addGraphic(std::make_shared<net::reruveruz::graphics::Image>(
+        std::make_shared<platform::BitmapData>(40, 40, false, 0xFF204080)));
+    advance(30);
+    const auto buffer = FP::buffer;
+    ASSERT_TRUE(buffer);
+    int drawn = 0;
+    for (int y = 0; y < buffer->height(); y += 2)
+        for (int x = 0; x < buffer->width(); x += 2) drawn += (buffer->getPixel32(x, y) >> 24) != 0;
+    EXPECT_EQ(drawn, 0) << "drawn into though nobody sees it";
+    EXPECT_EQ(FP::buffer, buffer);
 }
 
 TEST_F(MainObject, AResizeOnTheCampaignMapBuildsItAnewForTheNewSize) {

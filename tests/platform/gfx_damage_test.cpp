@@ -270,6 +270,39 @@ TEST(GfxDamage, StillThingsOverAPulsingOneLeaveItsAreaToTheStillLayers) {
     EXPECT_EQ(served, pulsed) << "the pulsing piece's area is served from the kept still layers";
 }
 
+// Round things whose boxes meet a pulsing one's, as atoms round a corner
+// piece: where the boxes meet only in the empty corners of either, the still
+// one may keep to the still layers; where their pixels meet, it must be
+// painted over the pulsing one. Either way every frame is the whole
+// composition, as the pulse takes the pieces' boxes further in and out.
+TEST(GfxDamage, StillThingsMeetingAPulsingOneWhereEitherShowsNothingComposeToTheWholePicture) {
+    auto stage = patternedStage();
+    frametest::FrameCompare cmp;
+    stage->addChild(disc(0xFFD060, 160, 120, 70)); // the board, still
+    auto piece = std::make_shared<Shape>();        // a ring, pulsing
+    piece->graphics().lineStyle(4, 0x2040A0);
+    piece->graphics().drawCircle(0, 0, 18);
+    piece->setX(120);
+    piece->setY(100);
+    stage->addChild(piece);
+    auto corner = std::make_shared<Bitmap>(pattern(24, 24, 19)); // a still square whose pixels reach under the ring's box
+    corner->setX(90);
+    corner->setY(70);
+    stage->addChild(corner);
+    stage->addChild(disc(0xFF8080, 152, 132, 20)); // still, its box meeting the ring's at their empty corners
+    stage->addChild(disc(0x80FF80, 148, 100, 16)); // still, over the ring's own pixels
+    stage->addChild(disc(0x8080FF, 94, 128, 14));  // still, its box corner over the ring's edge
+
+    for (int frame = 0; frame < 90; ++frame) {
+        const double pulse = 1 + 0.25 * std::sin(frame * 0.2);
+        piece->setScaleX(pulse);
+        piece->setScaleY(pulse);
+        if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(cmp.overStill, 60);
+}
+
 // Pictures pulsing in strength over still layers, as a prompt fading in and
 // out: a drawing, an enlarged bitmap and a text, inside a group that is
 // half seen itself, swept through every strength from none to past full,

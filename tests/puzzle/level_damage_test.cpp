@@ -77,6 +77,26 @@ TEST_F(LevelDamage, EveryFrameOfTheGameComposedByAreasIsTheWholePicture) {
               << " composed part of the frame, " << cmp.overStill << " over the still layers" << std::endl;
 }
 
+// A crowded level: atoms packed round corner pieces that pulse under them,
+// their markers orbiting close to each other's atoms, then moving and
+// bonding. Every frame is the whole composition.
+TEST_F(LevelDamage, ACrowdedLevelRoundPulsingPiecesComposedByAreasIsTheWholePicture) {
+    const std::vector<std::string> crowd = {
+        "#######", "#Hoxn.#", "#cpno.#", "#hxch.#", "#.....#", "#######",
+    };
+    startWithPack({levelString(crowd, {{2, 2}}, {{3, 3}}, {{4, 2}})}, {}, 1280, 720);
+    openNumber(1);
+    frame("crowded level opening", 40);
+    frame("crowded level at rest", 60);
+    for (int key : {DOWN, DOWN, RIGHT, UP}) {
+        tap(key);
+        frame("crowded level moves", 14);
+    }
+    frame("crowded level at rest again", 30);
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GT(cmp.overStill, 100) << "the level at rest is painted over the kept still layers";
+}
+
 // The screens that draw a whole picture anew every frame, or move one: the
 // editor left alone composes nothing at all; the credits roll moves its
 // texts as they are; the trade-show loop fades a molecule in and keeps it

@@ -96,8 +96,8 @@ TEST_F(LevelWorld, ResizingLaysTheLevelOutAgainAndRedrawsAtomsAtTheNewScale) {
     EXPECT_EQ(level.tileSize, 134);
     EXPECT_DOUBLE_EQ(player.cacheScale, 134 / 60.0);
     EXPECT_NE(player.cacheScale, before);
-    EXPECT_EQ(player.sprite->numChildren(), 3 + 2 * player.maxBonds + 1)
-        << "disc, letter, emblem, the markers and the border, rebuilt in place";
+    EXPECT_EQ(player.sprite->numChildren(), 3 + 3 * player.maxBonds + 1)
+        << "disc, letter, emblem, each marker's disc, dot and both as one picture, and the border, rebuilt in place";
 }
 
 TEST_F(LevelWorld, MarkersOfAnAtomAtRestTurnHalfADegreeAnUpdate) {

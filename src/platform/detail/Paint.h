@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
 #include "platform/detail/AffineResampler.h"
 #include "platform/detail/Cairo.h"
@@ -31,6 +32,10 @@ bool laidOverAt(const Matrix& matrix, const ColorTransform& ct, const BitmapData
 // Whether a picture is one our own loops lay over plain pixels: a small
 // ARGB32 image.
 bool laysOver(cairo_surface_t* src);
+// Whether the ARGB32 picture `src` (flushed), its corner at whole pixels
+// (x, y), shows nothing within `r`: every pixel of it there is wholly
+// transparent.
+bool clearWithin(cairo_surface_t* src, int x, int y, const PixelRect& r);
 // Lays the picture `src` (one that passes laysOver), its corner at whole
 // pixels (x, y), over the plain 32-bit picture `dst` (flushed) inside
 // `areas`, which must not overlap: what painting it with the normal blend at
@@ -270,6 +275,9 @@ public:
     // DisplayObject::layOver).
     static bool layOver(std::unique_ptr<PictureCache>& cache, const Graphics& g, const Matrix& m, double alpha,
                         cairo_surface_t* frame, const std::vector<PixelRect>& areas);
+    // The picture layOver lays (see DisplayObject::laidPicture).
+    static DisplayObject::LaidPicture laidPicture(std::unique_ptr<PictureCache>& cache, const Graphics& g,
+                                                  const Matrix& m);
     static bool contentHit(const Graphics& g, double x, double y) { return !g.empty() && hit(g, x, y, true); }
 };
 

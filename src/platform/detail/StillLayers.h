@@ -18,8 +18,10 @@ namespace platform::detail {
 // Instead the items that kept still for a while are composed alone into a
 // picture of their own, but for those lying over a moving one (an atom over
 // a pulsing corner piece, and what lies over that atom): those are painted
-// with the moving items. No item in the picture then lies above one that is
-// not, so every area of the frame is that picture with the other items
+// with the moving items. Lying over counts where both show something: a
+// round atom whose square meets a ring's square only in the empty corners
+// of either is not over it. No item in the picture then lies above one that
+// is not, so every area of the frame is that picture with the other items
 // painted over it, which is exactly the full composition.
 class StillLayers {
 public:
