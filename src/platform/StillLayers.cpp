@@ -58,13 +58,32 @@ void cutAway(const PixelRect& r, const PixelRect& cut, std::vector<PixelRect>& o
 }
 
 // The pixels of `areas`, each once, as rectangles that do not overlap.
+// Most areas meet no other (the changed areas of markers round different
+// atoms): found by a sweep along x, those are taken as they are, and only
+// the others are cut against each other.
 void apart(const std::vector<PixelRect>& areas, std::vector<PixelRect>& out, std::vector<PixelRect>& scratch) {
     out.clear();
-    for (const PixelRect& area : areas) {
-        if (area.empty()) continue;
+    thread_local std::vector<uint32_t> order;
+    thread_local std::vector<uint8_t> meets;
+    order.clear();
+    for (uint32_t i = 0; i < areas.size(); ++i)
+        if (!areas[i].empty()) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return areas[a].x0 < areas[b].x0; });
+    meets.assign(areas.size(), 0);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const PixelRect& a = areas[order[k]];
+        for (size_t j = k + 1; j < order.size() && areas[order[j]].x0 < a.x1; ++j)
+            if (overlaps(a, areas[order[j]])) meets[order[k]] = meets[order[j]] = 1;
+    }
+    for (uint32_t i = 0; i < areas.size(); ++i)
+        if (!areas[i].empty() && !meets[i]) out.push_back(areas[i]);
+    const size_t alone = out.size();
+    for (uint32_t n = 0; n < areas.size(); ++n) {
+        if (!meets[n]) continue;
+        const PixelRect& area = areas[n];
         const size_t from = out.size();
         out.push_back(area);
-        for (size_t k = 0; k < from; ++k) {
+        for (size_t k = alone; k < from; ++k) {
             scratch.clear();
             for (size_t i = from; i < out.size(); ++i) cutAway(out[i], out[k], scratch);
             out.resize(from);
