@@ -141,7 +141,7 @@ bool Bitmap::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* fram
     switch (pathFor(toPixels, false, use, snap, smooth)) {
     case Path::Plain: {
         if (!(alpha >= 1)) return false;
-        const LaidPicture picture = laidPicture(toPixels);
+        const LaidPicture picture = pictureOn(Path::Plain, toPixels, use, snap, smooth);
         if (!detail::laysOver(picture.surface)) return false;
         detail::overAreas(frame, picture.surface, picture.x, picture.y, areas);
         return true;
@@ -155,7 +155,7 @@ bool Bitmap::layOver(const Matrix& toPixels, double alpha, cairo_surface_t* fram
         picture_.reset();
         return true;
     case Path::Scaled: {
-        const LaidPicture picture = laidPicture(toPixels);
+        const LaidPicture picture = pictureOn(Path::Scaled, toPixels, use, snap, smooth);
         if (!picture.surface) return false;
         detail::overAreas(frame, picture.surface, picture.x, picture.y, areas, alpha);
         return true;
@@ -168,7 +168,13 @@ DisplayObject::LaidPicture Bitmap::laidPicture(const Matrix& toPixels) const {
     if (!bitmapData_ || bitmapData_->width() == 0) return {};
     Matrix use;
     bool snap = false, smooth = false;
-    switch (pathFor(toPixels, false, use, snap, smooth)) {
+    const Path path = pathFor(toPixels, false, use, snap, smooth);
+    return pictureOn(path, toPixels, use, snap, smooth);
+}
+
+DisplayObject::LaidPicture Bitmap::pictureOn(Path path, const Matrix& toPixels, const Matrix& use, bool snap,
+                                             bool smooth) const {
+    switch (path) {
     case Path::Plain: {
         int x = 0, y = 0;
         if (!laidOverAt(toPixels, ColorTransform(), x, y)) return {};

@@ -62,6 +62,8 @@ private:
     // matrix it paints with, snap and smooth its choices.
     enum class Path { Plain, OnePixel, Turned, Scaled };
     Path pathFor(const Matrix& m, bool stateSmoothing, Matrix& use, bool& snap, bool& smooth) const;
+    // The picture laid on `path` (what pathFor gave for toPixels).
+    LaidPicture pictureOn(Path path, const Matrix& toPixels, const Matrix& use, bool snap, bool smooth) const;
     // The key of the pixels its pictures are made from.
     uint64_t pictureVersion(bool snap, bool smooth) const;
     // Its pixels painted into a picture of its own through m in the colours

@@ -8,6 +8,7 @@
 #include "levelselect/Menu.h"
 #include "platform/MouseEvent.h"
 #include "puzzle/LevelResults.h"
+#include "support/WholeProgram.h"
 
 using namespace expotest;
 using net::reruveruz::utils::Input;
@@ -169,25 +170,13 @@ TEST_F(ExpoTest, CtrlAltQEndsTheProgramWithCodeZero) {
     ::setenv("QUORVANE_EXPO_QUIT_STORE", storeDir.c_str(), 0);
     EXPECT_EXIT(
         {
-            shelltest::fs::remove_all(dir);
-            platform::Time::setClock(std::make_shared<platform::RealClock>());
-            platform::SharedObject::setDirectory(std::getenv("QUORVANE_EXPO_QUIT_STORE"));
-            platform::Assets::setRoot("");
-            LevelData::assetFolder.clear();
-            platform::ApplicationConfig config;
-            config.headless = true;
-            config.width = 970;
-            config.height = 600;
-            config.arguments = {"tradeshow=1"};
-            const int code = platform::Application::run(config, [](platform::Stage& s) {
-                ApplicationMain::start(s);
-                s.addEventListener(platform::Event::ENTER_FRAME, [&s](platform::Event&) {
+            const int code = testsupport::runWholeProgram(
+                dir, "QUORVANE_EXPO_QUIT_STORE", {"tradeshow=1"}, [](platform::Stage& s) {
                     static int frames = 0;
                     if (++frames > 600) platform::Application::quit(3); // never reached the attract mode
                     if (!dynamic_cast<AttractMode*>(FP::get_world().get())) return;
                     s.dispatchKey(platform::KeyboardEvent::KEY_DOWN, KEY_Q, 0, true, true);
                 });
-            });
             std::exit(code);
         },
         ::testing::ExitedWithCode(0), "");

@@ -9,6 +9,7 @@
 #include "platform/Event.h"
 #include "puzzle/Level.h"
 #include "shell/Gamepad.h"
+#include "support/WholeProgram.h"
 
 using namespace menutest;
 namespace fs = std::filesystem;
@@ -191,31 +192,19 @@ TEST_F(TitleScreen, ExitTheProgramEndsWithCodeZero) {
     const std::string storeFile = (storeDir / "quorvane.json").string();
     EXPECT_EXIT(
         {
-            fs::remove_all(dir);
-            platform::Time::setClock(std::make_shared<platform::RealClock>());
-            platform::SharedObject::setDirectory(std::getenv("QUORVANE_MENU_QUIT_STORE"));
-            platform::Assets::setRoot("");
-            LevelData::assetFolder.clear();
-            platform::ApplicationConfig config;
-            config.headless = true;
-            config.width = 970;
-            config.height = 600;
-            const int code = platform::Application::run(config, [](platform::Stage& s) {
-                ApplicationMain::start(s);
-                s.addEventListener(platform::Event::ENTER_FRAME, [&s](platform::Event&) {
-                    static int frames = 0;
-                    if (++frames > 600)
-                        platform::Application::quit(3); // never reached the title screen
-                    if (!dynamic_cast<Main*>(FP::engine))
-                        return;
-                    if (!dynamic_cast<MainMenu*>(FP::get_world().get())) {
-                        if (!FP::_goto)
-                            FP::set_world(std::make_shared<MainMenu>());
-                        return;
-                    }
-                    G::so->data["sfxVolume"] = 0.375; // not yet written
-                    s.dispatchKey(platform::KeyboardEvent::KEY_DOWN, EXIT, 0);
-                });
+            const int code = testsupport::runWholeProgram(dir, "QUORVANE_MENU_QUIT_STORE", {}, [](platform::Stage& s) {
+                static int frames = 0;
+                if (++frames > 600)
+                    platform::Application::quit(3); // never reached the title screen
+                if (!dynamic_cast<Main*>(FP::engine))
+                    return;
+                if (!dynamic_cast<MainMenu*>(FP::get_world().get())) {
+                    if (!FP::_goto)
+                        FP::set_world(std::make_shared<MainMenu>());
+                    return;
+                }
+                G::so->data["sfxVolume"] = 0.375; // not yet written
+                s.dispatchKey(platform::KeyboardEvent::KEY_DOWN, EXIT, 0);
             });
             std::exit(code);
         },
