@@ -31,10 +31,11 @@ using net::reruveruz::FP;
 namespace {
 
 // Thirty-five atoms of every element, bonds, and corner pieces of all
-// kinds. With `atoms` given, that many and no corner pieces: the player and
-// the first others in reading order, the rest floor, or more in the free
-// cells of the same chequer when the picture has too few.
-std::shared_ptr<LevelData> busyLevel(int atoms = 0) {
+// kinds. With `atoms` given, that many and no corner pieces unless
+// `pieces`: the player and the first others in reading order, the rest
+// floor, or more in the free cells of the same chequer when the picture has
+// too few.
+std::shared_ptr<LevelData> busyLevel(int atoms = 0, bool pieces = false) {
     const char* rows[10] = {
         "h.o.n.c.h.", ".c.n.o.h..", "..p...x...", ".h.c.n.o.h", "....C.....",
         ".o.h...c.n", "..n...h...", ".h.o.c.n.h", "..x...p...", ".n.h.o.c.o",
@@ -72,7 +73,7 @@ std::shared_ptr<LevelData> busyLevel(int atoms = 0) {
             if (rows[y][x] == '.') level.tiles->set(x, y, elements[others-- % 4]);
     // Corner pieces pulse, each drawn anew every frame: a cost of their own,
     // left out of a count of atoms.
-    if (atoms == 0) {
+    if (atoms == 0 || pieces) {
         level.splitters = {{2, 2}, {6, 6}, {8, 3}};
         level.bonders = {{4, 8}, {7, 1}, {1, 6}};
         level.rotators = {{3, 3}, {5, 7}, {9, 9}};
@@ -223,7 +224,7 @@ BENCHMARK(BM_FrameAtRest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repeti
 // sent to the window per frame.
 void BM_LevelAtRestByAtoms(benchmark::State& state) {
     const int atoms = int(state.range(0));
-    Scene s(busyLevel(atoms));
+    Scene s(busyLevel(atoms, state.range(2) != 0));
     MyInput::pressedDirection = MyInput::heldDirection = 0;
     auto frame = [&] {
         FP::tweener->updateTweens();
@@ -248,8 +249,12 @@ void BM_LevelAtRestByAtoms(benchmark::State& state) {
     state.counters["composed_px"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
     FP::_world = nullptr;
 }
+// Third argument: with nine corner pieces pulsing among the atoms, as in
+// a crowded level of the campaign.
 BENCHMARK(BM_LevelAtRestByAtoms)
-    ->ArgsProduct({{3, 10, 20, 40}, {0, 1}})
+    ->ArgsProduct({{3, 10, 20, 40}, {0, 1}, {0}})
+    ->Args({40, 0, 1})
+    ->Args({40, 1, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

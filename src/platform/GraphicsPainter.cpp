@@ -8,6 +8,7 @@
 #include "platform/BitmapData.h"
 #include "platform/Graphics.h"
 #include "platform/detail/Cairo.h"
+#include "platform/detail/DrawingRasters.h"
 #include "platform/detail/Paint.h"
 
 namespace platform::detail {
@@ -558,6 +559,16 @@ Rectangle GraphicsPainter::paintBounds(const Graphics& g, const Matrix& m) {
     return r;
 }
 
+bool GraphicsPainter::rasterShared(cairo_surface_t* s, const Graphics& g, const Matrix& m, const ColorTransform& ct) {
+    DrawingRasters::Key key;
+    key.content = g.contentKey();
+    key.toPicture = m;
+    key.colorTransform = ct;
+    key.width = cairo_image_surface_get_width(s);
+    key.height = cairo_image_surface_get_height(s);
+    return DrawingRasters::local().fill(key, s, [&](cairo_t* cr) { paint(cr, g, m, ct); });
+}
+
 void GraphicsPainter::renderContent(RenderState& st, std::unique_ptr<PictureCache>& cache, const Graphics& g) {
     if (g.empty()) return;
     if (!cache) cache = std::make_unique<PictureCache>();
@@ -566,7 +577,8 @@ void GraphicsPainter::renderContent(RenderState& st, std::unique_ptr<PictureCach
     // again only when it comes out different, and a bitmap it fills with
     // shows its new pixels.
     paintCached(st, cache.get(), &g, g.contentKey(), paintBounds(g, st.matrix),
-                [&g](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paint(cr, g, m, ct); });
+                [&g](cairo_t* cr, const Matrix& m, const ColorTransform& ct) { paint(cr, g, m, ct); },
+                [&g](cairo_surface_t* s, const Matrix& m, const ColorTransform& ct) { return rasterShared(s, g, m, ct); });
 }
 
 DisplayObject::LaidPicture GraphicsPainter::laidPicture(std::unique_ptr<PictureCache>& cache, const Graphics& g,
@@ -577,7 +589,8 @@ DisplayObject::LaidPicture GraphicsPainter::laidPicture(std::unique_ptr<PictureC
     if (!cachedPicture(
             m, ColorTransform(), cache.get(), &g, g.contentKey(), paintBounds(g, m),
             [&g](cairo_t* cr, const Matrix& pm, const ColorTransform& ct) { paint(cr, g, pm, ct); },
-            [](cairo_surface_t*, const Matrix&, const ColorTransform&) { return false; }, own, x, y) ||
+            [&g](cairo_surface_t* s, const Matrix& pm, const ColorTransform& ct) { return rasterShared(s, g, pm, ct); },
+            own, x, y) ||
         !(own >= 1) || cairo_image_surface_get_format(cache->surface) != CAIRO_FORMAT_ARGB32)
         return {};
     cairo_surface_flush(cache->surface);

@@ -293,7 +293,22 @@ void Atom::spreadElectrons(double start, int free) {
 
 void Atom::updateElectronPositions() {
     const bool asOne = Electron::showableAsOne(electrons);
+    showMarkerPairs(!asOne);
     for (auto& e : electrons) e->place(asOne);
+}
+
+void Atom::showMarkerPairs(bool shown) {
+    if (electrons.empty() || pairsListed_ == shown) return;
+    pairsListed_ = shown;
+    for (auto& e : electrons)
+        for (const auto& part : {e->outer, e->inner})
+            if (part->parent() == sprite.get()) sprite->removeChild(part);
+    if (!shown) return;
+    // Back in their places: every disc, then every dot, beneath the markers
+    // shown as one.
+    int at = std::max(0, sprite->getChildIndex(electrons.front()->whole));
+    for (auto& e : electrons) sprite->addChildAt(e->outer, at++);
+    for (auto& e : electrons) sprite->addChildAt(e->inner, at++);
 }
 
 void Atom::showSigil(double duration) {

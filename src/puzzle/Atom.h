@@ -82,4 +82,8 @@ public:
 
 private:
     void spreadElectrons(double start, int free);
+    // Puts the markers' discs and dots in the display list or takes them
+    // out: while every marker shows as one picture they are not walked.
+    void showMarkerPairs(bool shown);
+    bool pairsListed_ = true;
 };

@@ -61,8 +61,12 @@ void CornerPiece::render() {
     const double a = (ix - level->minX) * tileSize;
     const double b = (iy - level->minY) * tileSize;
     if (shape->parent() != level->cornerLayer.get()) level->cornerLayer->addChild(shape);
+    // Drawn about the shape's own origin: pieces of a kind pulse in step
+    // and then show the same drawing, rasterised once for all of them.
+    shape->setX(a);
+    shape->setY(b);
     shape->graphics().clear();
-    draw(shape->graphics(), kind, a, b, f, d, highlight);
+    draw(shape->graphics(), kind, 0, 0, f, d, highlight);
 }
 
 void CornerPiece::draw(platform::Graphics& g, const std::string& kind, double a, double b, double f, double d,

@@ -86,16 +86,17 @@ bool Electron::showableAsOne(const std::vector<std::unique_ptr<Electron>>& marke
 }
 
 void Electron::place(bool asOne) {
-    if (alpha == 0) {
-        inner->setVisible(false);
-        outer->setVisible(false);
-        whole->setVisible(false);
-        return;
-    }
     asOne = asOne && alpha == 1;
-    inner->setVisible(!asOne);
-    outer->setVisible(!asOne);
-    whole->setVisible(asOne);
+    const bool pair = alpha != 0 && !asOne;
+    whole->setVisible(alpha != 0 && asOne);
+    // The disc and the dot, hidden, are left alone: at rest they are not
+    // even in the display list (see Atom::showMarkerPairs).
+    if (pair || pairShown_) {
+        inner->setVisible(pair);
+        outer->setVisible(pair);
+        pairShown_ = pair;
+    }
+    if (alpha == 0) return;
     const double px = std::cos(angle) * RADIUS;
     const double py = std::sin(angle) * RADIUS;
     if (asOne) {

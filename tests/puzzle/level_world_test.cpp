@@ -1,5 +1,6 @@
 #include "puzzle/level_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -96,8 +97,44 @@ TEST_F(LevelWorld, ResizingLaysTheLevelOutAgainAndRedrawsAtomsAtTheNewScale) {
     EXPECT_EQ(level.tileSize, 134);
     EXPECT_DOUBLE_EQ(player.cacheScale, 134 / 60.0);
     EXPECT_NE(player.cacheScale, before);
-    EXPECT_EQ(player.sprite->numChildren(), 3 + 3 * player.maxBonds + 1)
-        << "disc, letter, emblem, each marker's disc, dot and both as one picture, and the border, rebuilt in place";
+    const int perMarker = Electron::showableAsOne(player.electrons) ? 1 : 3;
+    EXPECT_EQ(player.sprite->numChildren(), 3 + perMarker * player.maxBonds + 1)
+        << "disc, letter, emblem, each marker as one picture (and its disc and dot while it is not shown so), "
+           "and the border, rebuilt in place";
+}
+
+TEST_F(LevelWorld, MarkersShownAsOnePictureLeaveTheirDiscsAndDotsOutOfTheDisplayList) {
+    startWithPack({levelString({"#####", "#.c.#", "#H..#", "#####"})});
+    Level& level = openNumber(1);
+    update();
+    Atom& carbon = atomAt(level, 2, 1);
+    auto listed = [&](const std::shared_ptr<platform::DisplayObject>& o) { return o->parent() == carbon.sprite.get(); };
+    ASSERT_TRUE(Electron::showableAsOne(carbon.electrons));
+    for (const auto& e : carbon.electrons) {
+        EXPECT_TRUE(listed(e->whole) && e->whole->visible());
+        EXPECT_FALSE(listed(e->outer) || listed(e->inner));
+    }
+    // A growing marker shows its disc and dot again, every disc beneath
+    // every dot beneath the pictures shown as one.
+    carbon.electrons[1]->alpha = 0.6;
+    carbon.updateElectronPositions();
+    std::vector<int> discs, dots, wholes;
+    for (const auto& e : carbon.electrons) {
+        discs.push_back(carbon.sprite->getChildIndex(e->outer));
+        dots.push_back(carbon.sprite->getChildIndex(e->inner));
+        wholes.push_back(carbon.sprite->getChildIndex(e->whole));
+    }
+    EXPECT_GE(*std::min_element(discs.begin(), discs.end()), 0);
+    EXPECT_LT(*std::max_element(discs.begin(), discs.end()), *std::min_element(dots.begin(), dots.end()));
+    EXPECT_LT(*std::max_element(dots.begin(), dots.end()), *std::min_element(wholes.begin(), wholes.end()));
+    for (size_t i = 0; i < carbon.electrons.size(); ++i) {
+        const Electron& e = *carbon.electrons[i];
+        EXPECT_TRUE(e.outer->visible() && e.inner->visible()) << i;
+        EXPECT_FALSE(e.whole->visible()) << i;
+    }
+    carbon.electrons[1]->alpha = 1;
+    carbon.updateElectronPositions();
+    for (const auto& e : carbon.electrons) EXPECT_FALSE(listed(e->outer) || listed(e->inner));
 }
 
 TEST_F(LevelWorld, MarkersOfAnAtomAtRestTurnHalfADegreeAnUpdate) {

@@ -279,6 +279,12 @@ public:
     static DisplayObject::LaidPicture laidPicture(std::unique_ptr<PictureCache>& cache, const Graphics& g,
                                                   const Matrix& m);
     static bool contentHit(const Graphics& g, double x, double y) { return !g.empty() && hit(g, x, y, true); }
+
+private:
+    // Rasterises g through m into the cleared picture s, or copies the same
+    // raster made for another object (see DrawingRasters); false, having
+    // done nothing, for a picture too large for that.
+    static bool rasterShared(cairo_surface_t* s, const Graphics& g, const Matrix& m, const ColorTransform& ct);
 };
 
 } // namespace platform::detail
