@@ -298,8 +298,7 @@ void Atom::updateElectronPositions() {
 }
 
 void Atom::showMarkerPairs(bool shown) {
-    if (electrons.empty() || pairsListed_ == shown) return;
-    pairsListed_ = shown;
+    if (electrons.empty() || (electrons.front()->outer->parent() == sprite.get()) == shown) return;
     for (auto& e : electrons)
         for (const auto& part : {e->outer, e->inner})
             if (part->parent() == sprite.get()) sprite->removeChild(part);

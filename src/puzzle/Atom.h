@@ -85,5 +85,4 @@ private:
     // Puts the markers' discs and dots in the display list or takes them
     // out: while every marker shows as one picture they are not walked.
     void showMarkerPairs(bool shown);
-    bool pairsListed_ = true;
 };

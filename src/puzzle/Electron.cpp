@@ -91,10 +91,9 @@ void Electron::place(bool asOne) {
     whole->setVisible(alpha != 0 && asOne);
     // The disc and the dot, hidden, are left alone: at rest they are not
     // even in the display list (see Atom::showMarkerPairs).
-    if (pair || pairShown_) {
+    if (pair || outer->visible()) {
         inner->setVisible(pair);
         outer->setVisible(pair);
-        pairShown_ = pair;
     }
     if (alpha == 0) return;
     const double px = std::cos(angle) * RADIUS;

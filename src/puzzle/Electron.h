@@ -66,7 +66,4 @@ public:
 
     // Distance of a marker from its atom's centre, in level pixels.
     static constexpr double RADIUS = 22.5;
-
-private:
-    bool pairShown_ = true; // the disc and the dot are visible
 };
