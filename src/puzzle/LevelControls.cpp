@@ -128,10 +128,10 @@ void Level::update() {
         history->queueReset();
         return;
     }
-    // A level outside the campaign (a test play, a launched level) has no
-    // map to continue to: its first row still offers the editor, which E
-    // and "exit" open, and "select" does nothing.
-    if (G::linkedLevel || id == 0) return;
+    // A level outside the campaign (a test play, a launched level: level
+    // 0) has no map to continue to: its first row still offers the editor,
+    // which E and "exit" open, and "select" does nothing.
+    if (id == 0) return;
     if (pressed("select")) {
         quitLevel();
         return;
