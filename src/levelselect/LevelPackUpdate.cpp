@@ -134,8 +134,10 @@ std::shared_ptr<LevelButton> LevelPack::nextOpenButton(int x, int y, int dx, int
     // Open levels need not touch: a slot that was unlocked, played out of
     // order and locked again keeps islands of solved levels apart from the
     // start level. Only such an island, one the cursor cannot walk to from
-    // here, is worth crossing a gap for: the cursor goes to its nearest open
-    // level on that side, preferring one straight ahead.
+    // here, is worth crossing a gap for, and only by the key that points at
+    // it: the level lies at least as far ahead as aside (every level lies so
+    // for one key or two). The cursor goes to the nearest such level,
+    // preferring one straight ahead.
     std::vector<const LevelButton*> walkable;
     std::vector<const LevelButton*> todo;
     if (const auto here = buttonAt(x, y); here && here->active) todo.push_back(here.get());
@@ -153,8 +155,8 @@ std::shared_ptr<LevelButton> LevelPack::nextOpenButton(int x, int y, int dx, int
         if (!b || !b->active) continue;
         if (std::find(walkable.begin(), walkable.end(), b.get()) != walkable.end()) continue;
         const int ahead = (b->ix - x) * dx + (b->iy - y) * dy;
-        if (ahead <= 0) continue;
         const int aside = std::abs((b->ix - x) * dy + (b->iy - y) * dx);
+        if (ahead <= 0 || aside > ahead) continue;
         const int score = ahead + 2 * aside;
         if (!best || score < bestScore) {
             best = b;

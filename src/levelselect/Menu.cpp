@@ -5,6 +5,7 @@
 #include "shell/Logger.h"
 #include "engine/FP.h"
 #include "engine/utils/Draw.h"
+#include "engine/graphics/Image.h"
 #include "engine/utils/Input.h"
 #include "levelselect/AttractMode.h"
 #include "levelselect/CongratsScreen.h"
@@ -110,6 +111,9 @@ void Menu::update() {
     if (levelPack) {
         levelPack->updateLists();
         levelPack->update();
+        // The touch back button fades as the map does when it is left (and
+        // not when leaving only turned a zoom into a level back).
+        if (backButton && levelPack->leaving) backButton->image->set_alpha(1 - levelPack->fadeAlpha);
     }
 }
 

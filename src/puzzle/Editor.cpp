@@ -14,8 +14,11 @@
 #include "engine/graphics/Tilemap.h"
 #include "engine/utils/Ease.h"
 #include "widgets/Button.h"
+#include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
+#include "platform/DisplayObjectContainer.h"
 #include "platform/SharedObject.h"
+#include "puzzle/History.h"
 #include "puzzle/Level.h"
 #include "widgets/ValueTween.h"
 #include "puzzle/rules/Board.h"
@@ -233,12 +236,23 @@ void Editor::showNotice(const std::string& text, int hold) {
     }
     copyMessage->set_text(text);
     copyMessage->set_color(0x202020);
-    placeNotice();
-    if (const std::shared_ptr<net::reruveruz::World> world = FP::get_world();
-        world && copyMessageE->get_world() != world.get()) {
+    const std::shared_ptr<net::reruveruz::World> world = FP::get_world();
+    const std::shared_ptr<platform::DisplayObject> picture = copyMessage->_bitmap;
+    if (auto* level = dynamic_cast<Level*>(world.get()); level && level->history) {
+        // A level draws itself with display objects: the notice's picture
+        // joins them, on the row of the level's buttons.
         if (copyMessageE->get_world())
             copyMessageE->get_world()->remove(copyMessageE);
-        world->add(copyMessageE);
+        level->history->placeNotice(*copyMessage);
+    } else {
+        if (picture->parent())
+            picture->parent()->removeChild(picture);
+        placeNotice();
+        if (world && copyMessageE->get_world() != world.get()) {
+            if (copyMessageE->get_world())
+                copyMessageE->get_world()->remove(copyMessageE);
+            world->add(copyMessageE);
+        }
     }
     if (copyMessageTween)
         copyMessageTween->cancel();

@@ -55,7 +55,7 @@ void History::queueUndo() {
         if (first) G::commitSave();
     }
     if (level.stuckPrompt) level.fadeStuckPrompt();
-    actions.push_back(Action::Undo);
+    request(Action::Undo);
 }
 
 void History::queueReset() {
@@ -70,12 +70,14 @@ void History::queueReset() {
         if (first) G::commitSave();
     }
     if (level.stuckPrompt) level.fadeStuckPrompt();
-    actions.push_back(Action::Reset);
+    request(Action::Reset);
 }
 
 void History::queueRedo() {
-    if (!level.puzzle.history().redoStack().empty()) actions.push_back(Action::Redo);
+    if (!level.puzzle.history().redoStack().empty()) request(Action::Redo);
 }
+
+void History::request(Action action) { actions.push_back({action, level.input.pressesKept()}); }
 
 void History::update() {
     updateVisibleIcons();
@@ -102,9 +104,9 @@ void History::update() {
         else if (repeatUndo < -REPEAT_AFTER)
             queueRedo();
     }
-    if (!resetting && !actions.empty()) {
+    if (!resetting && !actions.empty() && level.input.pressesTaken() >= actions.front().afterPresses) {
         level.canMove = false;
-        const Action next = actions.front();
+        const Action next = actions.front().action;
         actions.erase(actions.begin());
         run(next);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@ class TextField;
 
 class Button;
 class Level;
+
+namespace net::reruveruz::graphics {
+class Text;
+}
 
 // Undo and reset of the level being played, as the player sees them: the
 // queue of undo, redo and reset requests, the animation of each undone step
@@ -74,9 +79,20 @@ public:
     void updateVisibleIcons();
     void makeTouchButtons();
     void dimPrompts();
+    // Shows the editor's notice (a copied link) in the level: on the row
+    // of the touch buttons, between the leave button and the ones beside
+    // Share, in front of everything the level shows.
+    void placeNotice(net::reruveruz::graphics::Text& notice);
 
     Level& level;
-    std::vector<Action> actions;
+    // Undo, redo and reset requests in the order made, each after the
+    // direction presses made before it: a request waits until the level
+    // has acted on those.
+    struct Queued {
+        Action action;
+        uint64_t afterPresses = 0;
+    };
+    std::vector<Queued> actions;
     // The reset under way: updates per animated step, steps applied
     // instantly between animated ones, and the steps done so far; the plan
     // of which step animates is the rules' own.
@@ -109,7 +125,10 @@ public:
 private:
     void makePrompts();
     void removeTouchButtons();
+    // The middle line of the touch buttons' pictures.
+    double iconMiddle() const;
     void run(Action action);
+    void request(Action action);
     bool titleIs(const char* a, const char* b = nullptr) const;
 
     int resizeListener_ = 0;

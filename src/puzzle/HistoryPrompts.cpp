@@ -5,6 +5,7 @@
 #include "engine/FP.h"
 #include "engine/utils/Ease.h"
 #include "engine/graphics/Spritemap.h"
+#include "engine/graphics/Text.h"
 #include "widgets/Button.h"
 #include "platform/Assets.h"
 #include "platform/Bitmap.h"
@@ -147,8 +148,10 @@ void History::makeTouchButtons() {
     if (G::justEditor && (!G::linkedLevel || G::linkedLevel->empty())) {
         auto share = Editor::makeShareButton();
         // A cell's gap to the left of the reset and undo buttons, which
-        // stand at the right edge.
+        // stand at the right edge; its word on the middle line of their
+        // pictures.
         share->x = std::min(buttons[1]->x, buttons[2]->x) - G::TW - share->width;
+        share->y = iconMiddle() - (share->image->y + share->image->get_scaledHeight() / 2);
         level.add(share);
         auto bitmap = share->image->_bitmap;
         bitmap->setX(share->x + share->image->x);
@@ -156,6 +159,41 @@ void History::makeTouchButtons() {
         promptsTouchLayer->addChild(bitmap);
         buttons.push_back(share);
     }
+    // A notice on show follows the buttons to their new places.
+    if (Editor::copyMessage && Editor::copyMessage->_bitmap->parent() == level.overlay.get())
+        placeNotice(*Editor::copyMessage);
+}
+
+double History::iconMiddle() const {
+    if (buttons.empty()) return G::TW / 2.0;
+    const Button& leave = *buttons[LEAVE_BUTTON];
+    return leave.y + leave.image->y + leave.image->get_scaledHeight() / 2;
+}
+
+void History::placeNotice(net::reruveruz::graphics::Text& notice) {
+    // The room along the buttons' row: from the leave button to the first
+    // button right of it (Share, where it stands), else the whole width.
+    double left = 0, right = FP::width;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Button& b = *buttons[i];
+        if (i == LEAVE_BUTTON) left = b.x + b.width;
+        else right = std::min(right, b.x);
+    }
+    if (right - left < 2 * Editor::MARGIN) {
+        left = 0;
+        right = FP::width;
+    }
+    int size = Editor::NOTICE_SIZE;
+    notice.set_size(size);
+    while (size > Editor::NOTICE_LEAST_SIZE && notice.get_textWidth() > right - left - 2 * Editor::MARGIN)
+        notice.set_size(--size);
+    const double x = std::max(0.0, left + (right - left - notice.get_textWidth()) / 2);
+    const double middle = buttons.empty() ? FP::height / 2.0 : iconMiddle();
+    const auto picture = notice._bitmap;
+    picture->setX(std::floor(x));
+    picture->setY(std::floor(middle - notice.get_height() / 2.0));
+    // In front of the level's prompts and buttons.
+    level.overlay->addChild(picture);
 }
 
 void History::removeTouchButtons() {

@@ -121,14 +121,18 @@ void Level::update() {
         if (buttons.size() > History::RESET_BUTTON && buttons[History::RESET_BUTTON]->active)
             buttons[History::RESET_BUTTON]->update();
     }
+    // The reset row, while it shows, replays the level; nothing else then
+    // takes the same key.
     if (history->hasKBGamepadIcons && history->promptsKeyboard.size() > 1 &&
-        history->promptsKeyboard[1]->alpha() > 0.99 && pressed("reset"))
+        history->promptsKeyboard[1]->alpha() > 0.99 && pressed("reset")) {
         history->queueReset();
-    if (G::linkedLevel) {
-        if (pressed("select")) gotoEditor();
         return;
     }
-    if (pressed("select") && id != 0) {
+    // A level outside the campaign (a test play, a launched level: level
+    // 0) has no map to continue to: its first row still offers the editor,
+    // which E and "exit" open, and "select" does nothing.
+    if (id == 0) return;
+    if (pressed("select")) {
         quitLevel();
         return;
     }
@@ -144,6 +148,13 @@ void Level::update() {
 }
 
 void Level::quitLevel() {
+    // An editor-only run has no map to leave for: its test play, and a
+    // launched level, go back to the editor holding the level.
+    auto* level = dynamic_cast<Level*>(FP::get_world().get());
+    if (level && level->id == 0 && G::justEditor) {
+        level->gotoEditor();
+        return;
+    }
     Navigation::leaveLevel(FP::get_world());
 }
 
@@ -191,7 +202,9 @@ void Level::showResults() {
 
 void Level::fadeOutButtons(bool all) {
     History& h = *history;
-    if (!all && h.hasKBGamepadIcons && !h.promptsKeyboard.empty()) {
+    // Only a campaign level continues to the map; a level outside it keeps
+    // its way to the editor.
+    if (!all && id != 0 && h.hasKBGamepadIcons && !h.promptsKeyboard.empty()) {
         const std::string label = Language::getString("UI_CONTINUE");
         if (auto image = InputBinding::getMappedGamepadImage("select")) {
             h.promptsGamepadImages[0]->setBitmapData(image);

@@ -255,7 +255,11 @@ void Level::updatePositions() {
         if (atom->isPlayer) recurse(atom.get(), [](Atom* a) { a->willMove2 = true; });
 
     const double spin = PI * 0.5 / 180;
-    auto idle = [spin](Atom& atom) {
+    // While a swipe drags the player's molecule along, its electrons hold
+    // still: the finger, not the clock, moves that picture.
+    const bool previewing = !motion.empty() && swipeLayout() && Settings::flag("previewSwipes");
+    auto idle = [spin, previewing](Atom& atom) {
+        if (previewing && atom.willMove2) return;
         for (auto& e : atom.electrons) e->angle += spin;
     };
     if (motion.empty()) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -30,8 +31,6 @@ namespace {
 // Scale of a pad button picture when the prompt is made.
 constexpr double PAD_SCALE = 0.1953125;
 constexpr uint32_t PROMPT_COLOR = 0xA0A0A0;
-// The width the prompt is centred on under a touch button.
-constexpr double TOUCH_BUTTON = 56;
 
 rules::StuckContext context(const Level& level) {
     rules::StuckContext c;
@@ -146,16 +145,19 @@ void Level::updateStuckPrompt() {
         return;
     }
     // On a touch screen the prompt stands under the button it asks for,
-    // whose picture pulses with it.
+    // whose picture pulses with it: centred under the picture, below all of
+    // the button a finger can press, and no nearer the screen's right edge
+    // than the picture itself.
     const auto& buttons = history->buttons;
     if (buttons.size() <= History::UNDO_BUTTON) return;
     const size_t under = stuckPromptText->text() == Language::getString("UI_RESET") ? History::RESET_BUTTON
                                                                                     : History::UNDO_BUTTON;
     const Button& button = *buttons[under];
-    double x = button.x + (TOUCH_BUTTON - w) * 0.5;
-    if (x + w > FP::width) x = FP::width - w - TOUCH_BUTTON * 0.25;
-    stuckPrompt->setX(x);
-    stuckPrompt->setY(button.y + G::TW * 0.75);
+    const double inset = button.image->x;
+    const double middle = button.x + inset + button.image->get_scaledWidth() / 2;
+    const double x = std::min(middle - w / 2, FP::width - inset - w);
+    stuckPrompt->setX(std::max(0.0, x));
+    stuckPrompt->setY(button.y + button.height);
     for (size_t i : {History::RESET_BUTTON, History::UNDO_BUTTON})
         buttons[i]->image->_bitmap->setAlpha(i == under && stuckPulsing ? stuckPrompt->alpha() : 1);
 }

@@ -125,6 +125,47 @@ TEST_F(Relock, OnAnOrdinaryMapAStepTowardsAGapIsRefusedWithoutSound) {
     EXPECT_EQ(LevelPack::keyboardPosition(1).x, at.x - 1);
 }
 
+// Islands of open levels on the shipped map: the cursor crosses a gap only
+// towards an island that no walk over open neighbours reaches, and only by
+// the key that points at it (the level lies at least as far ahead as
+// aside); otherwise the step is refused. Each row: the levels solved, where
+// the cursor stands, the key, and where the cursor ends.
+TEST_F(Relock, TheCursorCrossesAGapOnlyTowardsAnIslandItsKeyPointsAt) {
+    startCampaign(shippedFile("levels/all.lvls"));
+    struct Row {
+        const char* solved[2];
+        const char* from;
+        int key;
+        const char* to;
+    };
+    for (const Row& row : {
+             // SHOVE's island lies three columns right of TOGETHER and one
+             // row down: right reaches it, down does not.
+             Row{{"LET'S GO", "SHOVE"}, "TOGETHER", leveltest::DOWN, "TOGETHER"},
+             Row{{"LET'S GO", "SHOVE"}, "TOGETHER", leveltest::RIGHT, "NUDGE"},
+             Row{{"LET'S GO", "SHOVE"}, "TRIPOD", leveltest::RIGHT, "SHOVE"},
+             Row{{"LET'S GO", "SHOVE"}, "SHOVE", leveltest::LEFT, "TRIPOD"},
+             Row{{"LET'S GO", "SHOVE"}, "SHOVE", leveltest::UP, "NUDGE"},
+             // No island: every open level is a walk away.
+             Row{{"LET'S GO", "TOGETHER"}, "HANDSHAKE", leveltest::DOWN, "HANDSHAKE"},
+         }) {
+        SCOPED_TRACE(std::string(row.from) + ", key " + std::to_string(row.key));
+        G::saveData->completed.clear();
+        for (const char* name : row.solved) complete(levelNamed(name));
+        LevelPack::resetKeyboard();
+        openMap();
+        update(240);
+        LevelPack& r = room();
+        const LevelButton& from = *r.buttons.at(static_cast<size_t>(levelNamed(row.from)));
+        ASSERT_TRUE(from.active);
+        LevelPack::keyboardPosition(1) = platform::Point(from.ix, from.iy);
+        r.updateKeyboardButton();
+        tap(row.key);
+        const platform::Point& at = LevelPack::keyboardPosition(1);
+        EXPECT_EQ(r.levelAt(static_cast<int>(at.x), static_cast<int>(at.y)), levelNamed(row.to));
+    }
+}
+
 // Any scattering of solved levels over the shipped map leaves every open
 // level within the cursor's reach.
 TEST_F(Relock, TheCursorReachesEveryOpenLevelWhereverTheSolvedLevelsLie) {

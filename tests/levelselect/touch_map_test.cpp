@@ -1,6 +1,8 @@
 #include <cmath>
 
+#include "engine/graphics/Image.h"
 #include "levelselect/CongratsScreen.h"
+#include "levelselect/LevelPack.h"
 #include "levelselect/touch_fixture.h"
 #include "platform/SharedObject.h"
 
@@ -386,7 +388,13 @@ TEST_F(TouchMap, TheCampaignMapOnATouchDeviceHasABackButton) {
     Menu& menu = map();
     ASSERT_TRUE(menu.backButton);
     EXPECT_TRUE(menu.backButton->visible);
+    const auto back = menu.backButton;
+    EXPECT_EQ(back->image->get_alpha(), 1);
     fingerTap(menu.backButton->x + menu.backButton->width / 2.0, menu.backButton->y + menu.backButton->height / 2.0);
+    // The button fades as the map does, over its 25 updates.
+    update(10);
+    EXPECT_LT(back->image->get_alpha(), 0.5);
+    EXPECT_DOUBLE_EQ(back->image->get_alpha(), 1 - menu.levelPack->fadeAlpha);
     update(40);
     EXPECT_TRUE(dynamic_cast<MainMenu*>(FP::get_world().get())) << "the finger went back to the title";
 }

@@ -1,4 +1,5 @@
 #include "puzzle/editor_fixture.h"
+#include "platform/TextField.h"
 
 #include "data/Base64.h"
 #include "data/Zlib.h"
@@ -547,7 +548,7 @@ TEST_F(EditorBasics, ALaunchedLevelLeadsToTheEditorHoldingIt) {
     EXPECT_FALSE(G::linkedLevel);
     (void)level;
 
-    // Solved, "select" (the continue prompt) leads there too.
+    // Solved, E (the row that still offers the editor) leads there too.
     TearDown();
     SetUp();
     startEditor(970, 600, {{"windowed", true}}, {"leveldata=" + water});
@@ -556,7 +557,7 @@ TEST_F(EditorBasics, ALaunchedLevelLeadsToTheEditorHoldingIt) {
     move(RIGHT);
     ASSERT_TRUE(current().completed);
     update(45);
-    tap(SELECT);
+    tap(KEY_E);
     update(2);
     ASSERT_TRUE(world());
     EXPECT_EQ(Editor::getTile(1, 1), PLAYER_H) << "the editor holds the level as it was given";
@@ -571,6 +572,43 @@ TEST_F(EditorBasics, ALaunchedLevelLeadsToTheEditorHoldingIt) {
     EXPECT_EQ(Editor::copyMessage->get_text(), Editor::UNREADABLE_LINK_NOTICE);
     EXPECT_EQ(Editor::copyMessage->get_alpha(), 1) << "shown in the window, long enough to read";
     EXPECT_EQ(Editor::buttons.size(), 5u);
+}
+
+// A solved level outside the campaign, an editor test play or a launched
+// level, has no map to continue to: both keep the first row that offers
+// the editor, its key leads there, and "select" does nothing in either.
+TEST_F(EditorBasics, ASolvedLevelOutsideTheCampaignNamesAKeyThatWorks) {
+    const std::string water = levelString(WATER);
+    for (bool launched : {false, true}) {
+        SCOPED_TRACE(launched ? "a launched level" : "a test play");
+        if (launched) {
+            TearDown();
+            SetUp();
+            startEditor(970, 600, {{"windowed", true}}, {"leveldata=" + water});
+        } else {
+            startEditor();
+            loadLevel(water);
+            tap(KEY_E);
+            update(2);
+        }
+        Level& level = current();
+        ASSERT_EQ(level.id, 0);
+        for (int i = 0; i < 3; ++i) move(RIGHT);
+        ASSERT_TRUE(level.completed);
+        update(60);
+        ASSERT_TRUE(level.results);
+        const platform::TextField& first = *level.history->promptsKeyboard.at(0);
+        EXPECT_EQ(first.text(), "E: Edit");
+        EXPECT_GT(first.alpha(), 0.99) << "still shown";
+        EXPECT_TRUE(level.history->promptsKeyboardLayer->visible());
+        tap(SELECT);
+        update(2);
+        EXPECT_EQ(&current(), &level) << "\"select\" leads nowhere, and says nothing";
+        tap(KEY_E);
+        update(2);
+        ASSERT_TRUE(world());
+        EXPECT_EQ(Editor::getTile(1, 1), PLAYER_H) << "holding the level as it was played from";
+    }
 }
 
 TEST_F(EditorBasics, APastedLevelLoadsIntoTheEditorAndMainsClearHandlerClearsIt) {

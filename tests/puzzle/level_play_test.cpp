@@ -1,6 +1,7 @@
 #include "puzzle/level_fixture.h"
 
 #include "engine/utils/Ease.h"
+#include "platform/TextField.h"
 #include "levelselect/Menu.h"
 #include "puzzle/Editor.h"
 #include "puzzle/LevelResults.h"
@@ -217,6 +218,53 @@ TEST_F(LevelPlay, HeldKeyRepeatsTheStepAsSoonAsTheLastOneEnds) {
     EXPECT_EQ(player.x, 270) << "the step under way ends; no other follows";
 }
 
+// Keys tapped 5 updates apart (about 80 ms), all inside the first step's
+// 12 updates: every press makes a step of its own, in order, as the steps
+// before it end; a press into the wall is refused with one shake and the
+// same press queued behind it adds none; undo and reset wait for the
+// presses made before them.
+TEST_F(LevelPlay, EveryPressDuringAStepIsActedOnInOrder) {
+    startWithPack({levelString({"######", "#H...#", "#....#", "######"})});
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        int right, down;
+        int shakes;
+    };
+    for (const Case& c : {
+             Case{"right right", {RIGHT, RIGHT}, 2, 0, 0},
+             Case{"right right right", {RIGHT, RIGHT, RIGHT}, 3, 0, 0},
+             Case{"right down", {RIGHT, DOWN}, 1, 1, 0},
+             Case{"right, up up into the wall", {RIGHT, UP, UP}, 1, 0, 1},
+             Case{"right down undo", {RIGHT, DOWN, UNDO}, 1, 0, 0},
+             Case{"right right reset", {RIGHT, RIGHT, RESET}, 0, 0, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        Level& level = openNumber(1);
+        update(20);
+        Atom& player = atomAt(level, 1, 1);
+        int shakes = 0;
+        auto run = [&](int updates) {
+            for (int i = 0; i < updates; ++i) {
+                update();
+                shakes += level.buzzer == 5 ? 1 : 0;
+            }
+        };
+        for (int key : c.keys) {
+            press(key);
+            run(1);
+            release(key);
+            run(4);
+        }
+        run(90);
+        EXPECT_TRUE(level.canMove);
+        EXPECT_EQ(player.x, 90 + 60 * c.right);
+        EXPECT_EQ(player.y, 90 + 60 * c.down);
+        EXPECT_EQ(static_cast<int>(level.undoDirections().size()), c.right + c.down) << "steps kept in the history";
+        EXPECT_EQ(shakes, c.shakes);
+    }
+}
+
 TEST_F(LevelPlay, ALevelStringOpensAsLevelZeroAndRecordsNothing) {
     const std::string text = levelString(WATER);
     Main& m = startGame({"leveldata=" + text});
@@ -233,8 +281,13 @@ TEST_F(LevelPlay, ALevelStringOpensAsLevelZeroAndRecordsNothing) {
     update(45);
     EXPECT_TRUE(level.results);
     EXPECT_TRUE(G::saveData->completed.empty());
-    // "select", the continue prompt, leads to the editor holding the level.
+    // No map to continue to: the first row still offers the editor, and
+    // "select" does nothing; E leads to the editor holding the level.
+    EXPECT_EQ(level.history->promptsKeyboard.at(0)->text(), "E: Edit");
     tap(SELECT);
+    update(2);
+    EXPECT_EQ(&current(), &level);
+    tap(69);
     update(2);
     ASSERT_TRUE(world());
     EXPECT_EQ(Editor::data->toString(), LevelData(text).toString());

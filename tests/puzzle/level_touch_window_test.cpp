@@ -12,6 +12,7 @@
 #include "shell/Language.h"
 #include "engine/Sfx.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/Text.h"
 #include "levelselect/touch_fixture.h"
 #include "platform/Clipboard.h"
 #include "platform/clipboard_lock.h"
@@ -19,6 +20,7 @@
 #include "platform/Sound.h"
 #include "platform/TextField.h"
 #include "puzzle/Editor.h"
+#include "puzzle/Electron.h"
 #include "puzzle/rules/Solver.h"
 #include "shell/Audio.h"
 
@@ -43,7 +45,7 @@ protected:
     // A run started as on a tablet, in these levels' first one, with these
     // settings (every start turns swipes and their preview on).
     Level& play(const std::vector<std::string>& levels, const nlohmann::json& settings = nlohmann::json::object(),
-                const std::vector<std::string>& names = {}) {
+                const std::vector<std::string>& names = {}, int width = 970, int height = 600) {
         std::string pack = shelltest::packText(levels);
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string from = "Level " + std::to_string(i + 1) + "\t";
@@ -51,7 +53,7 @@ protected:
         }
         writeAsset("levels/all.lvls", pack);
         writeStore({{"windowed", true}, {"currentScreen", 1}});
-        openWindow(970, 600, false);
+        openWindow(width, height, false);
         startTouch();
         update(30);
         if (!settings.empty()) {
@@ -175,28 +177,75 @@ TEST_F(TouchPlayWindow, AFingerTurningBackWaitsWhereATurnToTheSideDoesNot) {
     }
 }
 
-// A swipe into the wall is refused with "nope"; the same finger swiping
-// that way again tries again (and says so again), where a key held against
-// the wall says it once.
-TEST_F(TouchPlayWindow, ABlockedSwipeLetsTheNextSwipeTryAgain) {
-    Level& level = play({CORRIDOR});
+// A swipe into the wall is refused with "nope" once: the same finger
+// dragging on that way, slowly, for a second and a half, says nothing more
+// and shakes nothing; the next direction goes at once, and a new touch
+// into the wall says "nope" again.
+TEST_F(TouchPlayWindow, ABlockedSwipeSaysNopeOncePerTouch) {
+    Level& level = play({CORRIDOR}, {}, {}, 1280, 800);
+    std::vector<std::string> sounds;
+    int shakes = 0;
+    auto drag = [&](double x, double y) {
+        const Playing before = playing();
+        dragTo(x, y);
+        for (const std::string& name : soundsSince(before)) sounds.push_back(name);
+        shakes += level.buzzer == 5 ? 1 : 0;
+    };
     finger(SDL_FINGERDOWN, 400, 300);
     update();
-    Playing before = playing();
-    dragTo(400, 260);
+    for (int i = 1; i <= 90; ++i) drag(400, 300 - 3 * i);
     EXPECT_TRUE(level.canMove) << "up is the wall";
-    EXPECT_EQ(level.buzzer, 5) << "the atoms shake";
-    EXPECT_EQ(soundsSince(before), std::vector<std::string>{"nope"});
-    update(3);
-    before = playing();
-    dragTo(400, 220);
-    EXPECT_EQ(level.buzzer, 5) << "tried again as a fresh swipe";
-    EXPECT_EQ(soundsSince(before), std::vector<std::string>{"nope"});
-    dragTo(440, 220);
+    EXPECT_EQ(sounds, std::vector<std::string>{"nope"}) << "one touch, one nope";
+    EXPECT_EQ(shakes, 1);
+    shoot("touch-nope-dragging-1280x800");
+    drag(440, 30);
     EXPECT_FALSE(level.canMove) << "the next direction goes at once";
-    finger(SDL_FINGERUP, 440, 220);
+    finger(SDL_FINGERUP, 440, 30);
     update(20);
     EXPECT_EQ(level.undoDirections(), std::vector<int>{RIGHT});
+
+    sounds.clear();
+    finger(SDL_FINGERDOWN, 400, 300);
+    update();
+    drag(400, 260);
+    EXPECT_EQ(sounds, std::vector<std::string>{"nope"}) << "a new touch into the wall";
+    finger(SDL_FINGERUP, 400, 260);
+    update(10);
+}
+
+// With the swipe preview the finger drags the step along: while it rests
+// half-way, the electrons of the player's molecule rest too; an atom
+// outside the step still turns its electrons.
+TEST_F(TouchPlayWindow, ThePreviewHoldsThePlayersElectronsStill) {
+    Level& level = play({leveltest::levelString({"##########", "#H.....o.#", "#........#"})}, {}, {}, 1280, 800);
+    Atom* player = nullptr;
+    Atom* other = nullptr;
+    for (const auto& a : level.atoms) (a->isPlayer ? player : other) = a.get();
+    ASSERT_TRUE(player && other);
+    auto angles = [](const Atom& a) {
+        std::vector<double> out;
+        for (const auto& e : a.electrons) out.push_back(e->angle);
+        return out;
+    };
+    finger(SDL_FINGERDOWN, 400, 300);
+    update();
+    dragTo(430, 300);
+    update(10);
+    ASSERT_FALSE(level.canMove) << "the swipe started a step";
+    ASSERT_GT(level.movementT, 0.1);
+    ASSERT_LT(level.movementT, 0.9) << "held half-way by the finger";
+    const std::vector<double> held = angles(*player), free = angles(*other);
+    shoot("touch-preview-1280x800-a");
+    update(36);
+    EXPECT_EQ(angles(*player), held) << "still while the preview shows";
+    EXPECT_NE(angles(*other), free);
+    shoot("touch-preview-1280x800-b");
+    finger(SDL_FINGERUP, 430, 300);
+    update(30);
+    ASSERT_TRUE(level.canMove);
+    const std::vector<double> after = angles(*player);
+    update(5);
+    EXPECT_NE(angles(*player), after) << "spinning again once the step has ended";
 }
 
 // On a touch screen the step's sound comes when it ends, not when it starts.
@@ -224,45 +273,65 @@ TEST_F(TouchPlayWindow, TheStepSoundsWhenItEnds) {
 }
 
 // Two hydrogens bonded can never part: the prompt asks for a reset and
-// stands under the reset button, whose picture pulses with it; it fades
-// once the button is pressed.
+// stands under the reset button, clear of all of it a finger can press,
+// whose picture pulses with it; it fades once the button is pressed. At
+// every window size the buttons grow with, the two stand apart.
 TEST_F(TouchPlayWindow, TheStuckPromptStandsUnderTheButtonItAsksFor) {
-    Level& level = play({leveltest::levelString({"##########", "#H.h.o.h.#", "#........#"})}, {},
-                        {"TWO HANDS"});
-    finger(SDL_FINGERDOWN, 400, 300);
-    update();
-    dragTo(440, 300);
-    finger(SDL_FINGERUP, 440, 300);
-    update(40);
-    ASSERT_TRUE(level.stuckPrompt) << "H-H bonded: stuck";
-    EXPECT_EQ(level.stuckPromptText->text(), Language::getString("UI_RESET"));
-    EXPECT_FALSE(level.stuckPromptImage->visible());
-    const Button& reset = *level.history->buttons.at(History::RESET_BUTTON);
-    const double w = level.stuckPromptText->width();
-    double x = reset.x + (56 - w) * 0.5;
-    if (x + w > FP::width) x = FP::width - w - 14;
-    EXPECT_DOUBLE_EQ(level.stuckPrompt->x(), x);
-    EXPECT_DOUBLE_EQ(level.stuckPrompt->y(), reset.y + 45);
-    EXPECT_LE(level.stuckPrompt->x() + w, FP::width) << "inside the screen";
-
-    // Pulsing: the reset picture follows the prompt; the undo picture stays.
-    Button& undo = *level.history->buttons.at(History::UNDO_BUTTON);
-    bool followed = false;
-    for (int i = 0; i < 90; ++i) {
+    bool first = true;
+    for (auto [width, height] : {std::pair{970, 600}, std::pair{1280, 800}, std::pair{1920, 1080}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        if (!std::exchange(first, false)) {
+            TearDown();
+            SetUp();
+        }
+        Level& level = play({leveltest::levelString({"##########", "#H.h.o.h.#", "#........#"})}, {},
+                            {"TWO HANDS"}, width, height);
+        ASSERT_EQ(FP::height, height);
+        const double reach = height * 0.15;
+        finger(SDL_FINGERDOWN, width / 2.0, height / 2.0);
         update();
-        EXPECT_DOUBLE_EQ(picture(*level.history->buttons[History::RESET_BUTTON])->alpha(),
-                         level.stuckPrompt->alpha());
-        EXPECT_EQ(picture(undo)->alpha(), 1);
-        followed = followed || level.stuckPrompt->alpha() < 0.9;
-    }
-    EXPECT_TRUE(followed) << "the pulse dims both";
-    shoot("touch-stuck-prompt-970x600");
+        dragTo(width / 2.0 + reach, height / 2.0);
+        finger(SDL_FINGERUP, width / 2.0 + reach, height / 2.0);
+        update(40);
+        ASSERT_TRUE(level.stuckPrompt) << "H-H bonded: stuck";
+        EXPECT_EQ(level.stuckPromptText->text(), Language::getString("UI_RESET"));
+        EXPECT_FALSE(level.stuckPromptImage->visible());
+        const Button& reset = *level.history->buttons.at(History::RESET_BUTTON);
+        Button& undo = *level.history->buttons.at(History::UNDO_BUTTON);
+        const double x = level.stuckPrompt->x(), y = level.stuckPrompt->y();
+        const double w = level.stuckPromptText->width(), h = level.stuckPromptText->height();
+        auto apart = [&](const Button& b) {
+            return x + w <= b.x || b.x + b.width <= x || y + h <= b.y || b.y + b.height <= y;
+        };
+        EXPECT_TRUE(apart(reset)) << "clear of the reset button";
+        EXPECT_TRUE(apart(undo)) << "and of the undo button";
+        const auto& shown = picture(*level.history->buttons[History::RESET_BUTTON]);
+        EXPECT_GE(y, shown->y() + shown->height()) << "below the reset picture";
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + w, FP::width) << "inside the screen";
+        EXPECT_LE(y + h, FP::height);
+        EXPECT_LT(x, shown->x() + shown->width()) << "under the reset picture";
+        EXPECT_GT(x + w, shown->x());
 
-    tapAt(reset.x + reset.width / 2, reset.y + reset.height / 2);
-    update(40);
-    EXPECT_LT(level.stuckPrompt->alpha(), 0.01);
-    EXPECT_TRUE(level.undoDirections().empty()) << "reset";
-    EXPECT_DOUBLE_EQ(playerX(level), 90) << "the press on the button moved nothing";
+        // Pulsing: the reset picture follows the prompt; the undo picture
+        // stays.
+        bool followed = false;
+        for (int i = 0; i < 90; ++i) {
+            update();
+            EXPECT_DOUBLE_EQ(shown->alpha(), level.stuckPrompt->alpha());
+            EXPECT_EQ(picture(undo)->alpha(), 1);
+            followed = followed || level.stuckPrompt->alpha() < 0.9;
+        }
+        EXPECT_TRUE(followed) << "the pulse dims both";
+        shoot("touch-stuck-prompt-" + size);
+
+        tapAt(reset.x + reset.width / 2, reset.y + reset.height / 2);
+        update(40);
+        EXPECT_LT(level.stuckPrompt->alpha(), 0.01);
+        EXPECT_TRUE(level.undoDirections().empty()) << "reset";
+        EXPECT_DOUBLE_EQ(playerX(level), 90) << "the press on the button moved nothing";
+    }
 }
 
 // A finger kept on the undo button undoes at the press and, once held for
@@ -325,37 +394,75 @@ TEST_F(TouchPlayWindow, QuickSwipesSolveTrade) {
 }
 
 // An editor-only run on a tablet: the editor's test play shows the level's
-// touch buttons with the Share button, which copies the level's link.
+// touch buttons with the Share button, its word on the row of their
+// pictures; Share copies the level's link and says so as the editor does,
+// on that row; the leave button goes back to the editor holding the level
+// (there is no map in such a run).
 TEST_F(TouchPlayWindow, AnEditorOnlyRunsTestPlayOffersShare) {
-    ClipboardLock clipboard;
-    const std::string tested = leveltest::levelString({"##########", "#H.h.....#"});
-    writeStore({{"windowed", true}, {"editState", tested}});
-    openWindow(970, 600, false);
-    startTouch({"touch=1", "editor=1"});
-    update(10);
-    ASSERT_TRUE(world()) << "the run starts in the editor";
-    const Button& test = *Editor::buttons.at(0);
-    tapAt(test.x + test.width / 2, test.y + test.height / 2);
-    update(5);
-    Level& level = current();
-    ASSERT_EQ(level.id, 0);
-    ASSERT_EQ(level.history->buttons.size(), 4u) << "leave, reset, undo and Share";
-    Button& share = *level.history->buttons[3];
-    EXPECT_EQ(share.get_world(), &level);
-    EXPECT_TRUE(level.history->promptsTouchLayer->visible());
-    EXPECT_EQ(picture(share)->parent(), level.history->promptsTouchLayer.get());
-    EXPECT_GE(share.x, 0);
-    EXPECT_LE(share.x + share.width, FP::width) << "on the screen";
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_FALSE(share.x < level.history->buttons[i]->x + level.history->buttons[i]->width &&
-                     level.history->buttons[i]->x < share.x + share.width)
-            << "beside button " << i;
+    bool first = true;
+    for (auto [width, height] : {std::pair{970, 600}, std::pair{1280, 800}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        if (!std::exchange(first, false)) {
+            TearDown();
+            SetUp();
+        }
+        ClipboardLock clipboard;
+        const std::string tested = leveltest::levelString({"##########", "#H.h.....#"});
+        writeStore({{"windowed", true}, {"editState", tested}});
+        openWindow(width, height, false);
+        startTouch({"touch=1", "editor=1"});
+        update(10);
+        ASSERT_TRUE(world()) << "the run starts in the editor";
+        // The editor's view is scaled to the window.
+        const Button& test = *Editor::buttons.at(0);
+        tapAt((test.x + test.width / 2) * Editor::viewScale, (test.y + test.height / 2) * Editor::viewScale);
+        update(5);
+        Level& level = current();
+        ASSERT_EQ(level.id, 0);
+        ASSERT_EQ(level.history->buttons.size(), 4u) << "leave, reset, undo and Share";
+        Button& share = *level.history->buttons[3];
+        EXPECT_EQ(share.get_world(), &level);
+        EXPECT_TRUE(level.history->promptsTouchLayer->visible());
+        EXPECT_EQ(picture(share)->parent(), level.history->promptsTouchLayer.get());
+        EXPECT_GE(share.x, 0);
+        EXPECT_LE(share.x + share.width, FP::width) << "on the screen";
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(share.x < level.history->buttons[i]->x + level.history->buttons[i]->width &&
+                         level.history->buttons[i]->x < share.x + share.width)
+                << "beside button " << i;
+        auto middle = [](const std::shared_ptr<platform::DisplayObject>& shown) {
+            return shown->y() + shown->height() / 2;
+        };
+        const Button& leave = *level.history->buttons[History::LEAVE_BUTTON];
+        const double row = middle(picture(*level.history->buttons[History::UNDO_BUTTON]));
+        EXPECT_NEAR(middle(picture(share)), row, 1) << "the word on its icons' row";
 
-    platform::Clipboard::setText("");
-    tapAt(share.x + share.width / 2, share.y + share.height / 2);
-    EXPECT_EQ(platform::Clipboard::getText(), Editor::shareLink());
-    EXPECT_TRUE(level.canMove) << "the press moved nothing";
-    EXPECT_TRUE(level.undoDirections().empty());
+        platform::Clipboard::setText("");
+        tapAt(share.x + share.width / 2, share.y + share.height / 2);
+        EXPECT_EQ(platform::Clipboard::getText(), Editor::shareLink());
+        EXPECT_TRUE(level.canMove) << "the press moved nothing";
+        EXPECT_TRUE(level.undoDirections().empty());
+
+        // The editor's notice, in the level, in front of what it shows.
+        ASSERT_TRUE(Editor::copyMessage);
+        EXPECT_EQ(Editor::copyMessage->get_text(), Editor::COPIED_NOTICE);
+        const auto notice = std::static_pointer_cast<platform::DisplayObject>(Editor::copyMessage->_bitmap);
+        EXPECT_EQ(notice->parent(), level.overlay.get());
+        EXPECT_GT(Editor::copyMessage->get_alpha(), 0.9);
+        EXPECT_GE(notice->x(), leave.x + leave.width) << "right of the leave button";
+        EXPECT_LE(notice->x() + notice->width(), share.x) << "left of Share";
+        EXPECT_NEAR(middle(notice), row, 1) << "on the buttons' row";
+        shoot("touch-share-notice-" + size);
+        update(240);
+        EXPECT_LT(Editor::copyMessage->get_alpha(), 0.01) << "and fades";
+
+        // Leaving goes back to the editor, holding the level.
+        tapAt(leave.x + leave.width / 2, leave.y + leave.height / 2);
+        update(5);
+        ASSERT_TRUE(world()) << "back in the editor, not on an empty map";
+        EXPECT_EQ(Editor::data->toString(), LevelData(tested).toString());
+    }
 }
 
 } // namespace

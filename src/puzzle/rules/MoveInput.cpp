@@ -4,6 +4,12 @@
 
 namespace rules {
 
+void MoveInput::keep(int press) {
+    if (pending_.size() >= MAX_KEPT_PRESSES) return;
+    pending_.push_back(press);
+    ++kept_;
+}
+
 int MoveInput::choose(const Keys& keys) {
     touch_ = keys.touch;
     preview_ = keys.preview;
@@ -11,8 +17,9 @@ int MoveInput::choose(const Keys& keys) {
 
     const int before = direction_;
     if (keys.swipes) direction_ = keys.swiped;
-    if (keys.pressed != 0) direction_ = keys.pressed;
     if (direction_ != before) unhandledKeypress_ = true;
+    // Every press waits its turn behind the ones before it.
+    if (keys.pressed != 0 && !autoComplete_) keep(keys.pressed);
 
     if (autoComplete_) {
         direction_ = autoCompleteMoves_.empty() ? NONE : directionFromLetter(autoCompleteMoves_[0]);
@@ -22,17 +29,29 @@ int MoveInput::choose(const Keys& keys) {
     }
 
     if (!keys.canMove) {
-        // A press made during the animation stays in `direction_`.
         if (direction_ == 0) continueMovingTimer_ = 0;
         return NONE;
     }
     --continueMovingTimer_;
     if (keys.resetting) return NONE;
 
+    // The oldest press not yet acted on is a fresh press, even of the
+    // direction the step before went.
+    bool press = false;
+    if (!pending_.empty()) {
+        direction_ = pending_.front();
+        pending_.pop_front();
+        unhandledKeypress_ = true;
+        press = true;
+    }
+
     auto released = [this, &keys] {
-        blockedDirection_ = 0;
-        // A finger still on the screen keeps its last direction.
-        if (!(keys.touch && keys.pointerDown)) lastDir_ = 0;
+        // A finger still on the screen keeps its last direction, and the
+        // one it found blocked: dragging on against a wall says so once.
+        if (!(keys.touch && keys.pointerDown)) {
+            lastDir_ = 0;
+            blockedDirection_ = 0;
+        }
         return NONE;
     };
     if (direction_ == 0) return released();
@@ -42,7 +61,7 @@ int MoveInput::choose(const Keys& keys) {
     if (direction_ == 0) return released();
 
     // A finger turning back is no fresh press.
-    fresh_ = lastDir_ != direction_ && !(keys.touch && lastDir_ == oppositeDirection(direction_));
+    fresh_ = press || (lastDir_ != direction_ && !(keys.touch && lastDir_ == oppositeDirection(direction_)));
     lastDir_ = direction_;
     if (!fresh_ && !(keys.repeatMove && continueMovingTimer_ <= 0)) return NONE;
     if (blockedDirection_ == direction_) {
@@ -77,6 +96,8 @@ bool MoveInput::refused() {
 }
 
 void MoveInput::startAutoPlay(const std::string& moves) {
+    // The solution plays from the start; presses still waiting are let go.
+    pending_.clear();
     autoComplete_ = true;
     autoCompleteMoves_ = moves;
 }

@@ -1,20 +1,24 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
 
 namespace rules {
 
 // Which step to try in an update, from the keys and the level's state; and
 // what a tried step leaves behind. A blocked direction is not tried again
-// until its key is released or another direction is chosen; a key pressed
-// while a step animates is kept and acted on when the step has ended;
-// auto-play takes its directions from a string of letters and, when a
-// letter is blocked, tries the same letter again next update.
+// until its key is released or another direction is chosen. Every press
+// made while a step animates is kept, in order, and acted on as a fresh
+// press once the steps before it have ended: two quick presses of one key
+// make two steps. Auto-play takes its directions from a string of letters
+// and, when a letter is blocked, tries the same letter again next update.
 //
 // On a touch screen a finger stands in for the keys: while it rests on the
-// screen the last direction is remembered, a turn to the opposite direction
-// is no fresh press, a refused or blocked step lets the next one start at
-// once, and a held direction repeats only after a pause.
+// screen the last direction, and a direction it found blocked, are
+// remembered; a turn to the opposite direction is no fresh press, a refused
+// or blocked step lets the next one start at once, and a held direction
+// repeats only after a pause.
 class MoveInput {
 public:
     // What the level knows in this update.
@@ -39,6 +43,9 @@ public:
     // repeats it, and the further wait after a fresh press.
     static constexpr int TOUCH_REPEAT = 12;
     static constexpr int TOUCH_FIRST_REPEAT = 8;
+    // Presses kept while steps animate; further ones are let go, so a
+    // flood of presses cannot keep the atoms walking long after it.
+    static constexpr size_t MAX_KEPT_PRESSES = 8;
 
     // The direction to try now, or 0.
     int choose(const Keys& keys);
@@ -57,6 +64,12 @@ public:
     bool autoPlaying() const { return autoComplete_; }
     const std::string& autoPlayMoves() const { return autoCompleteMoves_; }
 
+    // Presses counted since the level began: all that were kept, and those
+    // of them acted on (or let go) so far. Whatever is asked after the
+    // first n presses waits until `pressesTaken()` reaches n.
+    uint64_t pressesKept() const { return kept_; }
+    uint64_t pressesTaken() const { return kept_ - pending_.size(); }
+
     // The direction chosen and not yet used up, and the last one tried.
     int direction() const { return direction_; }
     int lastDirection() const { return lastDir_; }
@@ -70,6 +83,11 @@ public:
     int blockedDirection() const { return blockedDirection_; }
 
 private:
+    void keep(int press);
+
+    // Presses not yet acted on, oldest first.
+    std::deque<int> pending_;
+    uint64_t kept_ = 0;
     int direction_ = 0;
     int lastDir_ = 0;
     int movingDirection_ = 0;
