@@ -82,11 +82,6 @@ bool renamingInArranger() {
 void connectScreens() {
     // What a solved level shows over itself.
     Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
-    // The tap path of touch devices works on the level being played.
-    MyInput::tapPath = [] {
-        if (auto* level = dynamic_cast<Level*>(FP::get_world().get()))
-            MyInput::tapDirections(*level);
-    };
     // Where a button stands.
     Button::arrangerOn = [] { return Menu::editing; };
     Button::inEditor = [] { return dynamic_cast<Editor*>(FP::get_world().get()) != nullptr; };

@@ -28,6 +28,7 @@
 #include "shell/MyInput.h"
 #include "widgets/ValueTween.h"
 #include "puzzle/rules/LevelBoard.h"
+#include "puzzle/LevelInput.h"
 #include "shell/Audio.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"
@@ -343,8 +344,10 @@ void Level::layoutLabel() {
 }
 
 void Level::begin() {
-    MyInput::firstMove = true;
-    MyInput::snapping = MyInput::snapToPrevState = MyInput::interruptingSnap = MyInput::canInterrupt = false;
+    // A tap on a touch device picks this level's direction.
+    MyInput::tapPath = [this] { LevelInput::tapDirections(*this); };
+    LevelInput::firstMove = true;
+    MyInput::snapping = LevelInput::snapToPrevState = LevelInput::interruptingSnap = LevelInput::canInterrupt = false;
     if (G::content) G::content->addChild(sprite);
     if (G::overlay) G::overlay->addChild(overlay);
     LevelBookkeeping::loggerStartedLevel(*this);
@@ -369,6 +372,7 @@ void Level::begin() {
 }
 
 void Level::end() {
+    MyInput::tapPath = nullptr;
     if (history) history->dispose();
     if (sprite->parent()) sprite->parent()->removeChild(sprite);
     if (removeOverlayImmediately && overlay->parent()) overlay->parent()->removeChild(overlay);
