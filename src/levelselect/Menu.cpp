@@ -146,6 +146,15 @@ MusicScene Menu::musicScene() const {
     return scene;
 }
 
+GameScreen::Back Menu::goBack() {
+    gotoMainMenu();
+    return Back::Taken;
+}
+
+void Menu::resized() { FP::set_world(std::make_shared<Menu>()); }
+
+bool Menu::takesEveryKey() const { return levelPack && levelPack->renaming != 0; }
+
 void Menu::gotoMainMenu() {
     if (levelPack) levelPack->fadeOut(&Menu::actuallyGotoMainMenu);
 }

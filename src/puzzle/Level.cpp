@@ -398,6 +398,24 @@ std::vector<int> Level::undoDirections() const {
 
 std::vector<AtomPair> Level::lifetimeBonds() const { return viewPairs(puzzle.state().lifetimeBonds); }
 
+Level* Level::current() { return dynamic_cast<Level*>(FP::get_world().get()); }
+
+GameScreen::Back Level::goBack() {
+    quitLevel();
+    return Back::Taken;
+}
+
+void Level::focusGained() {
+    if (!results) highlightPlayer(true);
+}
+
+void Level::restartLevel() { FP::set_world(std::make_shared<Level>(src, id)); }
+
+GameScreen::Idle Level::idle() const {
+    if (results) return {};
+    return {.limit = 90 * 60, .warning = 15 * 60};
+}
+
 MusicScene Level::musicScene() const {
     MusicScene scene;
     scene.screen = MusicScene::Screen::Level;

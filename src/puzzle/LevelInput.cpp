@@ -21,14 +21,8 @@ using net::reruveruz::FP;
 using net::reruveruz::utils::Ease;
 using net::reruveruz::utils::Input;
 
-namespace {
-
-Level* currentLevel() { return dynamic_cast<Level*>(FP::get_world().get()); }
-
-} // namespace
-
 void LevelInput::moveDone() {
-    Level* level = currentLevel();
+    Level* level = Level::current();
     if (!level) return;
     if (!interruptingSnap) level->forgetDirection();
     firstMove = false;
@@ -41,7 +35,7 @@ void LevelInput::moveDone() {
 }
 
 void LevelInput::canStartNextMove() {
-    Level* level = currentLevel();
+    Level* level = Level::current();
     if (!level) return;
     if (!interruptingSnap) level->forgetDirection();
     MyInput::snapping = false;

@@ -26,7 +26,6 @@ namespace {
 
 int nearest(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
-Level* currentLevel() { return dynamic_cast<Level*>(FP::get_world().get()); }
 
 // Unit step of a direction's key code.
 void unit(int direction, int& dx, int& dy) {
@@ -177,7 +176,7 @@ int LevelInput::levelMovement(Level& level, int direction) {
 }
 
 void LevelInput::afterUndo() {
-    Level* level = currentLevel();
+    Level* level = Level::current();
     if (!level) return;
     const int d = level->movingDirection;
     level->afterTakeBack();
