@@ -18,6 +18,17 @@ protected:
         closeWindow();
         ExpoTest::TearDown();
     }
+
+    // Trade-show mode afresh in a real window of that size, with the
+    // shipped molecules, pictures and fonts.
+    void startInWindow(int w, int h) {
+        closeWindow();
+        TearDown();
+        SetUp();
+        openWindow(w, h);
+        AttractMode::moleculeTable = nullptr;
+        startExpo(w, h);
+    }
 };
 
 TEST_F(ExpoScreenshot, AttractModeTitleAndWarningAtTwoWindowSizes) {
@@ -25,12 +36,7 @@ TEST_F(ExpoScreenshot, AttractModeTitleAndWarningAtTwoWindowSizes) {
     if (!out || !std::getenv("DISPLAY")) GTEST_SKIP() << "no display or no QUORVANE_SCREENSHOT_DIR";
     for (auto [w, h] : {std::pair{970, 600}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        closeWindow();
-        TearDown();
-        SetUp();
-        openWindow(w, h); // the shipped molecules, pictures and fonts
-        AttractMode::moleculeTable = nullptr;
-        startExpo(w, h);
+        startInWindow(w, h);
         ASSERT_NE(attract(), nullptr);
 
         const std::string prefix = std::string(out) + "/expo-" + std::to_string(w) + "x" + std::to_string(h) + "-";
@@ -65,12 +71,7 @@ TEST_F(ExpoScreenshot, ASlidesCornersHoldOnlyTheBackground) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     for (auto [w, h] : {std::pair{970, 600}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        closeWindow();
-        TearDown();
-        SetUp();
-        openWindow(w, h); // the shipped molecules, pictures and fonts
-        AttractMode::moleculeTable = nullptr;
-        startExpo(w, h);
+        startInWindow(w, h);
         for (int slide = 0; slide < 2; ++slide) {
             update(slide == 0 ? 200 : 620); // the first slide shown whole, then the next
             ASSERT_TRUE(attract() && attract()->currentPreview);

@@ -1,6 +1,8 @@
 #include "puzzle/rules/PictureBonds.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "puzzle/rules/Rules.h"
 
@@ -117,6 +119,18 @@ void greedyPass(PuzzleState& state, const std::vector<int>& atomOrder, Sweep swe
     }
 }
 
+// The picture a pass made when it pairs every electron (or when no pairing
+// exists at all); otherwise `state`'s start-up bonds finished by the search.
+void keepOrFinish(PuzzleState& state, PuzzleState&& passed) {
+    if (!PictureBonds::allPaired(passed)) {
+        if (const auto bonds = PictureBonds::finish(state)) {
+            for (const AtomPair& pair : *bonds) Rules::bond(state, pair);
+            return;
+        }
+    }
+    state = std::move(passed);
+}
+
 } // namespace
 
 bool PictureBonds::allPaired(const PuzzleState& state) {
@@ -166,28 +180,16 @@ std::optional<std::vector<AtomPair>> PictureBonds::finish(const PuzzleState& sta
 void PictureBonds::bondSlide(PuzzleState& state) {
     PuzzleState passed = state;
     slideshowPass(passed);
-    if (!allPaired(passed)) {
-        if (const auto bonds = finish(state)) {
-            for (const AtomPair& pair : *bonds) Rules::bond(state, pair);
-            return;
-        }
-    }
-    // Whole, or no pairing exists at all: the pass's picture as it is.
-    state = std::move(passed);
+    keepOrFinish(state, std::move(passed));
 }
 
 void PictureBonds::bondCreditsPicture(PuzzleState& state) {
+    // The credits' pass starts from no bonds at all.
     PuzzleState passed = state;
     for (Atom& a : passed.atoms) a.bonds.clear();
     passed.lifetimeBonds.clear();
     creditsPass(passed);
-    if (!allPaired(passed)) {
-        if (const auto bonds = finish(state)) {
-            for (const AtomPair& pair : *bonds) Rules::bond(state, pair);
-            return;
-        }
-    }
-    state = std::move(passed);
+    keepOrFinish(state, std::move(passed));
 }
 
 } // namespace rules
