@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/Error.h"
+#include "platform/detail/BackgroundWork.h"
 #include "platform/detail/Cairo.h"
 #include "platform/detail/Text.h"
 
@@ -293,6 +294,7 @@ void Font::readLaterFontsAhead() {
     ahead = std::make_unique<detail::ReadAhead>();
     for (const detail::LaterFace& f : detail::laterFaces()) ahead->files.push_back(f.file);
     ahead->reading = std::async(std::launch::async, [files = ahead->files] {
+        detail::yieldToFrames();
         std::vector<FcConfig*> scans;
         for (const std::string& file : files) {
             FcConfig* scan = FcConfigCreate();
