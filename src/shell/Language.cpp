@@ -83,18 +83,9 @@ std::vector<std::string> Language::fallbackFonts() {
 
 void Language::applyToText() {
     // The chosen language's own face is read now: nearly every text needs it.
-    if (strings) {
-        const std::optional<std::string> own = languageFamily(getString("LOCALE_FONT"));
-        for (const FontFile& f : fontFiles()) {
-            if (!own || *f.name != *own || platform::Font::isLoaded(*own) || !platform::Font::isRegistered(*own))
-                continue;
-            try {
-                platform::Font::registerFont(*f.name, platform::Assets::path(f.path));
-            } catch (const platform::Error& e) {
-                Trace::line("Language.applyToText", e.what());
-            }
-        }
-    }
+    if (strings)
+        if (const std::optional<std::string> own = languageFamily(getString("LOCALE_FONT")))
+            platform::Font::loadLaterFont(*own);
     platform::Font::setFallback(fallbackFonts());
     platform::Font::setLanguage(strings ? getLanguageCode(localeIndex) : "en");
 }
