@@ -12,7 +12,7 @@
 // when QUORVANE_COMPARE_GAME names another build of the game, that build,
 // one after the other in a turning order, ten times each: a machine whose
 // load changes meanwhile weighs on all of them alike. Its counters are the
-// means and the worst of each.
+// means, medians and the worst of each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -136,12 +137,21 @@ void BM_BareSdlWindowSurface(benchmark::State& state) { bareSdl(state, "surface"
 struct Tally {
     double sum = 0, worst = 0;
     int runs = 0;
+    std::vector<double> all;
     void add(double ms) {
         sum += ms;
         worst = std::max(worst, ms);
         ++runs;
+        all.push_back(ms);
     }
     double mean() const { return runs > 0 ? sum / runs : -1; }
+    // One launch slowed by the machine weighs less here than in the mean.
+    double median() {
+        if (all.empty()) return -1;
+        std::sort(all.begin(), all.end());
+        const size_t n = all.size();
+        return n % 2 ? all[n / 2] : (all[n / 2 - 1] + all[n / 2]) / 2;
+    }
 };
 
 void BM_StartInterleaved(benchmark::State& state) {
@@ -181,13 +191,17 @@ void BM_StartInterleaved(benchmark::State& state) {
     }
     fs::remove_all(home);
     state.counters["game_first_ms"] = game.mean();
+    state.counters["game_first_median_ms"] = game.median();
     state.counters["game_first_worst_ms"] = game.worst;
     state.counters["game_second_after_ms"] = gameNext.mean();
+    state.counters["game_second_median_ms"] = gameNext.median();
     state.counters["game_second_worst_ms"] = gameNext.worst;
     state.counters["floor_first_ms"] = floor.mean();
+    state.counters["floor_first_median_ms"] = floor.median();
     state.counters["floor_first_worst_ms"] = floor.worst;
     if (compare) {
         state.counters["other_first_ms"] = old.mean();
+        state.counters["other_first_median_ms"] = old.median();
         state.counters["other_first_worst_ms"] = old.worst;
         state.counters["other_second_after_ms"] = oldNext.mean();
     }
