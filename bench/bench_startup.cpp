@@ -7,12 +7,20 @@
 // Beside it, the floor: a bare SDL program that opens the same full-screen
 // window and shows one frame, through an accelerated renderer and through
 // the window surface, launched and timed the same way.
+//
+// BM_StartInterleaved launches the game, the floor (window surface) and,
+// when QUORVANE_COMPARE_GAME names another build of the game, that build,
+// one after the other in a turning order, ten times each: a machine whose
+// load changes meanwhile weighs on all of them alike. Its counters are the
+// means, medians and the worst of each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -126,8 +134,82 @@ void bareSdl(benchmark::State& state, const char* how) {
 void BM_BareSdlRenderer(benchmark::State& state) { bareSdl(state, "renderer"); }
 void BM_BareSdlWindowSurface(benchmark::State& state) { bareSdl(state, "surface"); }
 
+struct Tally {
+    double sum = 0, worst = 0;
+    int runs = 0;
+    std::vector<double> all;
+    void add(double ms) {
+        sum += ms;
+        worst = std::max(worst, ms);
+        ++runs;
+        all.push_back(ms);
+    }
+    double mean() const { return runs > 0 ? sum / runs : -1; }
+    // One launch slowed by the machine weighs less here than in the mean.
+    double median() {
+        if (all.empty()) return -1;
+        std::sort(all.begin(), all.end());
+        const size_t n = all.size();
+        return n % 2 ? all[n / 2] : (all[n / 2 - 1] + all[n / 2]) / 2;
+    }
+};
+
+void BM_StartInterleaved(benchmark::State& state) {
+    if (!haveDisplay(state))
+        return;
+    const char* other = std::getenv("QUORVANE_COMPARE_GAME");
+    const bool compare = other && *other;
+    const fs::path home = fs::temp_directory_path() / ("quorvane-bench-interleaved-" + std::to_string(getpid()));
+    Tally game, gameNext, old, oldNext, floor;
+    int turn = 0;
+    for (auto _ : state) {
+        const int kinds = compare ? 3 : 2;
+        for (int k = 0; k < kinds; ++k) {
+            const int which = (turn + k) % kinds;
+            fs::remove_all(home);
+            if (which == 0 || which == 2) {
+                const Launch l = launchOnce(which == 0 ? QUORVANE_GAME_PATH : other, nullptr, home, "next frame");
+                if (l.firstFrame < 0 || l.nextFrame < 0) {
+                    state.SkipWithError("a game did not show its first frames");
+                    fs::remove_all(home);
+                    return;
+                }
+                (which == 0 ? game : old).add(l.firstFrame);
+                (which == 0 ? gameNext : oldNext).add(l.nextFrame - l.firstFrame);
+            } else {
+                const Launch l = launchOnce(QUORVANE_FLOOR_PATH, "surface", home, "first frame");
+                if (l.firstFrame < 0) {
+                    state.SkipWithError("the bare program did not show its frame");
+                    fs::remove_all(home);
+                    return;
+                }
+                floor.add(l.firstFrame);
+            }
+        }
+        ++turn;
+        state.SetIterationTime(game.runs > 0 ? game.sum / game.runs / 1000.0 : 0);
+    }
+    fs::remove_all(home);
+    state.counters["game_first_ms"] = game.mean();
+    state.counters["game_first_median_ms"] = game.median();
+    state.counters["game_first_worst_ms"] = game.worst;
+    state.counters["game_second_after_ms"] = gameNext.mean();
+    state.counters["game_second_median_ms"] = gameNext.median();
+    state.counters["game_second_worst_ms"] = gameNext.worst;
+    state.counters["floor_first_ms"] = floor.mean();
+    state.counters["floor_first_median_ms"] = floor.median();
+    state.counters["floor_first_worst_ms"] = floor.worst;
+    if (compare) {
+        state.counters["other_first_ms"] = old.mean();
+        state.counters["other_first_median_ms"] = old.median();
+        state.counters["other_first_worst_ms"] = old.worst;
+        state.counters["other_second_after_ms"] = oldNext.mean();
+    }
+}
+
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareSdlRenderer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareSdlWindowSurface)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartInterleaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "engine/utils/Input.h"
 #include "platform/Application.h"
+#include "platform/Font.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Event.h"
@@ -161,6 +162,7 @@ Main::Main(std::pair<int, int> size) : Engine(size.first, size.second, 60, true)
 }
 
 Main::~Main() {
+    if (presentListener_ >= 0) platform::Application::removeWindowListener(presentListener_);
     if (listened_) {
         listened_->removeEventListener(platform::Event::RESIZE, resizeListener_);
         listened_->removeEventListener(platform::KeyboardEvent::KEY_DOWN, keyListener_);
@@ -192,6 +194,12 @@ void Main::init() {
     listened_ = s;
     resizeListener_ = s->addEventListener(platform::Event::RESIZE, [this](platform::Event&) { onResize(); });
     FP::set_world(chooseFirstWorld());
+    if (platform::Application::showsFrames()) {
+        presentListener_ = platform::Application::onFramePresented([this] {
+            if (rendered > 0 && !firstFrameShown)
+                onFirstFrameShown();
+        });
+    }
     // After the first world is chosen: that is when the level pack is read.
     Logger::initCheckAchievements();
 
@@ -227,8 +235,8 @@ void Main::update() {
     MyInput::update();
     Engine::update();
     // The mixer loads the music on its first run: the first frame of the
-    // first screen is drawn before that, not after.
-    if (rendered > 0)
+    // first screen is on the window before that, not after.
+    if (firstFrameShown)
         Audio::update();
     if (G::devMode && Input::pressed(KEY_F5) && !screenTakesEveryKey())
         reloadData();
@@ -269,6 +277,15 @@ void Main::render() {
     if (fpsCounter)
         fpsCounter->setText(std::to_string(static_cast<long long>(std::floor(FPS::fps + 0.5))) + "FPS");
     ++rendered;
+    if (!firstFrameShown && !platform::Application::showsFrames())
+        onFirstFrameShown();
+}
+
+void Main::onFirstFrameShown() {
+    firstFrameShown = true;
+    // Read while the first screen shows, so that a text needing them (the
+    // language list, a translator's name) need hardly wait.
+    platform::Font::readLaterFontsAhead();
 }
 
 void Main::focusGained() {

@@ -61,6 +61,10 @@ public:
     std::shared_ptr<platform::Bitmap> background;
     // Frames drawn so far; the start-up timing waits for the first.
     int rendered = 0;
+    // The first frame is on the window (or drawn, where no window shows
+    // frames): what can wait for it, the music and the fonts of other
+    // languages, starts loading then.
+    bool firstFrameShown = false;
 
     static inline std::shared_ptr<platform::Bitmap> fpsIndicator;
     static inline std::shared_ptr<platform::TextField> fpsCounter;
@@ -147,4 +151,6 @@ private:
     platform::Stage* listened_ = nullptr;
     int resizeListener_ = 0;
     int keyListener_ = 0;
+    int presentListener_ = -1;
+    void onFirstFrameShown();
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <exception>
 
 #include "data/LevelData.h"
@@ -25,7 +23,10 @@
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
 #include "puzzle/Atom.h"
+#include "puzzle/History.h"
 #include "puzzle/Level.h"
+#include "puzzle/rules/PictureBonds.h"
+#include "widgets/Button.h"
 #include "widgets/ValueTween.h"
 #include "shell/G.h"
 #include "shell/Navigation.h"
@@ -172,31 +173,20 @@ std::optional<std::string> AttractMode::nextMoleculeKey(const std::vector<std::s
 }
 
 void AttractMode::formBonds(rules::Puzzle& puzzle) {
-    const rules::PuzzleState& state = puzzle.state();
-    auto full = [](const rules::Atom& atom) { return atom.bonds.size() >= atom.maxBonds; };
-    for (int capacity = 1; capacity <= 4; ++capacity) {
-        for (std::uint8_t ia : state.order) {
-            const rules::Atom& a = state.atom(ia);
-            if (a.maxBonds != capacity) continue;
-            for (int sweep = 0; sweep < 4 && !full(a); ++sweep) {
-                // Partners with more bonds are tried first; every atom that
-                // does not bond lowers the wanted capacity by one.
-                int p = 4;
-                while (p >= 1) {
-                    for (std::uint8_t ib : state.order) {
-                        if (full(a)) break;
-                        const rules::Atom& b = state.atom(ib);
-                        const int distance = std::abs(a.x - b.x) + std::abs(a.y - b.y);
-                        if (b.maxBonds == p && !full(b) && distance == 1)
-                            puzzle.bond({a.id, b.id, -1});
-                        else
-                            --p;
-                    }
-                    --p;
-                }
-            }
-        }
-    }
+    rules::PuzzleState slide = puzzle.state();
+    rules::PictureBonds::bondSlide(slide);
+    // The slide's bonds follow the level's own in its lifetime list.
+    for (size_t i = puzzle.state().lifetimeBonds.size(); i < slide.lifetimeBonds.size(); ++i)
+        puzzle.bond(slide.lifetimeBonds[i]);
+}
+
+void AttractMode::removeControls(Level& level) {
+    // Nor may a resize of the window bring the touch buttons back.
+    if (level.history) level.history->dispose();
+    std::vector<std::shared_ptr<Button>> controls;
+    level.getClass(controls);
+    for (const auto& button : controls) level.remove(button);
+    level.updateLists();
 }
 
 void AttractMode::addNextMolecule() {
@@ -220,6 +210,7 @@ void AttractMode::addNextMolecule() {
         return; // the title alone
     }
     formBonds(level->puzzle);
+    removeControls(*level);
     for (const auto& atom : level->atoms) atom->initElectrons(level->freeElectrons(*atom));
     // The editor opens on the last molecule shown.
     Level::editorLevel = std::make_shared<LevelData>(level->src->toString());
@@ -250,7 +241,7 @@ void AttractMode::addNextMolecule() {
     });
 }
 
-void AttractMode::layoutSlide(const ResultsScreen& results) {
+void AttractMode::layoutSlide(ResultsScreen& results) {
     Level& level = *currentPreview;
     // On the screen, between the title's foot and the prompt's head: the
     // card just above the prompt, the molecule in the room left above the
@@ -260,24 +251,19 @@ void AttractMode::layoutSlide(const ResultsScreen& results) {
     const double titleBottom = content->y() + s * (title->y() + title->height());
     const double promptTop = content->y() + s * std::min(startText->y(), startButton->y());
     double bottom = promptTop - gap;
+    // The card is placed in screen coordinates: its layer takes the
+    // picture's place back.
+    level.overlay->setX(-level.sprite->x());
+    level.overlay->setY(-level.sprite->y());
     if (results.textSprite) {
         results.textSprite->setY(std::floor(bottom - results.textSprite->height()));
         bottom = results.textSprite->y() - gap;
     }
     const double top = titleBottom + gap;
-    const double room = std::max(1.0, std::min((bottom - top) / 2, FP::width / 2.0 - gap));
-    const double reach = results.reach * level.tileSize / G::TW;
-    const double k = reach > room ? room / reach : 1;
-    // The picture turns the molecule about the board's centre, its origin.
-    level.sprite->setScaleX(k);
-    level.sprite->setScaleY(k);
-    level.sprite->setY(std::floor((top + bottom) / 2));
-    // The card is placed in screen coordinates: its layer takes the
-    // picture's place and scale back.
-    level.overlay->setScaleX(1 / k);
-    level.overlay->setScaleY(1 / k);
-    level.overlay->setX(-level.sprite->x() / k);
-    level.overlay->setY(-level.sprite->y() / k);
+    // The molecule glides on a slide that fades in: the whole glide keeps
+    // to the room, not only the turning at its end.
+    results.placeMolecules(
+        results.roomFor(top, bottom, FP::width / 2.0 - gap, std::floor((top + bottom) / 2), results.reach), true);
 }
 
 void AttractMode::fadeOut() {

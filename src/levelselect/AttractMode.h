@@ -57,11 +57,12 @@ public:
     // following search starts. None after one full pass without a key.
     static std::optional<std::string> nextMoleculeKey(const std::vector<std::string>& keys, size_t from,
                                                       size_t& next);
-    // Bonds the molecule's atoms further, in the rules' state of its level,
-    // which the level draws and the results view reads: neighbours one cell
-    // apart, in the level's atom order, the atoms with the fewest electrons
-    // first, each preferring the partners with the most.
+    // Bonds the molecule's atoms whole, in the rules' state of its level,
+    // which the level draws and the results view reads (the slideshow's
+    // pass, finished by an exact search where it leaves electrons free).
     static void formBonds(rules::Puzzle& puzzle);
+    // Takes the level's leave, undo and reset buttons off a slide.
+    static void removeControls(Level& level);
 
     // The molecule table, read on first use and kept for the run (the
     // credits roll reads the same file on its own). Empty when the file
@@ -92,7 +93,7 @@ public:
 private:
     void layoutContent();
     // Places the slide on show between the title and the prompt.
-    void layoutSlide(const ResultsScreen& results);
+    void layoutSlide(ResultsScreen& results);
 
     // The next molecule's alarm runs on the engine's own tweener, which
     // outlives this world: it is cancelled when the world ends, and checks

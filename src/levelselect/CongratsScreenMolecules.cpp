@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "shell/Language.h"
-#include "engine/IntMath.h"
 #include "levelselect/CongratsScreen.h"
 #include "platform/Assets.h"
 #include "platform/Error.h"
@@ -15,41 +14,23 @@
 #include "puzzle/Atom.h"
 #include "puzzle/Bonds.h"
 #include "puzzle/rules/Board.h"
+#include "puzzle/rules/LevelBoard.h"
+#include "puzzle/rules/PictureBonds.h"
+#include "puzzle/rules/Rules.h"
 #include "shell/G.h"
 #include "shell/Trace.h"
-
-using net::reruveruz::roundHalfUp;
 
 namespace {
 
 constexpr int GRID = 10;
 
-// Bonds between orthogonal neighbours, filled greedily: atoms with fewer
-// places first, each preferring partners with more. A pair met again in a
-// later sweep gets a double or triple bond. Phosphorus and sulphur (five
-// and six places) take part in none. The partners of atoms[i] by id (their
-// place in the list), once per bond.
-std::vector<rules::BondList> bondNeighbours(const std::vector<std::shared_ptr<Atom>>& atoms) {
-    std::vector<rules::BondList> partners(atoms.size());
-    auto hasRoom = [&partners](const Atom& atom) {
-        return partners[static_cast<size_t>(atom.id)].size() < atom.maxBonds;
-    };
-    for (int capacity = 1; capacity <= 4; ++capacity) {
-        for (const auto& a : atoms) {
-            if (a->maxBonds != capacity) continue;
-            for (int sweep = 0; sweep < 4 && hasRoom(*a); ++sweep) {
-                for (int partner = 4; partner >= 1 && hasRoom(*a); --partner) {
-                    for (const auto& b : atoms) {
-                        if (!hasRoom(*a)) break;
-                        if (b->maxBonds != partner || !hasRoom(*b)) continue;
-                        if (roundHalfUp(std::abs(a->x - b->x) + std::abs(a->y - b->y)) != G::TW) continue;
-                        partners[static_cast<size_t>(a->id)].push_back(b->id);
-                        partners[static_cast<size_t>(b->id)].push_back(a->id);
-                    }
-                }
-            }
-        }
-    }
+// The picture's bonds by the rules' scan of the same tiles, so that atom
+// ids agree: each atom's partners by id, once per bond.
+std::vector<rules::BondList> bondPicture(const LevelData& level) {
+    rules::PuzzleState state = rules::Rules::initialState(*rules::LevelBoard::make(level));
+    rules::PictureBonds::bondCreditsPicture(state);
+    std::vector<rules::BondList> partners;
+    for (const rules::Atom& atom : state.atoms) partners.push_back(atom.bonds);
     return partners;
 }
 
@@ -90,7 +71,8 @@ void CongratsScreen::addMolecule(const std::string& key) {
         }
     }
     MoleculeData molecule(container, atoms, bonds);
-    molecule.partners = bondNeighbours(atoms);
+    molecule.partners = bondPicture(*level);
+    molecule.partners.resize(atoms.size()); // one list per atom, whatever the scan found
     double r2 = 0;
     if (!atoms.empty()) {
         double meanX = 0, meanY = 0;

@@ -109,6 +109,8 @@ ResultsScreen::ResultsScreen(Level* solved) : level(solved) {
     }
 
     initMolecules(LAYOUT_FRAMES);
+    // The ring turns in the room above the card, clear of it.
+    placeMolecules(roomAboveCard(), false);
     updateLists();
 }
 
@@ -117,6 +119,7 @@ ResultsScreen::~ResultsScreen() = default;
 void ResultsScreen::cancelTweens() {
     for (const auto& tween : tweens)
         if (tween) tween->cancel();
+    if (roomTween_) roomTween_->cancel();
 }
 
 void ResultsScreen::freezeCornerPieces() {
@@ -200,7 +203,7 @@ void ResultsScreen::initMolecules(double frames) {
         slots.emplace_back(board.x + std::cos(a) * ring, board.y + std::sin(a) * ring);
     }
     orderThese(molecules, middle, slots);
-    reach = 0;
+    reach = turningReach = 0;
     auto length = [](const Point& p) { return std::sqrt(p.x * p.x + p.y * p.y); };
     for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<Point> center = molecules[i].center;
@@ -210,6 +213,7 @@ void ResultsScreen::initMolecules(double frames) {
         const Point to{slots[i].x - board.x, slots[i].y - board.y};
         // The glide is straight, so its ends are its farthest points.
         reach = std::max(reach, std::max(length(from), length(to)) + molecules[i].radius);
+        turningReach = std::max(turningReach, length(to) + molecules[i].radius);
         ValueTween::start(*FP::tweener, 0, 1, frames, [center, from, to](double t) {
             center->x = FP::lerp(from.x, to.x, t);
             center->y = FP::lerp(from.y, to.y, t);
@@ -231,6 +235,7 @@ void ResultsScreen::initMolecules(double frames) {
         reach = std::max(reach, length({atom->x - board.x, atom->y - board.y}) + 0.5 * G::TW);
     }
     reach = std::max(reach, heliumRadius + 0.5 * G::TW);
+    turningReach = std::max(turningReach, heliumRadius + 0.5 * G::TW);
     heliumAngle = findHeliumAngle(positions, middle);
     const size_t m = helium.size();
     std::vector<Point> orbit;

@@ -100,6 +100,28 @@ public:
     // points seen from `center` with an even spacing; 0 for no points.
     static double findHeliumAngle(const std::vector<platform::Point>& positions, const platform::Point& center);
 
+    // ---- The room the molecules turn in (ResultsScreenRoom.cpp) ----
+    // Where the molecules' pictures go on the screen: their layers are
+    // scaled by `scale` about the board's centre, which is moved to `centreY`
+    // (screen pixels). Reached over the ring's glide, from where the level
+    // left them.
+    struct Room {
+        double scale = 1;
+        double centreY = 0;
+    };
+    // The room between `top` and `bottom` of the screen, and no more than
+    // `halfWidth` to either side, for molecules that reach `levelReach`
+    // level pixels from the board's centre: as near `preferredY` as fits,
+    // scaled down only when they fit no other way.
+    Room roomFor(double top, double bottom, double halfWidth, double preferredY, double levelReach) const;
+    // Moves the molecules into `room`: at once, or over the ring's glide.
+    void placeMolecules(const Room& room, bool atOnce);
+    // The room above the card, kept clear of it and of the screen's edges
+    // while the molecules turn.
+    Room roomAboveCard() const;
+    // The board's centre on the screen as the level lays it out.
+    double boardCentreY() const;
+
     // ---- Fact viewer (ResultsScreenFacts.cpp) ----
     // Fills `debugFacts` and shows its first entry's fields.
     void initDebugData();
@@ -138,6 +160,8 @@ public:
     // How far from the board's centre the molecules and the helium ever
     // reach, gliding to their places and turning there, in level pixels.
     double reach = 0;
+    // How far they reach once on their ring and orbit, turning there.
+    double turningReach = 0;
     double heliumLerp = 0;
     double heliumAngle = 0;
     bool tweensDone = false;
@@ -160,6 +184,12 @@ private:
     void showDebugEntry();
     void removeFactViewer();
     void makeTrailerCards();
+    // Sets the molecules' layers for `room_` at `roomProgress_` of the way.
+    void applyRoom();
+
+    Room room_;
+    double roomProgress_ = 1;
+    std::shared_ptr<net::reruveruz::Tween> roomTween_;
 
     // Tweens on the global tweener can outlive the view (the level is left
     // before they end); they write through `this` only while this lives.

@@ -210,6 +210,11 @@ std::string ResultsScreen::scienceTitle(const std::string& moleculeName, const s
 
 void ResultsScreen::makeScienceText() {
     if (scienceFactInitialised) makeScienceText(std::nullopt);
+    // The card moved: so does the room above it.
+    if (level) {
+        room_ = roomAboveCard();
+        applyRoom();
+    }
 }
 
 void ResultsScreen::makeScienceText(const std::optional<std::string>& languageCode) {

@@ -101,7 +101,10 @@ std::shared_ptr<MainMenu> MainMenu::self() { return shared_from_this(); }
 void MainMenu::initMenus(const std::optional<std::string>& mode) {
     // Built once per title screen and shown again unchanged each time.
     auto settings = std::make_shared<SettingsMenu>();
-    auto about = std::make_shared<AboutMenu>(*this);
+    // Its pages (the translators' names in their own scripts among them)
+    // are laid out when the player first opens them, not before the title
+    // shows.
+    auto about = MenuCallback::later([this] { return std::make_shared<AboutMenu>(*this); });
 
     auto main = std::make_shared<MenuOptions>();
     if (G::expoMode) {

@@ -229,9 +229,9 @@ void MenuOptions::doCallback(int index) {
     if (callbacks.empty() || index < 0 || index >= static_cast<int>(callbacks.size()))
         return;
     const MenuCallback callback = callbacks[static_cast<size_t>(index)];
-    if (callback.menu) {
+    if (std::shared_ptr<MenuOptions> list = callback.list()) {
         if (parent)
-            parent->fadeOut(callback.menu);
+            parent->fadeOut(list);
     } else if (callback.function) {
         callback.function();
     }

@@ -33,10 +33,33 @@ struct MenuCallback {
     template <class List>
     MenuCallback(std::shared_ptr<List> list) : menu(std::move(list)) {}
 
-    bool empty() const { return !function && !menu; }
+    // A list made when it is first opened, then kept: the title screen
+    // shows sooner without the pages nobody has opened yet.
+    template <class Make>
+    static MenuCallback later(Make make) {
+        MenuCallback callback;
+        callback.later_ = std::make_shared<Later>();
+        callback.later_->make = [make = std::move(make)]() -> std::shared_ptr<MenuOptions> { return make(); };
+        return callback;
+    }
+
+    bool empty() const { return !function && !menu && !later_; }
+    // The list it opens (made now if it is made later), or null.
+    std::shared_ptr<MenuOptions> list() const {
+        if (menu || !later_) return menu;
+        if (!later_->made) later_->made = later_->make();
+        return later_->made;
+    }
 
     std::function<void()> function;
     std::shared_ptr<MenuOptions> menu;
+
+private:
+    struct Later {
+        std::function<std::shared_ptr<MenuOptions>()> make;
+        std::shared_ptr<MenuOptions> made;
+    };
+    std::shared_ptr<Later> later_;
 };
 
 // One option list of the title screen: a column of text rows and slider

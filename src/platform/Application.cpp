@@ -797,6 +797,8 @@ void Application::close() {
 
 bool Application::isOpen() { return st().open; }
 
+bool Application::showsFrames() { return st().open && !st().config.headless; }
+
 Stage& Application::stage() {
     auto& s = st();
     if (!s.stage)

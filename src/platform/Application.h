@@ -54,6 +54,8 @@ public:
     static void step(bool forceFrame = false);
     static void close();
     static bool isOpen();
+    // Open with a window that frames are put on (not headless).
+    static bool showsFrames();
     static Stage& stage();
 
     // Ends the loop of run() after the current pass with the given code.

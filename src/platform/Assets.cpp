@@ -12,6 +12,7 @@
 #include "platform/BitmapData.h"
 #include "platform/Error.h"
 #include "platform/Sound.h"
+#include "platform/detail/BackgroundWork.h"
 
 namespace platform {
 
@@ -221,6 +222,7 @@ void Assets::decodeSoundsAhead(const std::vector<std::string>& assetPaths) {
         }
         s.ahead[assetPath] =
             std::async(std::launch::async, [assetPath, file] {
+                detail::yieldToFrames();
                 if (file.empty())
                     throw Error("Invalid asset path \"" + assetPath + "\"");
                 return decodeSound(assetPath, file);

@@ -3,10 +3,15 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
+#include <iostream>
 #include <map>
+#include <memory>
 
 #include "platform/Error.h"
+#include "platform/detail/BackgroundWork.h"
 #include "platform/detail/Cairo.h"
 #include "platform/detail/Text.h"
 
@@ -31,12 +36,51 @@ std::vector<std::string>& fallbackNames() {
     return names;
 }
 
+// Fonts registered for later: read when a text needs them (see
+// registerFontLater), in the order they were registered.
+struct LaterFace {
+    std::string name;
+    std::string path; // as given
+    std::string file; // the file fontconfig reads
+};
+std::vector<LaterFace>& laterFaces() {
+    static std::vector<LaterFace> faces;
+    return faces;
+}
+std::map<std::string, double>& laterLineHeights() {
+    static std::map<std::string, double> heights;
+    return heights;
+}
+
+// The fonts read ahead on a thread of their own, each into a font
+// configuration of its own (a scan touches nothing shared): the one to
+// take the faces from.
+struct ReadAhead {
+    std::vector<std::string> files;
+    std::future<std::vector<FcConfig*>> reading;
+    bool taken = false;
+    std::vector<FcConfig*> scans; // once taken, one per file (null where it failed)
+};
+std::unique_ptr<ReadAhead>& readAhead() {
+    static std::unique_ptr<ReadAhead> ahead;
+    return ahead;
+}
+
 // The game's own font configuration: made empty, not read from the system's
 // configuration files, so it holds only the files registered with
 // Font::registerFont. Without rules of the system's, nothing renames a
 // family or changes hinting behind our back either.
+//
+// It is made the process's current configuration too: pango otherwise
+// loads the system's configuration and scans its font folders on a thread
+// of its own at start-up, and waits for that before the first text is laid
+// out, though it never draws with them.
 FcConfig* fontConfig() {
-    static FcConfig* config = FcConfigCreate();
+    static FcConfig* config = [] {
+        FcConfig* c = FcConfigCreate();
+        if (c) FcConfigSetCurrent(c);
+        return c;
+    }();
     return config;
 }
 
@@ -78,6 +122,48 @@ void fontsChanged() {
 
 uint64_t fontGeneration() { return generation(); }
 
+bool laterFacesWaiting() { return !laterFaces().empty(); }
+
+namespace {
+
+// The characters each registered face draws, by font name.
+std::map<std::string, FcCharSet*>& charsets() {
+    static std::map<std::string, FcCharSet*> sets;
+    return sets;
+}
+
+bool isLater(const std::string& name) {
+    for (const LaterFace& f : laterFaces())
+        if (f.name == name) return true;
+    return false;
+}
+
+// Whether the face registered under `name` draws `c`; false when unknown.
+bool draws(const std::string& name, uint32_t c) {
+    auto it = charsets().find(name);
+    return it != charsets().end() && it->second && FcCharSetHasChar(it->second, c);
+}
+
+} // namespace
+
+void readFacesFor(const std::string& name, uint32_t c) {
+    if (laterFaces().empty()) return;
+    // Pango takes, for each character, the first font of the text's list
+    // that draws it, and fonts outside the list only when none does. The
+    // faces still unread that come in the list ahead of the first read face
+    // drawing the character are read, in order, until one draws it: the
+    // character is then drawn as it would be with every face read.
+    auto settled = [&](const std::string& face) {
+        if (isLater(face)) Font::loadLaterFont(face);
+        return draws(face, c);
+    };
+    if (settled(name)) return;
+    for (const std::string& fallback : fallbackNames())
+        if (settled(fallback)) return;
+    // Drawn by none of them: every face counts.
+    Font::loadLaterFonts();
+}
+
 FontFace faceFor(const std::string& name) {
     auto it = registry().find(name);
     if (it != registry().end()) return it->second;
@@ -118,14 +204,53 @@ FcPattern* applicationFace(FcConfig* config, const std::string& file) {
 
 } // namespace
 
+namespace {
+
+// Takes the face fontconfig read into `p` into the registry under `name`.
+void takeFace(const std::string& name, const std::string& filePath, FcPattern* p) {
+    detail::FontFace face;
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        face.family = reinterpret_cast<const char*>(family);
+    if (PangoFontDescription* d = pango_fc_font_description_from_pattern(p, FALSE)) {
+        face.weight = pango_font_description_get_weight(d);
+        face.style = pango_font_description_get_style(d);
+        pango_font_description_free(d);
+    }
+    if (face.family.empty()) throw Error("The font file \"" + filePath + "\" names no font family.");
+    face.file = filePath;
+    auto known = detail::registry().find(name);
+    if (known != detail::registry().end()) {
+        face.lineHeight = known->second.lineHeight;
+    } else if (auto later = detail::laterLineHeights().find(name); later != detail::laterLineHeights().end()) {
+        face.lineHeight = later->second;
+    }
+    detail::laterLineHeights().erase(name);
+    detail::registry()[name] = face;
+    FcCharSet* chars = nullptr;
+    FcCharSet*& kept = detail::charsets()[name];
+    if (kept) FcCharSetDestroy(kept);
+    kept = FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) == FcResultMatch && chars ? FcCharSetCopy(chars) : nullptr;
+    auto& later = detail::laterFaces();
+    later.erase(std::remove_if(later.begin(), later.end(), [&](const detail::LaterFace& f) { return f.name == name; }),
+                later.end());
+}
+
+// The file fontconfig is given for `filePath`: one file reached by two
+// paths (a link to the assets) is read once.
+std::string fontFile(const std::string& filePath) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(filePath, ec)) throw Error("Cannot read the font file \"" + filePath + "\".");
+    std::string file = std::filesystem::canonical(filePath, ec).string();
+    return ec ? filePath : file;
+}
+
+} // namespace
+
 void Font::registerFont(const std::string& name, const std::string& filePath) {
     auto known = detail::registry().find(name);
     if (known != detail::registry().end() && known->second.file == filePath) return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(filePath, ec)) throw Error("Cannot read the font file \"" + filePath + "\".");
-    // One file reached by two paths (a link to the assets) is read once.
-    std::string file = std::filesystem::canonical(filePath, ec).string();
-    if (ec) file = filePath;
+    const std::string file = fontFile(filePath);
     // Fontconfig reads the file once, when it is added; the face's family,
     // weight and style are taken from what it read.
     FcConfig* config = detail::fontConfig();
@@ -138,19 +263,7 @@ void Font::registerFont(const std::string& name, const std::string& filePath) {
         if (!p) throw Error("Cannot read the font file \"" + filePath + "\".");
         added = true;
     }
-    detail::FontFace face;
-    FcChar8* family = nullptr;
-    if (FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch && family)
-        face.family = reinterpret_cast<const char*>(family);
-    if (PangoFontDescription* d = pango_fc_font_description_from_pattern(p, FALSE)) {
-        face.weight = pango_font_description_get_weight(d);
-        face.style = pango_font_description_get_style(d);
-        pango_font_description_free(d);
-    }
-    if (face.family.empty()) throw Error("The font file \"" + filePath + "\" names no font family.");
-    face.file = filePath;
-    if (known != detail::registry().end()) face.lineHeight = known->second.lineHeight;
-    detail::registry()[name] = face;
+    takeFace(name, filePath, p);
     if (added) {
         detail::fontsChanged();
     } else {
@@ -159,11 +272,129 @@ void Font::registerFont(const std::string& name, const std::string& filePath) {
     }
 }
 
-std::string Font::familyFor(const std::string& name) { return detail::faceFor(name).family; }
+void Font::registerFontLater(const std::string& name, const std::string& filePath) {
+    if (detail::registry().count(name)) {
+        registerFont(name, filePath);
+        return;
+    }
+    const std::string file = fontFile(filePath);
+    if (applicationFace(detail::fontConfig(), file)) {
+        registerFont(name, filePath); // read already: nothing to put off
+        return;
+    }
+    auto& later = detail::laterFaces();
+    later.erase(std::remove_if(later.begin(), later.end(), [&](const detail::LaterFace& f) { return f.name == name; }),
+                later.end());
+    later.push_back({name, filePath, file});
+}
 
-bool Font::isRegistered(const std::string& name) { return detail::registry().count(name) > 0; }
+void Font::readLaterFontsAhead() {
+    auto& ahead = detail::readAhead();
+    if (ahead || detail::laterFaces().empty()) return;
+    ahead = std::make_unique<detail::ReadAhead>();
+    for (const detail::LaterFace& f : detail::laterFaces()) ahead->files.push_back(f.file);
+    ahead->reading = std::async(std::launch::async, [files = ahead->files] {
+        detail::yieldToFrames();
+        std::vector<FcConfig*> scans;
+        for (const std::string& file : files) {
+            FcConfig* scan = FcConfigCreate();
+            if (scan && !FcConfigAppFontAddFile(scan, reinterpret_cast<const FcChar8*>(file.c_str()))) {
+                FcConfigDestroy(scan);
+                scan = nullptr;
+            }
+            scans.push_back(scan);
+        }
+        return scans;
+    });
+}
+
+namespace {
+
+// Reads the fonts registered for later that `wanted` picks, taking what was
+// read ahead for them.
+template <class Wanted>
+void readLater(Wanted&& wanted) {
+    auto& later = detail::laterFaces();
+    std::vector<detail::LaterFace> faces;
+    for (const detail::LaterFace& f : later)
+        if (wanted(f)) faces.push_back(f);
+    if (faces.empty()) return;
+    auto& ahead = detail::readAhead();
+    if (ahead && !ahead->taken) {
+        ahead->scans = ahead->reading.get();
+        ahead->taken = true;
+    }
+    FcConfig* config = detail::fontConfig();
+    bool added = false;
+    for (const detail::LaterFace& f : faces) {
+        FcPattern* p = applicationFace(config, f.file);
+        if (!p) {
+            FcFontSet* into = FcConfigGetFonts(config, FcSetApplication);
+            FcFontSet* read = nullptr;
+            for (size_t k = 0; ahead && k < ahead->files.size() && k < ahead->scans.size(); ++k)
+                if (ahead->files[k] == f.file && ahead->scans[k]) read = FcConfigGetFonts(ahead->scans[k], FcSetApplication);
+            if (into && read) {
+                // What the thread read, as adding the file here would have.
+                for (int i = 0; i < read->nfont; ++i) {
+                    FcPatternReference(read->fonts[i]);
+                    if (!FcFontSetAdd(into, read->fonts[i])) FcPatternDestroy(read->fonts[i]);
+                }
+            } else {
+                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.file.c_str()));
+            }
+            p = applicationFace(config, f.file);
+            if (p) added = true;
+        }
+        try {
+            if (!p) throw Error("Cannot read the font file \"" + f.path + "\".");
+            takeFace(f.name, f.path, p);
+        } catch (const Error& e) {
+            // Its texts are drawn with the other fonts, as if it had never
+            // been registered.
+            std::cerr << e.what() << std::endl;
+            later.erase(std::remove_if(later.begin(), later.end(),
+                                       [&](const detail::LaterFace& l) { return l.name == f.name; }),
+                        later.end());
+        }
+    }
+    if (later.empty() && ahead) {
+        for (FcConfig* scan : ahead->scans)
+            if (scan) FcConfigDestroy(scan);
+        ahead.reset();
+    }
+    if (added) {
+        // Pango sees the new faces. Nothing laid out so far looks any
+        // different with them (see detail::readFacesFor), so the layouts
+        // and pictures made are kept.
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(detail::fontMap()));
+        pango_context_changed(detail::textContext());
+    }
+}
+
+} // namespace
+
+void Font::loadLaterFonts() {
+    readLater([](const detail::LaterFace&) { return true; });
+}
+
+void Font::loadLaterFont(const std::string& name) {
+    readLater([&](const detail::LaterFace& f) { return f.name == name; });
+}
+
+bool Font::isLoaded(const std::string& name) { return detail::registry().count(name) > 0; }
+
+std::string Font::familyFor(const std::string& name) {
+    if (detail::isLater(name)) loadLaterFonts();
+    return detail::faceFor(name).family;
+}
+
+bool Font::isRegistered(const std::string& name) { return detail::registry().count(name) > 0 || detail::isLater(name); }
 
 void Font::setLineHeight(const std::string& name, double ems) {
+    if (detail::isLater(name)) {
+        detail::laterLineHeights()[name] = ems > 0 ? ems : 0;
+        return;
+    }
     auto it = detail::registry().find(name);
     if (it == detail::registry().end() || it->second.lineHeight == ems) return;
     it->second.lineHeight = ems > 0 ? ems : 0;

@@ -15,6 +15,22 @@ public:
     // platform::Error when the file is missing or not a font. Registering a
     // name again points it at the new file.
     static void registerFont(const std::string& name, const std::string& filePath);
+    // The same for a font no text may need soon: the name counts as
+    // registered at once, but the file is read only when a text names the
+    // font or has a character that no font read so far draws ahead of it
+    // (or on loadLaterFonts). Throws platform::Error when the file is
+    // missing; one that turns out not to be a font is left out when read.
+    static void registerFontLater(const std::string& name, const std::string& filePath);
+    // Starts reading the fonts registered for later on a thread of their
+    // own, so that a text needing them need not wait for the whole read.
+    static void readLaterFontsAhead();
+    // Reads every font registered for later now (taking what was read
+    // ahead).
+    static void loadLaterFonts();
+    // Reads the one font registered for later under `name` now.
+    static void loadLaterFont(const std::string& name);
+    // Whether the font's file has been read (not only registered for later).
+    static bool isLoaded(const std::string& name);
     // The family a TextFormat font name resolves to (the name itself when
     // it was not registered).
     static std::string familyFor(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/Bitmap.h"
 #include "platform/detail/Paint.h"
@@ -14,34 +15,46 @@ bool overlaps(const PixelRect& a, const PixelRect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-// Copies `areas` of the still picture into the frame row by row: what
-// painting it there with the SOURCE operator gives (a 32-bit pixel copied
-// as it is, whether the frame keeps alpha or not), without the setting up
-// that costs a frame at rest, which composes one small area, more than the
-// copy. `cr` draws through no transform and no clip (see compose()). Gives
-// the frame's surface, flushed; null, having copied nothing, where its
-// pixels are not plain 32-bit ones.
-cairo_surface_t* copyStill(cairo_t* cr, cairo_surface_t* still, const std::vector<PixelRect>& areas) {
+// `n` pixels of one colour from `row` on, through the C library's wide
+// fill (32-bit characters here), which stores as widely as the processor
+// allows.
+void fillRow(uint32_t* row, size_t n, uint32_t color) {
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t*>(row), static_cast<wchar_t>(color), n);
+}
+
+// The frame's surface, flushed, when `cr` draws straight onto plain 32-bit
+// pixels that the still picture can be copied to as they are; else null.
+cairo_surface_t* stillTarget(cairo_t* cr, cairo_surface_t* still) {
     cairo_surface_t* frame = plainTarget(cr, true);
     if (!frame || cairo_image_surface_get_format(still) != CAIRO_FORMAT_ARGB32) return nullptr;
     cairo_surface_flush(still);
     cairo_surface_flush(frame);
+    if (!cairo_image_surface_get_data(still) || !cairo_image_surface_get_data(frame)) return nullptr;
+    return frame;
+}
+
+// Copies `area` of the still picture into the frame (both flushed) row by
+// row: what painting it there with the SOURCE operator gives (a 32-bit
+// pixel copied as it is, whether the frame keeps alpha or not). A row of
+// one colour (`rowColors`) is filled: nothing need be read for it.
+void copyRows(cairo_surface_t* frame, cairo_surface_t* still, const PixelRect& area,
+              const std::vector<uint32_t>& rowColors) {
     const unsigned char* from = cairo_image_surface_get_data(still);
     unsigned char* to = cairo_image_surface_get_data(frame);
-    if (!from || !to) return nullptr;
     const int fromStride = cairo_image_surface_get_stride(still), toStride = cairo_image_surface_get_stride(frame);
-    const PixelRect bounds{0, 0, std::min(cairo_image_surface_get_width(still), cairo_image_surface_get_width(frame)),
-                           std::min(cairo_image_surface_get_height(still), cairo_image_surface_get_height(frame))};
-    for (const PixelRect& area : areas) {
-        const PixelRect r{std::max(area.x0, bounds.x0), std::max(area.y0, bounds.y0), std::min(area.x1, bounds.x1),
-                          std::min(area.y1, bounds.y1)};
-        if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
-        for (int y = r.y0; y < r.y1; ++y)
-            std::memcpy(to + size_t(y) * size_t(toStride) + size_t(r.x0) * 4,
-                        from + size_t(y) * size_t(fromStride) + size_t(r.x0) * 4, size_t(r.x1 - r.x0) * 4);
-        cairo_surface_mark_dirty_rectangle(frame, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    const PixelRect r{std::max(area.x0, 0), std::max(area.y0, 0),
+                      std::min({area.x1, cairo_image_surface_get_width(still), cairo_image_surface_get_width(frame)}),
+                      std::min({area.y1, cairo_image_surface_get_height(still), cairo_image_surface_get_height(frame)})};
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
+    for (int y = r.y0; y < r.y1; ++y) {
+        unsigned char* row = to + size_t(y) * size_t(toStride) + size_t(r.x0) * 4;
+        if (size_t(y) < rowColors.size() && rowColors[size_t(y)] >> 24 == 0xFF)
+            fillRow(reinterpret_cast<uint32_t*>(row), size_t(r.x1 - r.x0), rowColors[size_t(y)]);
+        else
+            std::memcpy(row, from + size_t(y) * size_t(fromStride) + size_t(r.x0) * 4, size_t(r.x1 - r.x0) * 4);
     }
-    return frame;
+    cairo_surface_mark_dirty_rectangle(frame, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
 }
 
 // `r` less `cut`: what of it lies above, below, left and right of `cut`.
@@ -118,6 +131,7 @@ StillLayers::~StillLayers() { release(); }
 
 void StillLayers::release() {
     canvas_.release();
+    rowColors_.clear();
     valid_ = false;
     shown_.clear();
 }
@@ -268,24 +282,27 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
             release();
             return false;
         }
+        markOneColourRows(stale);
     }
     valid_ = true;
     shown_.swap(stillItems);
 
-    cairo_surface_t* frame = copyStill(cr, canvas_.surface, areas);
+    cairo_surface_t* frame = stillTarget(cr, canvas_.surface);
     const bool copied = frame != nullptr;
-    // The moving items laid over by our own loops where they all can be;
-    // the rest painted by the walk, clipped.
+    // The moving items laid over by our own loops where they all can be,
+    // each piece copied from the still picture just before (its pixels are
+    // then near at hand); the rest painted by the walk, clipped, over the
+    // still picture copied after, so that nothing is laid twice where
+    // those areas overlap the pieces.
     const std::vector<PixelRect>* painted = &areas;
     if (copied) {
         if (layMovingOver(frame, areas, items)) {
             if (left_.empty()) return true;
-            // Where those areas overlap the ones laid over, nothing is laid twice.
-            if (laidAny_) copyStill(cr, canvas_.surface, left_);
+            for (const PixelRect& area : left_) copyRows(frame, canvas_.surface, area, rowColors_);
             painted = &left_;
-        } else if (laidAny_) {
-            // Some laid over before one could not be: the still picture again.
-            copyStill(cr, canvas_.surface, areas);
+        } else {
+            // One could not be laid after all: the still picture everywhere.
+            for (const PixelRect& area : areas) copyRows(frame, canvas_.surface, area, rowColors_);
         }
     }
     std::vector<const void*> movingSources;
@@ -305,9 +322,31 @@ bool StillLayers::compose(cairo_t* cr, const std::vector<PixelRect>& areas, cons
     return true;
 }
 
+void StillLayers::markOneColourRows(const std::vector<PixelRect>& stale) {
+    const int h = canvas_.height, w = canvas_.width;
+    rowColors_.resize(size_t(std::max(h, 0)), 0);
+    cairo_surface_flush(canvas_.surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(canvas_.surface);
+    if (!pixels || w <= 0 || cairo_image_surface_get_format(canvas_.surface) != CAIRO_FORMAT_ARGB32) {
+        std::fill(rowColors_.begin(), rowColors_.end(), 0u);
+        return;
+    }
+    const int stride = cairo_image_surface_get_stride(canvas_.surface);
+    for (const PixelRect& r : stale) {
+        for (int y = std::max(r.y0, 0); y < std::min(r.y1, h); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+            const uint32_t first = row[0];
+            // Only an opaque colour counts: a clear one is not kept apart
+            // from "not one colour".
+            bool one = first >> 24 == 0xFF;
+            for (int x = 1; one && x < w; ++x) one = row[x] == first;
+            rowColors_[size_t(y)] = one ? first : 0;
+        }
+    }
+}
+
 bool StillLayers::layMovingOver(cairo_surface_t* frame, const std::vector<PixelRect>& areas,
                                 const std::vector<SceneItem>& items) {
-    laidAny_ = false;
     left_.clear();
     // The areas a moving item reaches that our loops cannot lay go to the walk.
     layable_ = areas;
@@ -329,6 +368,7 @@ bool StillLayers::layMovingOver(cairo_surface_t* frame, const std::vector<PixelR
     seenIn_.assign(items.size(), pieces_.size());
     for (size_t k = 0; k < pieces_.size(); ++k) {
         const PixelRect& piece = pieces_[k];
+        copyRows(frame, canvas_.surface, piece, rowColors_);
         int cx0, cy0, cx1, cy1;
         if (!cellsOf(piece, cx0, cy0, cx1, cy1)) continue;
         reaching_.clear();
@@ -345,7 +385,6 @@ bool StillLayers::layMovingOver(cairo_surface_t* frame, const std::vector<PixelR
             if (!static_cast<const DisplayObject*>(items[i].source)->layOver(items[i].toFrame, items[i].overAlpha, frame,
                                                                              near_))
                 return false;
-            laidAny_ = true;
         }
     }
     return true;

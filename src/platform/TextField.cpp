@@ -1,5 +1,7 @@
 #include "platform/TextField.h"
 
+#include "platform/Font.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -290,6 +292,44 @@ void TextField::applyAutoSize() {
     serial_ = nextTextSerial();
 }
 
+namespace {
+
+// The code point that starts at `s[at]` (U+FFFD where the bytes are no
+// UTF-8).
+uint32_t codePointAt(const std::string& s, size_t at) {
+    const auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+    const unsigned lead = byte(at);
+    if (lead < 0x80) return lead;
+    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (more < 0) return 0xFFFD;
+    uint32_t c = lead & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) {
+        const unsigned b = byte(at + size_t(k));
+        if ((b & 0xC0) != 0x80) return 0xFFFD;
+        c = (c << 6) | (b & 0x3F);
+    }
+    return c;
+}
+
+} // namespace
+
+void TextField::readFontsFor(const std::vector<int>& offsets) const {
+    if (!detail::laterFacesWaiting()) return;
+    const std::string fallback = "_sans";
+    const auto fontOf = [&](size_t i) -> const std::string& {
+        const TextFormat& f = i < formats_.size() ? formats_[i] : defaultFormat_;
+        return f.font ? *f.font : fallback;
+    };
+    // An empty field measures a line of its font.
+    if (offsets.size() < 2) detail::readFacesFor(fontOf(0), ' ');
+    for (size_t i = 0; i + 1 < offsets.size() && detail::laterFacesWaiting(); ++i) {
+        const uint32_t c = codePointAt(text_, size_t(offsets[i]));
+        // Line breaks and tabs are laid out, not drawn.
+        if (c == '\n' || c == '\r' || c == '\t') continue;
+        detail::readFacesFor(fontOf(i), c);
+    }
+}
+
 const detail::TextLayout& TextField::layout() const {
     if (!layout_) layout_ = std::make_unique<detail::TextLayout>();
     detail::TextLayout& l = *layout_;
@@ -301,6 +341,7 @@ const detail::TextLayout& TextField::layout() const {
 
     const TextFormat& first = formats_.empty() ? defaultFormat_ : formats_.front();
     std::vector<int> offsets = charOffsets(text_);
+    readFontsFor(offsets);
     pango_layout_set_text(l.layout, text_.c_str(), int(text_.size()));
     std::vector<TextFormat> formats = formats_;
     PangoAttrList* attrs;

@@ -118,6 +118,8 @@ private:
     void changed(bool relayout = true);
     void applyAutoSize();
     const detail::TextLayout& layout() const;
+    // Reads the fonts registered for later when this text needs one.
+    void readFontsFor(const std::vector<int>& offsets) const;
 
     std::string text_;
     std::vector<TextFormat> formats_; // one per character, fully resolved against the default

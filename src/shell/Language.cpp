@@ -39,11 +39,22 @@ const std::vector<std::pair<const std::string*, double>>& Language::lineHeights(
     return heights;
 }
 
+bool Language::isLanguageFace(const std::string& name) {
+    for (const std::string* f : {&FONTx_NotoSansJP, &FONTx_NotoSansKR, &FONTx_NotoSansSC, &FONTx_NotoSansTC})
+        if (*f == name) return true;
+    return false;
+}
+
 void Language::loadFonts() {
     bool any = false;
     for (const FontFile& f : fontFiles()) {
         try {
-            platform::Font::registerFont(*f.name, platform::Assets::path(f.path));
+            // The large faces of single languages are read when the chosen
+            // language or a text needs them, not before the first frame.
+            if (isLanguageFace(*f.name))
+                platform::Font::registerFontLater(*f.name, platform::Assets::path(f.path));
+            else
+                platform::Font::registerFont(*f.name, platform::Assets::path(f.path));
             any = true;
         } catch (const platform::Error& e) {
             Trace::line("Language.loadFonts", e.what());
@@ -71,6 +82,10 @@ std::vector<std::string> Language::fallbackFonts() {
 }
 
 void Language::applyToText() {
+    // The chosen language's own face is read now: nearly every text needs it.
+    if (strings)
+        if (const std::optional<std::string> own = languageFamily(getString("LOCALE_FONT")))
+            platform::Font::loadLaterFont(*own);
     platform::Font::setFallback(fallbackFonts());
     platform::Font::setLanguage(strings ? getLanguageCode(localeIndex) : "en");
 }

@@ -50,6 +50,9 @@ public:
     // is drawn with. A font that cannot be loaded is traced and skipped: its
     // texts then fall back to the fallback fonts.
     static void loadFonts();
+    // Whether the font is the face of some languages' own script (read
+    // only once a text or the chosen language needs it).
+    static bool isLanguageFace(const std::string& name);
     // The fonts, in order, that draw the characters a text's own font lacks
     // in the current language: its own CJK font first when it has one.
     static std::vector<std::string> fallbackFonts();

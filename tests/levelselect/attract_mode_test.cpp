@@ -5,6 +5,7 @@
 #include "levelselect/Menu.h"
 #include "platform/TextField.h"
 #include "puzzle/Atom.h"
+#include "widgets/Button.h"
 
 using namespace expotest;
 using nlohmann::json;
@@ -98,6 +99,35 @@ TEST_F(ExpoTest, TheMoleculeIsBondedAndBecomesTheEditorsLevel) {
     EXPECT_EQ(Level::editorLevel->toString(), AttractMode::molecules().find(WATER)->toString());
     EXPECT_EQ(a->currentPreview->bgContainer->alpha(), 0) << "no board behind the molecule";
     EXPECT_TRUE(a->currentPreview->results) << "with its results view";
+}
+
+// A slide is a level without its leave, undo and reset buttons, and a
+// resize of the window does not bring them back, on the slide on show or
+// from those gone before.
+TEST_F(ExpoTest, ASlideKeepsNoneOfItsLevelsControlsThroughAResize) {
+    // The buttons' pictures, without which a level makes no buttons at all.
+    shelltest::fs::copy_file(Button::SHEET_filename, assetDir / Button::SHEET_filename);
+    startExpo();
+    AttractMode* a = attract();
+    ASSERT_TRUE(a && a->currentPreview);
+    auto controls = [a] {
+        std::vector<std::shared_ptr<Button>> buttons;
+        a->currentPreview->updateLists();
+        a->currentPreview->getClass(buttons);
+        return buttons.size();
+    };
+    EXPECT_EQ(controls(), 0u);
+    auto resize = [this](int w, int h) {
+        stage->setSize(w, h);
+        stage->dispatchStageEvent(platform::Event::RESIZE);
+        update();
+    };
+    resize(1280, 720);
+    EXPECT_EQ(controls(), 0u);
+    a->addNextMolecule();
+    a->addNextMolecule();
+    resize(970, 600);
+    EXPECT_EQ(controls(), 0u);
 }
 
 TEST_F(ExpoTest, ATableWithNothingToShowLeavesTheTitleAlone) {

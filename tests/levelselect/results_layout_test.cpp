@@ -3,6 +3,7 @@
 // in one step.
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "puzzle/level_fixture.h"
@@ -13,6 +14,7 @@
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
 #include "puzzle/CornerPiece.h"
+#include "puzzle/rules/Solver.h"
 
 using namespace leveltest;
 using platform::Point;
@@ -260,6 +262,56 @@ TEST_F(ResultsCard, ACardMadeInAnotherLanguageLeavesTheCurrentOneInPlace) {
     EXPECT_EQ(Language::getLanguageIndex(), german);
     view.makeScienceText(std::nullopt);
     EXPECT_NE(checksum(*view.textSprite->bitmapData()), english) << "the current language's card differs";
+}
+
+// The first levels of the shipped campaign that make water, ammonia, ethane
+// and hydrogen peroxide, solved as a player would, with the shipped card:
+// the molecule, turning on its ring, stays clear of the card (its title
+// with it) and inside the window, whatever the window's shape.
+TEST_F(ResultsLayout, TheTurningMoleculeStaysClearOfTheCardAtThreeWindowSizes) {
+    if (!std::filesystem::exists("levels/all.lvls")) GTEST_SKIP() << "the shipped campaign is not beside the tests";
+    const std::vector<std::pair<int, const char*>> levels = {
+        {1, "MOLECULE_WATER"}, {3, "MOLECULE_AMMONIA"}, {7, "MOLECULE_ETHANE"}, {8, "MOLECULE_HYDROGEN_PEROXIDE"}};
+    for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        TearDown();
+        SetUp();
+        useShippedAssets();
+        writeStore({{"windowed", true}});
+        main = &startGame({}, w, h);
+        advance(20);
+        probeMyInput();
+        for (auto [number, molecule] : levels) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + molecule);
+            Level& level = openNumber(number);
+            const rules::Solver::Result solution = rules::Solver::solve(*level.board);
+            ASSERT_EQ(solution.status, rules::Solver::Status::SOLVED);
+            for (char m : solution.moves) move(keyOf(m));
+            for (int i = 0; i < 200 && !level.results; ++i) update();
+            auto view = std::dynamic_pointer_cast<ResultsScreen>(level.results);
+            ASSERT_TRUE(view && view->textSprite);
+            ASSERT_EQ(view->moleculeName, molecule);
+            update(60); // the ring's glide
+            const platform::Rectangle card = view->textSprite->getBounds(stage.get());
+            ASSERT_GT(card.height, 0);
+            double lowest = 0;
+            // A whole turn, six degrees at a time.
+            for (int degrees = 0; degrees < 360; degrees += 6) {
+                view->angle = degrees;
+                update();
+                for (const auto& atom : level.atoms) {
+                    // The atom's disc; its turning ring, which stays inside the
+                    // disc's tile, would give a box turned with it.
+                    const platform::Rectangle r = atom->backgroundBitmap->getBounds(stage.get());
+                    EXPECT_FALSE(r.intersects(card)) << "at " << degrees << " degrees";
+                    EXPECT_GE(r.x, 0);
+                    EXPECT_GE(r.y, 0);
+                    EXPECT_LE(r.x + r.width, w);
+                    lowest = std::max(lowest, r.y + r.height);
+                }
+            }
+            EXPECT_LT(lowest, card.y) << "the lowest reach against the card's top";
+        }
+    }
 }
 
 TEST(ResultsOrder, ItemsTakeTheSlotsThatMoveThemLeast) {

@@ -98,8 +98,8 @@ TEST_F(LanguageList, AChoiceIsStoredAndTheTitleScreenIsRebuiltInTheNewLanguageAn
     }
     EXPECT_EQ(Language::getFontThin(), Language::FONTx_NotoSansJP);
 
-    // So are the about pages, built with the new title screen.
-    auto about = fresh->stack.at(0)->callbacks.at(2).menu;
+    // So are the about pages, built for the new title screen when opened.
+    auto about = fresh->stack.at(0)->callbacks.at(2).list();
     ASSERT_NE(about, nullptr);
     std::vector<const platform::TextField*> pages;
     for (const auto& list : {about, about->callbacks.at(0).menu, about->callbacks.at(1).menu})

@@ -624,3 +624,41 @@ TEST(GfxDamage, AreasThatCostNothingJoinedAreJoinedBeforeTheWeighing) {
         }
     }
 }
+
+// Rows of the still picture in one colour are filled into the frame rather
+// than copied. A mover crossing rows of one colour and rows that are not,
+// a still thing coming onto rows that were one colour, one leaving rows
+// that become so, and a backdrop that changes colour: every frame composed
+// by areas must be the whole composition.
+TEST(GfxDamage, MoversOverRowsOfOneColourComposeToTheWholePicture) {
+    auto stage = std::make_shared<Stage>(320, 240);
+    stage->setSize(320, 240, 320, 240);
+    stage->setColor(0xE0E8F0);
+    auto backdrop = std::make_shared<BitmapData>(1, 1, false, 0xFFFDFDFD);
+    auto back = std::make_shared<Bitmap>(backdrop);
+    back->setScaleX(320);
+    back->setScaleY(240);
+    stage->addChild(back);
+    stage->addChild(disc(0xFFD060, 160, 170, 40)); // rows 128 to 212 are not one colour
+    auto arriving = std::make_shared<Bitmap>(pattern(30, 20, 17));
+    arriving->setX(250);
+    arriving->setY(40);
+    auto leaving = std::make_shared<Bitmap>(pattern(30, 20, 23));
+    leaving->setX(20);
+    leaving->setY(90);
+    stage->addChild(leaving);
+    // Partly clear, as text, and as wide as the frame: it sweeps every row.
+    auto mover = std::make_shared<Bitmap>(pattern(300, 40, 29));
+    stage->addChild(mover);
+    frametest::FrameCompare cmp;
+    for (int frame = 0; frame < 60; ++frame) {
+        mover->setX(10 + frame % 2);
+        mover->setY(frame * 9 % 220);
+        if (frame == 15) stage->addChild(arriving);
+        if (frame == 30) stage->removeChild(leaving);
+        if (frame == 45) backdrop->setPixel32(0, 0, 0xFF204060);
+        if (!cmp.check(*stage, "frame " + std::to_string(frame))) break;
+    }
+    EXPECT_EQ(cmp.mismatches, 0);
+    EXPECT_GE(cmp.overStill, 40) << "the mover is laid over the kept still layers";
+}

@@ -131,3 +131,44 @@ TEST(GfxText, PaintsGlyphsInItsColourInsideTheBox) {
     // Nothing lands in the 2-pixel gutter above the text.
     for (int x = 0; x < 60; ++x) EXPECT_EQ(target.getPixel32(x, 0), 0u);
 }
+
+// A font registered for later is read only when a text needs it: when the
+// text names it, or has a character that no face read ahead of it in the
+// text's list draws. Reading it then changes nothing in texts laid out
+// without it.
+TEST(GfxText, AFontRegisteredForLaterIsReadWhenATextNeedsItAndChangesNoOtherText) {
+    Font::registerFont("gfx-test-sans", kFontFile);
+    Font::registerFontLater("gfx-later-cjk", "fonts/NotoSansJP-Light.otf");
+    Font::registerFontLater("gfx-later-named", "fonts/NotoSansKR-Light.otf");
+    Font::setFallback({"gfx-test-sans", "gfx-later-cjk"});
+    EXPECT_TRUE(Font::isRegistered("gfx-later-cjk"));
+    EXPECT_FALSE(Font::isLoaded("gfx-later-cjk"));
+    EXPECT_THROW(Font::registerFontLater("gfx-later-missing", "fonts/no-such-font.otf"), Error);
+
+    auto picture = [](TextField& f) {
+        f.setWidth(f.textWidth() + 4);
+        f.setHeight(f.textHeight() + 4);
+        auto target = std::make_shared<BitmapData>(int(std::ceil(f.width())), int(std::ceil(f.height())), true, 0);
+        target->draw(f);
+        return target->pixels();
+    };
+    // Latin letters, arrows and subscripts are all drawn by the face read now.
+    const std::string latin = "Atoms \u2192 H\u2082O";
+    const auto before = picture(*field(latin));
+    EXPECT_FALSE(Font::isLoaded("gfx-later-cjk"));
+
+    // A character only the later face draws reads it (and only it).
+    auto cjk = field("\u6C34 water");
+    EXPECT_GT(cjk->textWidth(), field(" water")->textWidth());
+    EXPECT_TRUE(Font::isLoaded("gfx-later-cjk"));
+    EXPECT_FALSE(Font::isLoaded("gfx-later-named"));
+    EXPECT_EQ(picture(*field(latin)), before);
+
+    // A text in the later font by name reads it before it is laid out.
+    auto named = std::make_shared<TextField>();
+    named->setDefaultTextFormat(TextFormat("gfx-later-named", 16, 0x000000));
+    named->setText("\uD55C");
+    EXPECT_FALSE(Font::isLoaded("gfx-later-named"));
+    EXPECT_GT(named->textWidth(), 5);
+    EXPECT_TRUE(Font::isLoaded("gfx-later-named"));
+}

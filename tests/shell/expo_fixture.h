@@ -33,7 +33,7 @@ protected:
         std::ifstream in(std::string(MoleculeTable::FILENAME), std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        for (const std::string& key : MoleculeTable::parse(text.str()).keys) shippedKeys.push_back(key);
+        shippedKeys = MoleculeTable::parse(text.str()).keys;
         std::istringstream lines(text.str());
         for (std::string line; std::getline(lines, line);) {
             const auto tab = line.find('\t');

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform::detail {
 
@@ -48,7 +51,7 @@ inline uint32_t over(uint32_t s, uint32_t d) {
 // over() does; fully transparent ones leave what lies beneath. Four at a
 // time where the machine has wide registers: the very same numbers. Four
 // opaque ones are copied, four transparent ones passed over.
-inline void overRow(const uint32_t* s, uint32_t* d, size_t n) {
+inline void overRowNarrow(const uint32_t* s, uint32_t* d, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), half = _mm_set1_epi16(0x80),
@@ -81,7 +84,7 @@ inline void overRow(const uint32_t* s, uint32_t* d, size_t n) {
 // scaled by m, rounded as over() rounds, then laid over as over() does, as
 // cairo lays a picture through a mask of one alpha. Four at a time where
 // the machine has wide registers.
-inline void overRowAt(const uint32_t* s, uint32_t* d, size_t n, uint32_t m) {
+inline void overRowAtNarrow(const uint32_t* s, uint32_t* d, size_t n, uint32_t m) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x0101),
@@ -95,7 +98,7 @@ inline void overRowAt(const uint32_t* s, uint32_t* d, size_t n, uint32_t m) {
         const __m128i hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(src, zero), strength), half),
                                            spread);
         _mm_store_si128(reinterpret_cast<__m128i*>(scaled), _mm_packus_epi16(lo, hi));
-        overRow(scaled, d + i, 4);
+        overRowNarrow(scaled, d + i, 4);
     }
 #endif
     for (; i < n; ++i) {
@@ -106,6 +109,98 @@ inline void overRowAt(const uint32_t* s, uint32_t* d, size_t n, uint32_t m) {
         ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
         d[i] = over(ag | rb, d[i]);
     }
+}
+
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUORVANE_WIDE_PIXELS 1
+// Eight pixels at a time where the processor has AVX2 (chosen as the
+// program runs): the very same numbers as the rows above.
+namespace wide {
+
+__attribute__((target("avx2"))) inline __m256i over8(__m256i src, __m256i dst) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(255), half = _mm256_set1_epi16(0x80),
+                  spread = _mm256_set1_epi16(0x0101);
+    // What each source pixel leaves through, in all four of its channels.
+    const __m256i through = _mm256_sub_epi32(full, _mm256_srli_epi32(src, 24));
+    const __m256i pairs = _mm256_or_si256(through, _mm256_slli_epi32(through, 16));
+    const __m256i first = _mm256_unpacklo_epi32(pairs, pairs), second = _mm256_unpackhi_epi32(pairs, pairs);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), first), half);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), second), half);
+    lo = _mm256_mulhi_epu16(lo, spread);
+    hi = _mm256_mulhi_epu16(hi, spread);
+    return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), src);
+}
+
+__attribute__((target("avx2"))) inline size_t overRow(const uint32_t* s, uint32_t* d, size_t n) {
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(src, src)) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(src, opaque), opaque)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src); // nothing shows through
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), over8(src, dst));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) inline size_t overRowAt(const uint32_t* s, uint32_t* d, size_t n, uint32_t m) {
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x0101),
+                  strength = _mm256_set1_epi16(short(m));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_testz_si256(src, src)) continue;
+        const __m256i lo = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(src, zero), strength), half), spread);
+        const __m256i hi = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(src, zero), strength), half), spread);
+        const __m256i scaled = _mm256_packus_epi16(lo, hi);
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        // An opaque pixel scaled below full strength lets the one beneath through.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), over8(scaled, dst));
+    }
+    return i;
+}
+
+inline bool available() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace wide
+#endif
+
+// A row of premultiplied pixels laid over another, as overRowNarrow does,
+// eight at a time where the processor allows.
+inline void overRow(const uint32_t* s, uint32_t* d, size_t n) {
+#if defined(QUORVANE_WIDE_PIXELS)
+    if (n >= 8 && wide::available()) {
+        const size_t done = wide::overRow(s, d, n);
+        s += done;
+        d += done;
+        n -= done;
+    }
+#endif
+    overRowNarrow(s, d, n);
+}
+
+// A row laid over at the strength m of 255, as overRowAtNarrow does, eight
+// at a time where the processor allows.
+inline void overRowAt(const uint32_t* s, uint32_t* d, size_t n, uint32_t m) {
+#if defined(QUORVANE_WIDE_PIXELS)
+    if (n >= 8 && wide::available()) {
+        const size_t done = wide::overRowAt(s, d, n, m);
+        s += done;
+        d += done;
+        n -= done;
+    }
+#endif
+    overRowAtNarrow(s, d, n, m);
 }
 
 } // namespace platform::detail

@@ -69,12 +69,12 @@ private:
     void hold(const std::vector<SceneItem>& items);
     void release();
     bool ensure(int width, int height, uint32_t color);
-    // Lays the moving items over the still picture copied into `areas` of
-    // the plain 32-bit `frame` (flushed), in those areas where each that
-    // reaches them is laid straight over the pixels beneath
-    // (SceneItem::overAt): what the walk paints there, without the walk or a
-    // clip. The other areas go to `left_`. False when one could not be laid
-    // after all (laidAny_ says whether some were).
+    // Copies the still picture into `areas` of the plain 32-bit `frame`
+    // (flushed) piece by piece and lays the moving items over each, in
+    // those areas where each that reaches them is laid straight over the
+    // pixels beneath (SceneItem::overAt): what the walk paints there,
+    // without the walk or a clip. The other areas go to `left_`, not
+    // copied. False when one could not be laid after all.
     bool layMovingOver(cairo_surface_t* frame, const std::vector<PixelRect>& areas,
                        const std::vector<SceneItem>& items);
 
@@ -89,11 +89,15 @@ private:
         PixelRect area;
     };
     std::vector<Shown> shown_;      // the still items it holds, in order
+    // Per row of the still picture, its one opaque colour where the whole
+    // row is that (a backdrop with nothing still on that row), else 0:
+    // such rows are filled into the frame, not copied.
+    std::vector<uint32_t> rowColors_;
+    void markOneColourRows(const std::vector<PixelRect>& stale);
     std::vector<Shown> nowStill_;   // this frame's, before they are held
     // The cells of take()'s grid that `r` reaches; false for none.
     bool cellsOf(const PixelRect& r, int& cx0, int& cy0, int& cx1, int& cy1) const;
 
-    bool laidAny_ = false;           // layMovingOver laid something
     // Kept between frames for their memory:
     std::vector<PixelRect> layable_; // the areas where every moving item can be laid over
     std::vector<PixelRect> left_;    // and the others

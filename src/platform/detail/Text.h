@@ -19,6 +19,11 @@ void fontsChanged();
 // Counts changes of the fonts, the fallback and the language: a layout made
 // before one is made again.
 uint64_t fontGeneration();
+// Whether fonts registered for later are still unread.
+bool laterFacesWaiting();
+// Reads the fonts registered for later that the character `c` of a text in
+// the font `name` needs to be drawn as it would be with every font read.
+void readFacesFor(const std::string& name, uint32_t c);
 
 // What a registered font name stands for.
 struct FontFace {
