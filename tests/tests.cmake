@@ -21,16 +21,16 @@ endif()
 if(TARGET quorvane_rules)
   quorvane_test(puzzle_rules DIRS puzzle/rules LIBS quorvane_rules)
 endif()
-if(TARGET quorvane_game)
+if(TARGET quorvane_app)
   # The program tests close the game's message box through the X server.
-  quorvane_test(game DIRS app menus levelselect puzzle widgets shell LIBS quorvane_game PkgConfig::X11_TESTS)
+  quorvane_test(game DIRS app menus levelselect puzzle widgets shell LIBS quorvane_app PkgConfig::X11_TESTS)
 endif()
 if(TARGET test_game AND TARGET quorvane-level)
   add_dependencies(test_game quorvane-level) # the arranger's text goes through the level tool
 endif()
-if(TARGET quorvane_game AND TARGET quorvane_assets)
+if(TARGET quorvane_app AND TARGET quorvane_assets)
   # The game's own path tables say which assets the code asks for.
-  quorvane_test(assets DIRS assets LIBS quorvane_game)
+  quorvane_test(assets DIRS assets LIBS quorvane_app)
   if(TARGET test_assets)
     add_dependencies(test_assets quorvane_assets)
     # The glyph test reads which characters each shipped font file has.

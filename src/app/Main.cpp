@@ -23,6 +23,7 @@
 #include "shell/Audio.h"
 #include "shell/FPS.h"
 #include "shell/G.h"
+#include "shell/GameScreen.h"
 #include "shell/InputBinding.h"
 #include "shell/Navigation.h"
 #include "levelselect/LevelPack.h"
@@ -32,7 +33,6 @@
 #include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
 #include "menus/MainMenu.h"
-#include "menus/SettingsMenu.h"
 #include "puzzle/Editor.h"
 #include "puzzle/Level.h"
 #include "shell/MyInput.h"
@@ -56,26 +56,15 @@ std::shared_ptr<platform::Sprite> makeLayer() {
     return layer;
 }
 
-// Worlds that draw with display objects of their own rather than through
-// the engine's screen buffers. The campaign map (Menu) and the level editor
-// draw through them.
-bool drawsOwnDisplay(const World* world) {
-    return dynamic_cast<const Level*>(world) != nullptr || dynamic_cast<const MainMenu*>(world) != nullptr ||
-           dynamic_cast<const CongratsScreen*>(world) != nullptr;
-}
-
-// The one screen that shows the pointer: it is the editor's brush.
-bool isEditor(const World* world) { return dynamic_cast<const Editor*>(world) != nullptr; }
-
 void alignRight(platform::DisplayObject& object) { object.setX(FP::width - object.width()); }
 
 constexpr int KEY_V = 86;
 constexpr int KEY_F5 = 116;
 
-// A name typed in the pack arranger takes every key.
-bool renamingInArranger() {
-    auto* map = dynamic_cast<Menu*>(FP::get_world().get());
-    return map && map->levelPack && map->levelPack->renaming != 0;
+// A name being typed takes every key.
+bool screenTakesEveryKey() {
+    const GameScreen* screen = GameScreen::current();
+    return screen && screen->takesEveryKey();
 }
 
 // The hooks by which the screens, the widgets and the services reach what
@@ -83,15 +72,8 @@ bool renamingInArranger() {
 void connectScreens() {
     // What a solved level shows over itself.
     Level::makeResults = [](Level& level) { return std::make_shared<ResultsScreen>(&level); };
-    // The tap path of touch devices works on the level being played.
-    MyInput::tapPath = [] {
-        if (auto* level = dynamic_cast<Level*>(FP::get_world().get()))
-            MyInput::tapDirections(*level);
-    };
     // Where a button stands.
     Button::arrangerOn = [] { return Menu::editing; };
-    Button::inEditor = [] { return dynamic_cast<Editor*>(FP::get_world().get()) != nullptr; };
-    Button::onTouchMap = [] { return dynamic_cast<LevelSelect*>(FP::get_world().get()) != nullptr; };
     // What the screens ask of the game as a whole.
     Navigation::hooks.back = &Main::back;
     Navigation::hooks.toggleFullscreen = &Main::toggleFullscreen;
@@ -122,6 +104,7 @@ void connectScreens() {
             FP::set_world(arranger);
             return;
         }
+        // The services name no screen, so the level comes as a world.
         LevelSelect::open(std::dynamic_pointer_cast<Level>(level));
     };
     Navigation::hooks.openMap = [] { LevelSelect::open(nullptr); };
@@ -255,15 +238,16 @@ void Main::update() {
     // first screen is on the window before that, not after.
     if (firstFrameShown)
         Audio::update();
-    if (G::devMode && Input::pressed(KEY_F5) && !renamingInArranger())
+    if (G::devMode && Input::pressed(KEY_F5) && !screenTakesEveryKey())
         reloadData();
     // The pack arranger is worked with the pointer: it stays visible there.
     if (G::expoMode)
         doExpoTimer();
     if (Menu::editing)
         return;
+    const GameScreen* screen = GameScreen::current();
     const bool hide = (G::isDesktop && !G::touchInput) ||
-                      (!G::touchInput && G::focused && !isEditor(FP::get_world().get()));
+                      (!G::touchInput && G::focused && !(screen && screen->worksWithPointer()));
     if (hide && Input::mouseCursor != "hide")
         Input::mouseCursor = "hide";
 }
@@ -272,7 +256,8 @@ void Main::render() {
     if (G::isMobile && !G::focused)
         return;
     std::shared_ptr<World> world = FP::get_world();
-    if (world && drawsOwnDisplay(world.get())) {
+    const GameScreen* screen = GameScreen::of(world.get());
+    if (world && screen && !screen->drawsThroughEngineScreen()) {
         FP::screen->_sprite->setVisible(false);
         // Nobody sees the screen's buffer meanwhile: what its entities
         // would draw into it (a level's buttons, every frame) is not drawn.
@@ -309,8 +294,8 @@ void Main::focusGained() {
     Input::clear();
     G::focused = true;
     Audio::focusGained();
-    if (auto* level = dynamic_cast<Level*>(FP::get_world().get()); level && !level->results)
-        Level::highlightPlayer(true);
+    if (GameScreen* screen = GameScreen::current())
+        screen->focusGained();
 }
 
 void Main::focusLost() {
@@ -335,20 +320,14 @@ void Main::setStageProperties() {
 }
 
 bool Main::back() {
-    World* world = FP::get_world().get();
-    if (auto* menu = dynamic_cast<MainMenu*>(world))
-        return menu->back();
-    if (dynamic_cast<Level*>(world)) {
-        Level::quitLevel();
+    GameScreen* screen = GameScreen::current();
+    switch (screen ? screen->goBack() : GameScreen::Back::ToTitle) {
+    case GameScreen::Back::Taken:
         return true;
-    }
-    if (auto* map = dynamic_cast<Menu*>(world)) {
-        map->gotoMainMenu();
-        return true;
-    }
-    if (auto* map = dynamic_cast<LevelSelect*>(world)) {
-        map->gotoMainMenu();
-        return true;
+    case GameScreen::Back::Nowhere:
+        return false;
+    case GameScreen::Back::ToTitle:
+        break;
     }
     FP::set_world(std::make_shared<MainMenu>());
     return true;
@@ -366,18 +345,8 @@ void Main::toggleFullscreen() {
         G::so->data["windowed"] = false;
     }
     G::commitSave();
-    // The settings list's full-screen row names the new state, whichever
-    // list shows: the settings list is the main list's second entry.
-    auto* menu = dynamic_cast<MainMenu*>(FP::get_world().get());
-    if (!menu)
-        return;
-    const std::shared_ptr<MenuOptions>& mainList = menu->stack.empty() ? menu->options : menu->stack.front();
-    if (!mainList || mainList->callbacks.size() < 2)
-        return;
-    auto settings = std::dynamic_pointer_cast<SettingsMenu>(mainList->callbacks[1].menu);
-    if (settings && settings->fullscreenText)
-        SettingsMenu::doOnOff(*settings->fullscreenText, Settings::flag("windowed"),
-                              Language::getString("SETTINGS_FULLSCREENOFF"), Language::getString("SETTINGS_FULLSCREENON"));
+    if (GameScreen* screen = GameScreen::current())
+        screen->fullscreenChanged();
 }
 
 void Main::toggleFPSCounter() {
@@ -431,13 +400,8 @@ void Main::onResize() {
     background->setHeight(h);
     FP::resize(w, h);
     G::resizeConstants(w, h);
-    if (dynamic_cast<Editor*>(FP::get_world().get()))
-        Editor::layout();
-    // The campaign map is laid out for one screen size: it is built anew.
-    if (dynamic_cast<Menu*>(FP::get_world().get()))
-        FP::set_world(std::make_shared<Menu>());
-    if (auto* level = dynamic_cast<Level*>(FP::get_world().get()))
-        level->centerLevel();
+    if (GameScreen* screen = GameScreen::current())
+        screen->resized();
     if (fpsIndicator)
         alignRight(*fpsIndicator);
     if (fpsCounter)
@@ -460,6 +424,6 @@ void Main::desktopKeyDown(platform::KeyboardEvent& event) {
     }
     // Developer mode: Ctrl+V reads a level-pack text (or a level) from the
     // clipboard.
-    if (G::devMode && event.ctrlKey && event.keyCode == KEY_V && !renamingInArranger())
+    if (G::devMode && event.ctrlKey && event.keyCode == KEY_V && !screenTakesEveryKey())
         pasteHandler();
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/Engine.h"
+#include "shell/GameScreen.h"
 
 class AMF3Document;
 class LevelData;
@@ -130,10 +131,9 @@ public:
     // Counts idle updates, warns before the limit and goes back to the
     // attract mode after it. Once per update, after the world's own update.
     void doExpoTimer();
-    // The idle limit of a screen in updates, and how long before it the
-    // warning shows (0: never).
-    static int expoLimit(const net::reruveruz::World* world);
-    static int expoWarning(const net::reruveruz::World* world);
+    // The current screen's idle limit in updates, and how long before it
+    // the warning shows (0: never).
+    static GameScreen::Idle expoIdle();
     // The web address and "Available now:" in the bottom-right corner.
     void addExpoCaptions();
 

@@ -10,18 +10,15 @@
 #include "engine/utils/Input.h"
 #include "engine/utils/Key.h"
 #include "levelselect/AttractMode.h"
-#include "menus/MainMenu.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"
-#include "puzzle/Level.h"
 #include "app/Main.h"
 #include "shell/WebAddresses.h"
 
 using net::reruveruz::Dynamic;
 using net::reruveruz::FP;
 using net::reruveruz::Record;
-using net::reruveruz::World;
 using net::reruveruz::graphics::Text;
 using net::reruveruz::utils::Input;
 using net::reruveruz::utils::Key;
@@ -37,11 +34,6 @@ std::string warningText(int seconds) {
     return "Inactivity detected\n\nWill reset in " + std::to_string(seconds) + " seconds\n\nPress any key to continue";
 }
 
-bool playingLevel(const World* world) {
-    const auto* level = dynamic_cast<const Level*>(world);
-    return level && !level->results;
-}
-
 std::shared_ptr<Text> captionLine(const std::string& text, int color, double size) {
     auto line = std::make_shared<Text>(
         text, 0, 0, Dynamic(Record::make({{"size", size}, {"color", color}, {"font", Language::getFontThin()}})));
@@ -50,14 +42,9 @@ std::shared_ptr<Text> captionLine(const std::string& text, int color, double siz
 
 } // namespace
 
-int Main::expoLimit(const World* world) {
-    if (dynamic_cast<const MainMenu*>(world)) return 20 * UPDATES_PER_SECOND;
-    return (playingLevel(world) ? 90 : 45) * UPDATES_PER_SECOND;
-}
-
-int Main::expoWarning(const World* world) {
-    if (dynamic_cast<const MainMenu*>(world)) return 0;
-    return (playingLevel(world) ? 15 : 10) * UPDATES_PER_SECOND;
+GameScreen::Idle Main::expoIdle() {
+    const GameScreen* screen = GameScreen::current();
+    return screen ? screen->idle() : GameScreen::Idle{};
 }
 
 void Main::addExpoCaptions() {
@@ -79,14 +66,14 @@ void Main::addExpoCaptions() {
 }
 
 void Main::doExpoTimer() {
-    const World* world = FP::get_world().get();
+    const GameScreen::Idle idle = expoIdle();
     // Mouse input does not count: a visitor must press a key or a pad button.
-    if (dynamic_cast<const AttractMode*>(world) || Input::pressed(Key::ANY))
+    if (!idle.counted || Input::pressed(Key::ANY))
         inactiveTimer = 0;
     else
         ++inactiveTimer;
 
-    const int limit = expoLimit(world);
+    const int limit = idle.limit;
     if (inactiveTimer > limit) {
         // The last world request of this update: it takes effect at the end
         // of the next one.
@@ -94,7 +81,7 @@ void Main::doExpoTimer() {
         inactiveTimer = 0;
     }
 
-    const int warn = expoWarning(world);
+    const int warn = idle.warning;
     if (warn == 0) return; // the title screen has no warning
     const int threshold = limit - warn;
     if (inactiveTimer <= threshold) {

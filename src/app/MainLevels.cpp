@@ -68,7 +68,8 @@ void Main::parseLevelPack(const std::string& text, bool openMap) {
         return;
     // In the pack arranger a list of levels without the header joins the
     // levels the game has, without a pack.
-    if (Menu::editing && dynamic_cast<Menu*>(FP::get_world().get()) && text.rfind("LEVELPACK VERSION", 0) != 0) {
+    GameScreen* screen = GameScreen::current();
+    if (screen && screen->takesLevelLists() && text.rfind("LEVELPACK VERSION", 0) != 0) {
         try {
             LevelData::appendLevels(text);
         } catch (const LevelStringError& e) {
@@ -96,13 +97,9 @@ void Main::parseLevelPack(const std::string& text, bool openMap) {
         Trace::line("Main.parseLevelPack", std::string("refused a level pack: ") + e.what());
         return;
     }
-    // Into the editor while it shows; the editor keeps its level when the
-    // text is no level string.
-    if (dynamic_cast<Editor*>(FP::get_world().get())) {
-        if (Editor::load(text, "a level text"))
-            FP::set_world(std::make_shared<Editor>());
+    // Into the editor while it shows.
+    if (screen && screen->takeLevelText(text))
         return;
-    }
     auto level = readLevelString(text, "a level text");
     if (!level)
         return;
@@ -110,18 +107,17 @@ void Main::parseLevelPack(const std::string& text, bool openMap) {
 }
 
 void Main::copyHandler() {
-    auto* level = dynamic_cast<Level*>(FP::get_world().get());
-    const std::shared_ptr<LevelData> data = level ? level->src : Editor::data;
+    const GameScreen* screen = GameScreen::current();
+    std::shared_ptr<LevelData> data = screen ? screen->levelShown() : nullptr;
+    if (!data)
+        data = Editor::data;
     if (data)
         platform::Clipboard::setText(data->toString());
 }
 
 void Main::clearHandler() {
-    std::shared_ptr<net::reruveruz::World> world = FP::get_world();
-    if (auto* level = dynamic_cast<Level*>(world.get()))
-        FP::set_world(std::make_shared<Level>(level->src, level->id));
-    else if (dynamic_cast<Editor*>(world.get()))
-        Editor::s_clear();
+    if (GameScreen* screen = GameScreen::current())
+        screen->restartLevel();
 }
 
 void Main::parseLevelPackCallback(const std::string& text) { parseLevelPack(text); }

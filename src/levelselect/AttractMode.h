@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/World.h"
+#include "shell/GameScreen.h"
 
 class Level;
 class MoleculeTable;
@@ -30,7 +31,7 @@ class Alarm;
 // view for ten seconds. Any key fades it out to a new title screen. A new
 // one is made each time the game enters it (at start-up, after the visitor
 // left the game alone, on leaving the level select).
-class AttractMode : public net::reruveruz::World {
+class AttractMode : public net::reruveruz::World, public GameScreen {
 public:
     AttractMode();
     ~AttractMode() override;
@@ -41,6 +42,9 @@ public:
     // the world are not updated.
     void update() override;
     void render() override;
+    // Trade-show mode: the slides are what idleness leads to; they never
+    // time out.
+    Idle idle() const override { return {.counted = false}; }
 
     // Replaces the molecule on show by the next one.
     void addNextMolecule();

@@ -10,6 +10,7 @@
 #include "data/OrderedMap.h"
 #include "engine/World.h"
 #include "puzzle/MoleculeData.h"
+#include "shell/GameScreen.h"
 #include "shell/MusicScene.h"
 
 namespace platform {
@@ -32,7 +33,7 @@ class Tween;
 // the roll leaves: to the map with the bonus levels open, or (from the about
 // pages) back to the kept title screen. Construction and the page in
 // CongratsScreen.cpp, the molecule pictures in CongratsScreenMolecules.cpp.
-class CongratsScreen : public net::reruveruz::World, public MusicSource {
+class CongratsScreen : public net::reruveruz::World, public MusicSource, public GameScreen {
 public:
     explicit CongratsScreen(bool returnToLevelSelect = true);
     ~CongratsScreen() override;
@@ -43,6 +44,8 @@ public:
     // world's own entity update does not run: the page is display objects.
     void update() override;
     MusicScene musicScene() const override;
+    // The roll draws itself.
+    bool drawsThroughEngineScreen() const override { return false; }
 
     void gotoBonusLevels();
     // Stores the active slot's molecules as the list the about pages roll

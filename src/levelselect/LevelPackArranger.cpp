@@ -585,6 +585,8 @@ void LevelPack::updateRename() {
         // needs its name line: the whole text after it would read wrongly.
         if (!name.empty() && p >= 0 && static_cast<size_t>(p) < packs.size() && packs[static_cast<size_t>(p)]) {
             packs[static_cast<size_t>(p)]->name = name;
+            // The room shows the new name at once; the arranger runs only
+            // inside the campaign map.
             if (auto* menu = dynamic_cast<Menu*>(FP::get_world().get())) menu->showPackName(p);
         }
     } else if (renaming > 0 && static_cast<size_t>(renaming) < LevelData::levels.size() &&

@@ -10,6 +10,7 @@
 #include "data/MapContext.h"
 #include "engine/World.h"
 #include "platform/Point.h"
+#include "shell/GameScreen.h"
 #include "shell/MusicScene.h"
 
 class Button;
@@ -46,6 +47,7 @@ class Tween;
 // map replaced by a fresh one is never touched by a tween that outlived it.
 class LevelSelect : public net::reruveruz::World,
                     public MusicSource,
+                    public GameScreen,
                     public std::enable_shared_from_this<LevelSelect> {
 public:
     using TweenPtr = std::shared_ptr<net::reruveruz::Tween>;
@@ -67,6 +69,13 @@ public:
     void end() override;
     void render() override;
     MusicScene musicScene() const override;
+    // As a screen of the game: back fades the map out to the title; a
+    // faded button lets a held press go.
+    Back goBack() override {
+        gotoMainMenu();
+        return Back::Taken;
+    }
+    bool fadedButtonsLetGo() const override { return true; }
 
     void gotoMainMenu();
     static void actuallyGotoMainMenu();

@@ -48,6 +48,8 @@ Menu::Menu(const std::shared_ptr<Level>& from) {
     if (!from) LevelPack::levelJustCompleted = false;
     levelPack = std::make_shared<LevelPack>(1);
     if (from) levelPack->comeFrom(from);
+    // The world still current is the one the map opens from: the title and
+    // the credits roll each bring the player in their own way.
     const World* current = FP::get_world().get();
     const bool fromCredits = dynamic_cast<const CongratsScreen*>(current) != nullptr;
     if (fromCredits || dynamic_cast<const MainMenu*>(current)) {
@@ -145,6 +147,15 @@ MusicScene Menu::musicScene() const {
     if (LevelPack::keyboardSelected) scene.hoveredLevel = LevelPack::keyboardSelected->id;
     return scene;
 }
+
+GameScreen::Back Menu::goBack() {
+    gotoMainMenu();
+    return Back::Taken;
+}
+
+void Menu::resized() { FP::set_world(std::make_shared<Menu>()); }
+
+bool Menu::takesEveryKey() const { return levelPack && levelPack->renaming != 0; }
 
 void Menu::gotoMainMenu() {
     if (levelPack) levelPack->fadeOut(&Menu::actuallyGotoMainMenu);

@@ -8,6 +8,7 @@
 
 #include "engine/World.h"
 #include "puzzle/Level.h"
+#include "shell/GameScreen.h"
 #include "shell/MusicScene.h"
 
 class Button;
@@ -28,7 +29,7 @@ class Text;
 // In developer mode Tab turns it into the pack arranger: the room shows the
 // whole layout for rearranging, and a sidebar on the left lists the packs
 // (MenuArranger.cpp).
-class Menu final : public net::reruveruz::World, public MusicSource {
+class Menu final : public net::reruveruz::World, public MusicSource, public GameScreen {
 public:
     // Coming from the credits roll, the cursor starts on the first bonus
     // level and the room plays its arrival.
@@ -40,6 +41,15 @@ public:
     void end() override;
     void render() override;
     MusicScene musicScene() const override;
+
+    // ---- As a screen of the game (Menu.cpp) ----
+    // Back fades the room out to the title; the room is laid out for one
+    // window size, so a new size builds it anew; a pack name being typed in
+    // the arranger takes every key.
+    Back goBack() override;
+    void resized() override;
+    bool takesEveryKey() const override;
+    bool takesLevelLists() const override { return editing; }
 
     // Fades the room out, then goes to the title screen.
     void gotoMainMenu();

@@ -20,7 +20,7 @@ ConfirmMenu::ConfirmMenu(int slot, const std::vector<std::string>& lines, double
         addOption(line, nullptr, lineScale);
     noRow = addOption(Language::getString("MENU_NO"), [this] { cancel(); });
 
-    parent = dynamic_cast<MainMenu*>(FP::get_world().get());
+    parent = MainMenu::current();
     if (!parent)
         throw platform::Error("a slot confirmation can only be shown on the title screen");
     // Laid out now, without "Yes": it goes beside "No" instead of below.

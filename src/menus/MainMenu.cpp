@@ -33,6 +33,7 @@
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"
 #include "shell/Navigation.h"
+#include "shell/Settings.h"
 #include "shell/StoreNotice.h"
 
 using net::reruveruz::FP;
@@ -275,6 +276,22 @@ bool MainMenu::back() {
     }
     options->fadeOut(std::move(callback));
     return true;
+}
+
+MainMenu* MainMenu::current() { return dynamic_cast<MainMenu*>(FP::get_world().get()); }
+
+GameScreen::Back MainMenu::goBack() { return back() ? Back::Taken : Back::Nowhere; }
+
+void MainMenu::fullscreenChanged() {
+    // The settings list's full-screen row names the new state, whichever
+    // list shows: the settings list is the main list's second entry.
+    const std::shared_ptr<MenuOptions>& mainList = stack.empty() ? options : stack.front();
+    if (!mainList || mainList->callbacks.size() < 2)
+        return;
+    auto settings = std::dynamic_pointer_cast<SettingsMenu>(mainList->callbacks[1].menu);
+    if (settings && settings->fullscreenText)
+        SettingsMenu::doOnOff(*settings->fullscreenText, Settings::flag("windowed"),
+                              Language::getString("SETTINGS_FULLSCREENOFF"), Language::getString("SETTINGS_FULLSCREENON"));
 }
 
 void MainMenu::lastMenu() {

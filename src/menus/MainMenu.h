@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/World.h"
+#include "shell/GameScreen.h"
 
 namespace platform {
 class DisplayObject;
@@ -29,7 +30,7 @@ class MenuOptions;
 // keeps the stack of lists the player opened and switches between them
 // with fades, and leaves for the game. On the main list, "exit" quits.
 // It draws with display objects only, under the shell's content layer.
-class MainMenu : public net::reruveruz::World, public std::enable_shared_from_this<MainMenu> {
+class MainMenu : public net::reruveruz::World, public GameScreen, public std::enable_shared_from_this<MainMenu> {
 public:
     // A world to create when a fade-out ends, as a class would be.
     using WorldClass = std::function<std::shared_ptr<net::reruveruz::World>()>;
@@ -46,6 +47,15 @@ public:
 
     // One closing step; false on the main list.
     bool back();
+
+    // ---- As a screen of the game ----
+    // Back closes a list; the title draws itself; the settings list's full
+    // screen row names the new state; a trade-show visitor gets 20 seconds
+    // on the title, with no countdown.
+    Back goBack() override;
+    bool drawsThroughEngineScreen() const override { return false; }
+    void fullscreenChanged() override;
+    Idle idle() const override { return {.limit = 20 * 60, .warning = 0}; }
     // Leaves the current list towards another list (pushed on the stack),
     // a world to create, a world, or a function to call. The title fades
     // too only when asked.
@@ -101,6 +111,9 @@ public:
     // The most recent title screen that became current: the one to return
     // to. Held here so it survives the worlds in between.
     static inline std::shared_ptr<MainMenu> mainMenu;
+    // The title screen, when it is the current world: the lists shown in
+    // it reach it here.
+    static MainMenu* current();
     static inline bool firstTime = true;
 
     // The speed of the intro after a key press.

@@ -232,7 +232,7 @@ void RebindMenu::update() {
 void RebindMenu::onGamepadButtonDown(int button) {
     if (!s_rebinding)
         return;
-    auto* menu = dynamic_cast<MainMenu*>(FP::get_world().get());
+    auto* menu = MainMenu::current();
     if (!menu)
         return;
     auto list = std::dynamic_pointer_cast<RebindMenu>(menu->options);

@@ -178,6 +178,14 @@ int Editor::GetTile(const Tilemap& map, int column, int row) {
     return map.getTile(column % map.get_columns(), row % map.get_rows());
 }
 
+void Editor::restartLevel() { s_clear(); }
+
+bool Editor::takeLevelText(const std::string& text) {
+    if (load(text, "a level text"))
+        FP::set_world(std::make_shared<Editor>());
+    return true;
+}
+
 void Editor::s_clear() {
     for (int x = 0; x < SIZE; ++x)
         for (int y = 0; y < SIZE; ++y)

@@ -6,6 +6,7 @@
 
 #include "data/CornerPoint.h"
 #include "engine/World.h"
+#include "shell/GameScreen.h"
 #include "widgets/Button.h"
 
 class LevelData;
@@ -32,7 +33,7 @@ class Tilemap;
 // The parts are spread over Editor.cpp (the level and its history),
 // EditorUpdate.cpp (pointer, keys, drawing, placement on the screen) and
 // EditorGraphics.cpp (the tile sheet, the palette and the buttons).
-class Editor : public net::reruveruz::World {
+class Editor : public net::reruveruz::World, public GameScreen {
 public:
     Editor();
     ~Editor() override;
@@ -41,6 +42,16 @@ public:
     void begin() override;
     void end() override;
     void render() override;
+
+    // As a screen of the game: the pointer is the brush; a new window size
+    // lays the editor out again.
+    bool worksWithPointer() const override { return true; }
+    void resized() override { layout(); }
+    // The developer's commands: the editor's level is cleared, and a pasted
+    // level string is taken into it (the editor keeps its level when the
+    // text is none).
+    void restartLevel() override;
+    bool takeLevelText(const std::string& text) override;
 
     // ---- The level and its history (Editor.cpp) ----
     // Once per run, after the store and the language.

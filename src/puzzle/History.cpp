@@ -16,6 +16,7 @@
 #include "widgets/ValueTween.h"
 #include "puzzle/rules/HistorySnapshot.h"
 #include "puzzle/rules/ResetSchedule.h"
+#include "puzzle/LevelInput.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
 #include "shell/Settings.h"
@@ -134,7 +135,7 @@ void History::undo() {
         level.canMove = true;
         return;
     }
-    if (G::touchInput) MyInput::borderOff();
+    if (G::touchInput) LevelInput::borderOff();
 
     // The bonds the step made go at once; the ones it cut come back when the
     // animation ends. Meanwhile the bond drawing plays the step backwards.
@@ -203,7 +204,7 @@ void History::undo() {
         level.undoAnimating = true;
         level.movementT = 1;
         Level* target = &level;
-        MyInput::activeTween = ValueTween::start(
+        LevelInput::activeTween = ValueTween::start(
             level, 1, 0, length, [target](double v) { target->movementT = v; }, nullptr, [this] { afterUndo(); });
         if (G::touchInput && Settings::flag("useSwipes")) MyInput::snapping = true;
     }

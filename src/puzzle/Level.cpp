@@ -28,6 +28,7 @@
 #include "shell/MyInput.h"
 #include "widgets/ValueTween.h"
 #include "puzzle/rules/LevelBoard.h"
+#include "puzzle/LevelInput.h"
 #include "shell/Audio.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"
@@ -343,8 +344,10 @@ void Level::layoutLabel() {
 }
 
 void Level::begin() {
-    MyInput::firstMove = true;
-    MyInput::snapping = MyInput::snapToPrevState = MyInput::interruptingSnap = MyInput::canInterrupt = false;
+    // A tap on a touch device picks this level's direction.
+    MyInput::tapPath = [this] { LevelInput::tapDirections(*this); };
+    LevelInput::firstMove = true;
+    MyInput::snapping = LevelInput::snapToPrevState = LevelInput::interruptingSnap = LevelInput::canInterrupt = false;
     if (G::content) G::content->addChild(sprite);
     if (G::overlay) G::overlay->addChild(overlay);
     LevelBookkeeping::loggerStartedLevel(*this);
@@ -369,6 +372,7 @@ void Level::begin() {
 }
 
 void Level::end() {
+    MyInput::tapPath = nullptr;
     if (history) history->dispose();
     if (sprite->parent()) sprite->parent()->removeChild(sprite);
     if (removeOverlayImmediately && overlay->parent()) overlay->parent()->removeChild(overlay);
@@ -393,6 +397,24 @@ std::vector<int> Level::undoDirections() const {
 }
 
 std::vector<AtomPair> Level::lifetimeBonds() const { return viewPairs(puzzle.state().lifetimeBonds); }
+
+Level* Level::current() { return dynamic_cast<Level*>(FP::get_world().get()); }
+
+GameScreen::Back Level::goBack() {
+    quitLevel();
+    return Back::Taken;
+}
+
+void Level::focusGained() {
+    if (!results) highlightPlayer(true);
+}
+
+void Level::restartLevel() { FP::set_world(std::make_shared<Level>(src, id)); }
+
+GameScreen::Idle Level::idle() const {
+    if (results) return {};
+    return {.limit = 90 * 60, .warning = 15 * 60};
+}
 
 MusicScene Level::musicScene() const {
     MusicScene scene;

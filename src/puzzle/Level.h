@@ -12,6 +12,7 @@
 #include "puzzle/AtomPair.h"
 #include "puzzle/rules/MoveInput.h"
 #include "puzzle/rules/Puzzle.h"
+#include "shell/GameScreen.h"
 #include "shell/MusicScene.h"
 
 class LevelData;
@@ -41,18 +42,34 @@ class Tween;
 // Its parts are spread over Level.cpp (building, layout, drawing),
 // LevelMovement.cpp (steps and their animation), LevelControls.cpp (the
 // per-update controls and what follows a solve) and LevelStuck.cpp.
-class Level : public net::reruveruz::World, public MusicSource {
+class Level : public net::reruveruz::World, public MusicSource, public GameScreen {
 public:
     // Without level data, number 0 plays the editor's level and any other
     // number the registry's level of that number.
     explicit Level(std::shared_ptr<LevelData> levelData = nullptr, int levelNumber = 0);
     ~Level() override;
 
+    // The level being played: the current world, when it is a level. The
+    // input's paths and the controls' static callbacks act on it.
+    static Level* current();
+
     void update() override;
     void begin() override;
     void end() override;
     void render() override;
     MusicScene musicScene() const override;
+
+    // ---- As a screen of the game (Level.cpp) ----
+    // Back leaves the level; it draws itself; a new window size centres the
+    // board again; the focus back shows the player; a trade-show visitor
+    // playing gets longer before the attract mode.
+    Back goBack() override;
+    bool drawsThroughEngineScreen() const override { return false; }
+    void resized() override { centerLevel(); }
+    void focusGained() override;
+    Idle idle() const override;
+    std::shared_ptr<LevelData> levelShown() const override { return src; }
+    void restartLevel() override;
 
     // ---- Layout (Level.cpp) ----
     void centerLevel();

@@ -150,7 +150,7 @@ void Level::update() {
 void Level::quitLevel() {
     // An editor-only run has no map to leave for: its test play, and a
     // launched level, go back to the editor holding the level.
-    auto* level = dynamic_cast<Level*>(FP::get_world().get());
+    auto* level = current();
     if (level && level->id == 0 && G::justEditor) {
         level->gotoEditor();
         return;
@@ -179,7 +179,7 @@ void Level::getSolution() {
 }
 
 void Level::solutionCallback(const std::string* moves) {
-    auto* level = dynamic_cast<Level*>(FP::get_world().get());
+    auto* level = current();
     if (!level) return;
     if (moves && !moves->empty()) {
         level->nameText->setText("");

@@ -18,6 +18,7 @@
 #include "shell/MyInput.h"
 #include "widgets/ValueTween.h"
 #include "puzzle/rules/Direction.h"
+#include "puzzle/LevelInput.h"
 #include "shell/Audio.h"
 #include "shell/G.h"
 #include "shell/Settings.h"
@@ -77,7 +78,7 @@ void Level::doMovement() {
     keys.pointerDown = Input::mouseDown;
     if (swipeLayout()) {
         keys.swipes = true;
-        keys.swiped = MyInput::levelMovement(*this, input.direction());
+        keys.swiped = LevelInput::levelMovement(*this, input.direction());
         keys.preview = Settings::flag("previewSwipes");
     }
     keys.canMove = canMove;
@@ -85,7 +86,7 @@ void Level::doMovement() {
     keys.repeatMove = G::repeatMove;
     const int direction = input.choose(keys);
     if (direction == 0) {
-        if (input.metBlock()) MyInput::canStartNextMove();
+        if (input.metBlock()) LevelInput::canStartNextMove();
         return;
     }
     const rules::StepResult& result = puzzle.beginStep(direction);
@@ -124,11 +125,11 @@ void Level::startStep(const rules::StepResult& result) {
     const bool preview = swipeLayout() && Settings::flag("previewSwipes");
     if (swipeLayout() && !preview) MyInput::snapping = true;
     if (!preview)
-        MyInput::activeTween = ValueTween::start(
+        LevelInput::activeTween = ValueTween::start(
             *this, 0, 1, STEP_UPDATES, [self](double v) { self->movementT = v; }, Ease::quadOut,
             [self] { self->checkBonds(); });
     canMove = false;
-    if (touchLayout()) MyInput::borderOff();
+    if (touchLayout()) LevelInput::borderOff();
 
     std::vector<CornerPiece*> used;
     for (int piece : result.used)
@@ -150,13 +151,13 @@ void Level::refuseStep(const rules::StepResult& result) {
         if (p.kind == "rotator") p.highlight = CornerPiece::highlightValue;
     }
     // On a touch screen the next move may begin at once.
-    if (touchLayout()) MyInput::canStartNextMove();
+    if (touchLayout()) LevelInput::canStartNextMove();
 }
 
 void Level::checkBonds() {
     if (!initing && !puzzle.stepPending()) return;
     if (!initing && swipeLayout()) {
-        MyInput::moveDone();
+        LevelInput::moveDone();
         const int d = input.lastDirection();
         Audio::play(d == rules::LEFT || d == rules::RIGHT ? "x" : "y");
     }

@@ -16,6 +16,7 @@
 #include "puzzle/Bonds.h"
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
+#include "puzzle/LevelInput.h"
 #include "shell/MyInput.h"
 #include "widgets/ValueTween.h"
 #include "shell/Audio.h"
@@ -34,9 +35,9 @@ void Level::forgetDirection() { input.clearDirection(); }
 
 void Level::takeBackStep(int updates) {
     Level* self = this;
-    MyInput::activeTween = ValueTween::start(
+    LevelInput::activeTween = ValueTween::start(
         *this, movementT, 0, updates, [self](double v) { self->movementT = v; }, Ease::quadOut,
-        [] { MyInput::afterUndo(); });
+        [] { LevelInput::afterUndo(); });
 }
 
 void Level::afterTakeBack() {
@@ -103,7 +104,7 @@ void Level::addTapRegions() {
         leftRegion = strip(0, h * 0.25, w * 0.5, h * 0.5);
         rightRegion = strip(w * 0.5, h * 0.25, w * 0.5, h * 0.5);
     } else {
-        // The same split as the taps themselves (MyInput::tapDirections):
+        // The same split as the taps themselves (LevelInput::tapDirections):
         // the sides meet the top and bottom along lines through the centre
         // whose slope is the height over the (widened) width.
         const double wide = G::triangleScreenRegionOffset ? w * 1.5 : w;

@@ -127,9 +127,5 @@ void MyInput::keyboardDirections() {
 void MyInput::reset() {
     pressedDX = pressedDY = heldDX = heldDY = 0;
     pressedDirection = heldDirection = 0;
-    touchActive = snapping = firstMove = snapToPrevState = false;
-    interruptingSnap = interruptingTap = canInterrupt = false;
-    sensitiveThreshold = 1;
-    lastUpdateTime = 0;
-    activeTween = nullptr;
+    touchActive = snapping = false;
 }

@@ -1,28 +1,19 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace platform {
 class Event;
 }
 
-class Level;
-
-namespace net::reruveruz {
-class Tween;
-}
-
 // Turns the direction inputs ("up", "down", "left", "right") into one
 // pressed and one held direction per update, as arrow key codes (37 left,
-// 38 up, 39 right, 40 down, 0 none), keeps the pointer position in G, and
-// offers the hooks a level calls around its steps. Called first in every
-// update, before the worlds. A static class.
+// 38 up, 39 right, 40 down, 0 none), and keeps the pointer position in G.
+// Called first in every update, before the worlds. A static class.
 //
-// The hooks around a level's steps (puzzle/MyInputSteps.cpp) and the tap
-// and swipe paths of touch devices (puzzle/MyInputTouch.cpp) are written
-// beside the level they drive.
+// What a level does around its steps, and the tap and swipe paths of touch
+// devices, belong to the level (puzzle/LevelInput.h); a tap reaches it
+// through `tapPath`.
 class MyInput {
 public:
     static inline int pressedDX = 0;
@@ -32,15 +23,8 @@ public:
     static inline int pressedDirection = 0;
     static inline int heldDirection = 0;
     static inline bool touchActive = false;
+    // A swipe's step is closing (touch devices); the keys end it.
     static inline bool snapping = false;
-    static inline bool firstMove = false;
-    static inline bool snapToPrevState = false;
-    static inline bool interruptingSnap = false;
-    static inline bool interruptingTap = false;
-    static inline bool canInterrupt = false;
-    static inline double sensitiveThreshold = 1;
-    static inline int lastUpdateTime = 0;
-    static inline std::shared_ptr<net::reruveruz::Tween> activeTween;
 
     // Whether the current world is the campaign map, where a second
     // direction held beside the first alternates with it instead of
@@ -58,21 +42,6 @@ public:
 
     // 37 <-> 39, 38 <-> 40; any other code gives 0.
     static int opposite(int keyCode);
-    static void moveDone();
-    static void canStartNextMove();
-    static void borderOn();
-    static void borderOff();
-
-    // ---- Touch paths (MyInputTouch.cpp) ----
-    // The swipe path: the direction the level is to use, and with the swipe
-    // preview the step's progress following the finger.
-    static int levelMovement(Level& level, int direction);
-    // A swipe taken back has glided home.
-    static void afterUndo();
-    // The tap path: a press picks a direction by where it lands.
-    static void tapDirections(Level& level);
-    // The millisecond clock of the swipe.
-    static int64_t now();
 
     // Puts every static back as at start (tests).
     static void reset();
@@ -80,5 +49,4 @@ public:
 private:
     static int toDirection(int dx, int dy);
     static void keyboardDirections();
-    static void tweenBorder(double from, double to);
 };

@@ -19,6 +19,7 @@
 #include "platform/MouseEvent.h"
 #include "platform/Stage.h"
 #include "shell/G.h"
+#include "shell/GameScreen.h"
 #include "shell/InputBinding.h"
 
 using net::reruveruz::Entity;
@@ -32,6 +33,16 @@ using net::reruveruz::roundHalfUp;
 namespace {
 
 bool holds(const std::function<bool()>& hook) { return hook && hook(); }
+
+bool pointerIsTool() {
+    const GameScreen* screen = GameScreen::current();
+    return screen && screen->worksWithPointer();
+}
+
+bool fadedButtonsLetGo() {
+    const GameScreen* screen = GameScreen::current();
+    return screen && screen->fadedButtonsLetGo();
+}
 
 } // namespace
 
@@ -159,20 +170,20 @@ void Button::update() {
     over = collidePoint(x, y, px, py);
 
     if (!G::touchInput) {
-        if (!holds(arrangerOn) && !holds(inEditor))
+        if (!holds(arrangerOn) && !pointerIsTool())
             over = false;
     } else {
         if (!Input::mouseDown && !Input::mousePressed)
             over = false;
         if (lastPressed == this && !Input::mousePressed) {
             const auto* holder = image->_bitmap ? image->_bitmap->parent() : nullptr;
-            if (!(holds(onTouchMap) && holder && holder->alpha() > 0.2))
+            if (!(fadedButtonsLetGo() && holder && holder->alpha() > 0.2))
                 over = false;
         }
     }
 
     if (hintGraphic)
-        hintGraphic->visible = over || (!G::touchInput && !holds(inEditor));
+        hintGraphic->visible = over || (!G::touchInput && !pointerIsTool());
 
     if (disabled) {
         tint(disabledColor);

@@ -95,13 +95,10 @@ public:
     // The strip of button pictures: square frames as tall as the picture.
     static inline const std::string SHEET_filename = "images/buttons.png";
 
-    // Where the current world stands, as far as a button cares; the game
-    // fills these in, and an empty one answers no. In the pack arranger and
-    // the level editor the pointer is the working tool; on the touch map a
-    // faded button lets a held press go.
+    // Whether the pack arranger is open, where the pointer is the working
+    // tool as it is on a screen that works with the pointer (the editor);
+    // the game fills it in, and an empty one answers no.
     static inline std::function<bool()> arrangerOn;
-    static inline std::function<bool()> inEditor;
-    static inline std::function<bool()> onTouchMap;
 
 private:
     void build(const Options& options);

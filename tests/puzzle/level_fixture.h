@@ -13,6 +13,7 @@
 #include "puzzle/Atom.h"
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
+#include "puzzle/LevelInput.h"
 #include "shell/MyInput.h"
 
 namespace leveltest {
@@ -79,6 +80,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         MyInput::reset();
+        LevelInput::reset();
         Level::levelJustCompleted = false;
         Level::makeResults = nullptr;
         Level::openEditor = nullptr;
@@ -88,6 +90,7 @@ protected:
 
     void TearDown() override {
         MyInput::reset();
+        LevelInput::reset();
         Level::makeResults = nullptr;
         ShellTest::TearDown();
     }

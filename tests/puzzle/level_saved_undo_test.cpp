@@ -25,6 +25,7 @@ protected:
     // The program closed and started again in this level.
     Level& reopen() {
         MyInput::reset();
+        LevelInput::reset();
         return openNumber(1);
     }
 

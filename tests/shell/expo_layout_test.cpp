@@ -62,7 +62,7 @@ TEST_F(ExpoLayout, TheWarningsTextStandsInsideItsPanel) {
         const auto& [code, w, h, margin] = c;
         start(code, w, h);
         enter(std::make_shared<net::reruveruz::World>());
-        main->inactiveTimer = main->expoLimit(FP::get_world().get()) - main->expoWarning(FP::get_world().get());
+        main->inactiveTimer = main->expoIdle().limit - main->expoIdle().warning;
         update();
         ASSERT_TRUE(warningShown());
 

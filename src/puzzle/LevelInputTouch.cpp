@@ -11,6 +11,7 @@
 #include "puzzle/Atom.h"
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
+#include "puzzle/LevelInput.h"
 #include "shell/MyInput.h"
 #include "widgets/ValueTween.h"
 #include "shell/Audio.h"
@@ -25,7 +26,6 @@ namespace {
 
 int nearest(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
-Level* currentLevel() { return dynamic_cast<Level*>(FP::get_world().get()); }
 
 // Unit step of a direction's key code.
 void unit(int direction, int& dx, int& dy) {
@@ -39,21 +39,21 @@ void unit(int direction, int& dx, int& dy) {
 // `interruptingTap` raised meanwhile, so that whatever it was leaves the
 // level ready for the next swipe.
 void finishClosing() {
-    auto tween = MyInput::activeTween;
+    auto tween = LevelInput::activeTween;
     if (!tween || !tween->active) return;
-    MyInput::activeTween = nullptr;
+    LevelInput::activeTween = nullptr;
     auto complete = tween->complete;
     tween->cancel();
-    MyInput::interruptingTap = true;
+    LevelInput::interruptingTap = true;
     if (complete) complete();
-    MyInput::interruptingTap = false;
+    LevelInput::interruptingTap = false;
 }
 
 } // namespace
 
-int64_t MyInput::now() { return platform::Time::getTimer(); }
+int64_t LevelInput::now() { return platform::Time::getTimer(); }
 
-int MyInput::levelMovement(Level& level, int direction) {
+int LevelInput::levelMovement(Level& level, int direction) {
     if (Button::lastPressed) return 0;
     if (!level.mouse) level.mouse = platform::Point(G::mouseClickX, G::mouseClickY);
     int result = direction;
@@ -65,7 +65,7 @@ int MyInput::levelMovement(Level& level, int direction) {
         *level.mouse = platform::Point(G::mouseClickX, G::mouseClickY);
         firstMove = true;
         lastUpdateTime = static_cast<int>(t);
-        if (snapping && activeTween && activeTween->active) {
+        if (MyInput::snapping && activeTween && activeTween->active) {
             finishClosing();
             result = 0;
         }
@@ -86,15 +86,15 @@ int MyInput::levelMovement(Level& level, int direction) {
             swipe = std::abs(dx) > std::abs(dy) ? (dx > 0 ? 39 : 37) : (dy > 0 ? 40 : 38);
             result = swipe;
             *level.mouse = platform::Point(G::mouseX, G::mouseY);
-            if (snapping && canInterrupt) {
+            if (MyInput::snapping && canInterrupt) {
                 interruptingSnap = true;
                 canInterrupt = false;
             }
         }
     }
 
-    if (snapping) {
-        if (preview && swipe && swipe != level.movingDirection && swipe != opposite(level.movingDirection))
+    if (MyInput::snapping) {
+        if (preview && swipe && swipe != level.movingDirection && swipe != MyInput::opposite(level.movingDirection))
             finishClosing();
         if (Input::mouseReleased) level.movingDirection = 0;
         return result;
@@ -103,12 +103,12 @@ int MyInput::levelMovement(Level& level, int direction) {
     if (preview && swipe && !level.canMove) {
         if (swipe == level.movingDirection)
             snapToPrevState = false;
-        else if (swipe == opposite(level.movingDirection))
+        else if (swipe == MyInput::opposite(level.movingDirection))
             snapToPrevState = true;
         else
             snapToPrevState = level.movementT < 0.5;
         if (swipe != direction) firstMove = true;
-        if (snapToPrevState) result = opposite(result);
+        if (snapToPrevState) result = MyInput::opposite(result);
         if (result != direction) {
             step = stepSize();
             int ux = 0, uy = 0;
@@ -157,10 +157,10 @@ int MyInput::levelMovement(Level& level, int direction) {
         target = 1;
     }
     if (!closing && !Input::mouseReleased) return result;
-    if (snapping) return 0;
+    if (MyInput::snapping) return 0;
     if (target < 0.25 && !forced && !firstMove) snapToPrevState = true;
 
-    snapping = true;
+    MyInput::snapping = true;
     canInterrupt = false;
     if (snapToPrevState) {
         const int updates = std::max(1, static_cast<int>(std::ceil(12 * level.movementT)));
@@ -175,8 +175,8 @@ int MyInput::levelMovement(Level& level, int direction) {
     return result;
 }
 
-void MyInput::afterUndo() {
-    Level* level = currentLevel();
+void LevelInput::afterUndo() {
+    Level* level = Level::current();
     if (!level) return;
     const int d = level->movingDirection;
     level->afterTakeBack();
@@ -185,15 +185,15 @@ void MyInput::afterUndo() {
     level->updatePositions();
 }
 
-void MyInput::tapDirections(Level& level) {
-    pressedDX = pressedDY = 0;
+void LevelInput::tapDirections(Level& level) {
+    MyInput::pressedDX = MyInput::pressedDY = 0;
     if (!Input::mouseDown) {
-        heldDX = heldDY = 0;
-        touchActive = false;
+        MyInput::heldDX = MyInput::heldDY = 0;
+        MyInput::touchActive = false;
     }
     // A press on one of the level's buttons is the button's.
     if (!Input::mousePressed || level.collidePoint("button", Input::get_mouseX(), Input::get_mouseY())) return;
-    touchActive = true;
+    MyInput::touchActive = true;
     double mx = 0, my = 0, t = 0;
     if (G::tapScreenRegions) {
         mx = G::mouseClickX - FP::width * 0.5;
@@ -219,18 +219,18 @@ void MyInput::tapDirections(Level& level) {
         }
     }
     if (std::abs(mx) > std::abs(my))
-        pressedDX = mx < -t ? -1 : mx > t ? 1 : 0;
+        MyInput::pressedDX = mx < -t ? -1 : mx > t ? 1 : 0;
     else
-        pressedDY = my < -t ? -1 : my > t ? 1 : 0;
+        MyInput::pressedDY = my < -t ? -1 : my > t ? 1 : 0;
     if (G::squareScreenRegions) {
-        pressedDX = pressedDY = 0;
+        MyInput::pressedDX = MyInput::pressedDY = 0;
         if (G::mouseClickY < FP::height * 0.25)
-            pressedDY = -1;
+            MyInput::pressedDY = -1;
         else if (G::mouseClickY >= FP::height * 0.75)
-            pressedDY = 1;
+            MyInput::pressedDY = 1;
         else
-            pressedDX = G::mouseClickX < FP::width * 0.5 ? -1 : 1;
+            MyInput::pressedDX = G::mouseClickX < FP::width * 0.5 ? -1 : 1;
     }
-    heldDX = pressedDX;
-    heldDY = pressedDY;
+    MyInput::heldDX = MyInput::pressedDX;
+    MyInput::heldDY = MyInput::pressedDY;
 }

@@ -1,3 +1,5 @@
+#include "puzzle/LevelInput.h"
+
 #include <memory>
 
 #include "engine/FP.h"
@@ -19,30 +21,24 @@ using net::reruveruz::FP;
 using net::reruveruz::utils::Ease;
 using net::reruveruz::utils::Input;
 
-namespace {
-
-Level* currentLevel() { return dynamic_cast<Level*>(FP::get_world().get()); }
-
-} // namespace
-
-void MyInput::moveDone() {
-    Level* level = currentLevel();
+void LevelInput::moveDone() {
+    Level* level = Level::current();
     if (!level) return;
     if (!interruptingSnap) level->forgetDirection();
     firstMove = false;
     borderOn();
-    if (!snapping || interruptingSnap || interruptingTap) {
+    if (!MyInput::snapping || interruptingSnap || interruptingTap) {
         canStartNextMove();
         return;
     }
     activeTween = FP::alarm(Settings::flag("previewSwipes") ? 4 : 5, [] { canStartNextMove(); });
 }
 
-void MyInput::canStartNextMove() {
-    Level* level = currentLevel();
+void LevelInput::canStartNextMove() {
+    Level* level = Level::current();
     if (!level) return;
     if (!interruptingSnap) level->forgetDirection();
-    snapping = false;
+    MyInput::snapping = false;
     if (interruptingTap) return;
     if (level->mouse) *level->mouse = platform::Point(G::mouseX, G::mouseY);
     G::mouseClickX = G::mouseX;
@@ -50,7 +46,7 @@ void MyInput::canStartNextMove() {
     if (!Input::mouseDown || level->completed) borderOff();
 }
 
-void MyInput::tweenBorder(double from, double to) {
+void LevelInput::tweenBorder(double from, double to) {
     if (!Settings::flag("previewSwipes")) return;
     if (Level::playerBorderTween) Level::playerBorderTween->cancel();
     auto border = Atom::playerBorder;
@@ -66,6 +62,14 @@ void MyInput::tweenBorder(double from, double to) {
         Ease::quadOut);
 }
 
-void MyInput::borderOn() { tweenBorder(1, 1.15); }
+void LevelInput::borderOn() { tweenBorder(1, 1.15); }
 
-void MyInput::borderOff() { tweenBorder(Atom::playerBorder->scaleX(), 1); }
+void LevelInput::borderOff() { tweenBorder(Atom::playerBorder->scaleX(), 1); }
+
+void LevelInput::reset() {
+    firstMove = snapToPrevState = false;
+    interruptingSnap = interruptingTap = canInterrupt = false;
+    sensitiveThreshold = 1;
+    lastUpdateTime = 0;
+    activeTween = nullptr;
+}

@@ -1,0 +1,2 @@
+#include "Level.h"
+#include "platform/Window.h" // planted: the level data is headless

@@ -1,0 +1,3 @@
+#pragma once
+#include <string>
+#include <shell/G.h> // planted: angle brackets

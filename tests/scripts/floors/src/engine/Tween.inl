@@ -1,0 +1,1 @@
+#include "shell/G.h" // planted: an inline file

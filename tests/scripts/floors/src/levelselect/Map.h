@@ -1,0 +1,3 @@
+#pragma once
+#include "puzzle/Level.h"
+#include "menus/MainMenu.h"

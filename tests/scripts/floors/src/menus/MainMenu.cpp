@@ -1,0 +1,2 @@
+#include "MainMenu.h"
+#include "levelselect/Map.h" // planted: a screen beside it

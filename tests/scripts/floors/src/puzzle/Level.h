@@ -1,0 +1,3 @@
+#pragma once
+#include "widgets/Button.h"
+#include "rules/Board.h"

@@ -1,0 +1,2 @@
+#include "Board.h"
+#  include   "engine/Engine.h" // planted: the rules know no engine

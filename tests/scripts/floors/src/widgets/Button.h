@@ -1,0 +1,3 @@
+#pragma once
+#include "shell/G.h"
+#include "menus/MainMenu.h" // planted: a widget names a screen
