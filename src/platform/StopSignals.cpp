@@ -39,14 +39,19 @@ void inForkedChild() {
         ::_exit(1);
 }
 
+// A signal the program was started with ignored (SIGINT for a job a shell
+// put in the background) stays ignored: it was never meant for us.
 void setAll(void (*handler)(int), struct sigaction* before) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a wait in progress comes back at once.
     action.sa_flags = 0;
-    for (int i = 0; i < 2; ++i)
-        ::sigaction(kSignals[i], &action, &before[i]);
+    for (int i = 0; i < 2; ++i) {
+        ::sigaction(kSignals[i], nullptr, &before[i]);
+        if (before[i].sa_handler != SIG_IGN)
+            ::sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 void restoreAll(const struct sigaction* before) {
