@@ -17,10 +17,7 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   configure+=(-DQUORVANE_SANITIZE=ON)
   # The sanitizers slow a program down several times over.
   timeout=1200
-  # Whole call stacks for every allocation (slower by about half): a leak
-  # inside a system library (D-Bus opened by SDL, the GL driver) is then
-  # told by its library, which scripts/lsan.supp names.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi

@@ -183,6 +183,10 @@ protected:
         if (!fs::exists(bin / "quorvane") || !fs::exists(bin / "levels/all.lvls"))
             GTEST_SKIP() << "needs the built game";
         if (!std::getenv("DISPLAY") || !(x = XOpenDisplay(nullptr))) GTEST_SKIP() << "needs a display";
+        // Other tests open and close windows on the same display: one gone
+        // between the listing and the look at its properties is no fault,
+        // where Xlib's own handler would end this test program.
+        previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         const char* tmp = std::getenv("QUORVANE_TEST_TMP");
         home = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
                ("program-signals-" + std::to_string(::getpid()));
@@ -190,7 +194,10 @@ protected:
         fs::create_directories(storeDir());
     }
     void TearDown() override {
-        if (x) XCloseDisplay(x);
+        if (x) {
+            XCloseDisplay(x);
+            XSetErrorHandler(previousHandler);
+        }
         platform::SharedObject::setDirectory("");
         if (!home.empty()) fs::remove_all(home);
     }
@@ -198,6 +205,7 @@ protected:
 
     fs::path bin, home;
     Display* x = nullptr;
+    XErrorHandler previousHandler = nullptr;
 };
 
 // On the title screen, in the editor and in a level the signal ends the
