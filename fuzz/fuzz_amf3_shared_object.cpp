@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "data/AMF3Error.h"
 #include "data/AMF3SharedObjectParser.h"
 #include "data/AirSaveImport.h"

@@ -4,11 +4,26 @@
 # run). Tests that need a display get an Xvfb started here; sound runs
 # through OpenAL's loopback device, so no audio hardware is needed.
 # Exits non-zero when anything failed; the last line sums it up.
+#
+# SANITIZE=1 runs it all on a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-sanitize/ (or $BUILD_DIR): the first
+# report of a memory fault or of undefined behaviour fails its test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+configure=()
+timeout=300
+if [ "${SANITIZE:-0}" = 1 ]; then
+  export BUILD_DIR=${BUILD_DIR:-$root/build-sanitize}
+  configure+=(-DQUORVANE_SANITIZE=ON)
+  # The sanitizers slow a program down several times over.
+  timeout=1200
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
 build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+BUILD_DIR="$build" bash "$root/scripts/build.sh" "${configure[@]}"
 
 # Xvfb picks a free display itself and tells us its number.
 xvfb_pid=
@@ -51,7 +66,7 @@ EOF
 
 passed=0 failed=0 skipped=0
 log="$build/ctest.log"
-if (cd "$build" && ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --timeout 300) 2>&1 | tee "$log"; then :; fi
+if (cd "$build" && ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --timeout "$timeout") 2>&1 | tee "$log"; then :; fi
 summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
 if [ -n "$summary" ]; then
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")

@@ -9,6 +9,7 @@
 #include "platform/MovieClip.h"
 #include "platform/SharedObject.h"
 #include "platform/Stage.h"
+#include "platform/StopSignals.h"
 #include "platform/Time.h"
 #include "shell/G.h"
 #include "app/Main.h"
@@ -33,6 +34,10 @@ int ApplicationMain::main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
+    // From here SIGTERM and SIGINT end the game as closing its window does
+    // (the loop ends with 128 + the signal), so what it keeps is written
+    // below whichever ended it.
+    platform::StopSignals::Catching stopSignals;
     const int code = create(makeConfig(arguments));
     // Closing the window ends the loop without a loss of focus first: what
     // changed since the last commit (a binding, a volume) is written now.

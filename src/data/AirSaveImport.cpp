@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "data/SaveData.h"
 
 using nlohmann::json;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
@@ -49,11 +50,12 @@ SaveData SaveData::fromJson(const json& stored, std::vector<std::string>* proble
             problems->push_back("the slot holds " + stored.dump() + "; using a new slot");
         return slot;
     }
+    json others = json::object();
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         const std::string& key = it.key();
         const json& v = it.value();
         if (!known(key)) {
-            slot.otherFields[key] = v;
+            others[key] = v;
             continue;
         }
         bool ok = true;
@@ -112,11 +114,13 @@ SaveData SaveData::fromJson(const json& stored, std::vector<std::string>* proble
         if (!ok)
             note(problems, key, v);
     }
+    if (!others.empty())
+        slot.otherFields = std::make_shared<const json>(std::move(others));
     return slot;
 }
 
 json SaveData::toJson() const {
-    json out = otherFields.is_object() ? otherFields : json::object();
+    json out = otherFields && otherFields->is_object() ? *otherFields : json::object();
     json marks = json::object();
     for (const auto& [id, value] : completed) {
         if (value == 0 || value == 1)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "data/MapContext.h"
 
@@ -33,7 +34,9 @@ public:
     std::optional<std::string> uid;
     // Members of a stored slot that this version does not know, written
     // back as they came so that nothing a newer version stored is lost.
-    nlohmann::json otherFields = nlohmann::json::object();
+    // Null when there are none; never changed once read, so copies of a
+    // slot may share them.
+    std::shared_ptr<const nlohmann::json> otherFields;
 
     // A slot from its stored form. Each field that is missing or of the
     // wrong kind takes its new-slot value; a value that is not an object

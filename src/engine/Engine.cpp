@@ -37,6 +37,7 @@ Engine::Engine(int32_t width, int32_t height, double frameRate, bool fixed) {
     FP::assignedFrameRate = frameRate;
     FP::halfWidth = width * 0.5;
     FP::halfHeight = height * 0.5;
+    FP::frameRate = 0; // measured anew by this engine's renders
     FP::screen = std::make_shared<Screen>();
     FP::bounds = platform::Rectangle(0, 0, width, height);
     FP::_world = std::make_shared<World>();
@@ -179,8 +180,11 @@ void Engine::render() {
         _frameListSum -= _frameList.front();
         _frameList.pop_front();
     }
-    // Infinite when every period in the window measured 0 ms; nothing in the loop reads it.
-    FP::frameRate = 1000 / (static_cast<double>(_frameListSum) / static_cast<double>(_frameList.size()));
+    // Renders that each took under a millisecond measure no time at all: the
+    // rate stays as last measured (0 before any) rather than turn infinite,
+    // which the console would have to round to a whole number.
+    if (_frameListSum > 0)
+        FP::frameRate = 1000 / (static_cast<double>(_frameListSum) / static_cast<double>(_frameList.size()));
     _frameLast = t;
 }
 

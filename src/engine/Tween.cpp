@@ -46,6 +46,11 @@ void Tween::cancel() {
     if (_parent) _parent->removeTween(*this);
 }
 
+void Tween::bindTo(const Tweener& owner) {
+    _owner = owner.lifetime();
+    _bound = true;
+}
+
 void Tween::finish() {
     // Holds the tween while its own list lets go of it (a one-shot ending).
     std::shared_ptr<Tween> keep;

@@ -34,6 +34,14 @@ public:
     void cancel();
     // Ends a run according to the type, then calls `complete`.
     void finish();
+    // Ties the tween to the life of `owner` (a world, an entity): once the
+    // owner is gone the tween neither runs nor calls again, and its tweener
+    // lets go of it. A tween kept by another tweener (the global one) whose
+    // setter or completion reaches into a world or entity is bound to it,
+    // so that one ending first is never called through it.
+    void bindTo(const Tweener& owner);
+    // Bound to an owner that no longer exists.
+    bool orphaned() const { return _bound && _owner.expired(); }
 
     double get_percent() const { return _time / _target; }
     double set_percent(double value);
@@ -58,6 +66,10 @@ public:
     Tweener* _parent = nullptr;
     Tween* _prev = nullptr;
     std::shared_ptr<Tween> _next; // the list owns its tweens through these links
+
+private:
+    std::weak_ptr<const void> _owner;
+    bool _bound = false;
 };
 
 } // namespace net::reruveruz

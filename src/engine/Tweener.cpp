@@ -55,12 +55,20 @@ void Tweener::updateTweens() {
     std::shared_ptr<Tween> t = _tween;
     while (t) {
         std::shared_ptr<Tween> next = t->_next;
-        if (t->active) {
+        // The owner may end in any call of the pass, this tween's own update
+        // included: it is asked again before the completion.
+        if (t->active && !t->orphaned()) {
             t->update();
-            if (t->_finish) t->finish();
+            if (t->_finish && !t->orphaned()) t->finish();
         }
+        if (t->orphaned() && t->_parent == this) removeTween(*t);
         t = std::move(next);
     }
+}
+
+std::weak_ptr<const void> Tweener::lifetime() const {
+    if (!_lifetime) _lifetime = std::make_shared<const char>(0);
+    return _lifetime;
 }
 
 const PropertyTable& Tweener::properties() const { return classProperties(); }

@@ -37,6 +37,9 @@ public:
     // One pass, newest first; tweens added during the pass wait for the next.
     void updateTweens();
     bool hasTweens() const { return _tween != nullptr; }
+    // A token that lives exactly as long as this tweener: what the tweens
+    // bound to it (Tween::bindTo) watch.
+    std::weak_ptr<const void> lifetime() const;
 
     const PropertyTable& properties() const override;
     static const PropertyTable& classProperties();
@@ -47,6 +50,9 @@ public:
 
 private:
     void addTweenBase(const std::shared_ptr<Tween>& tween, bool start);
+
+    // Made on the first bind; most tweeners never need one.
+    mutable std::shared_ptr<const char> _lifetime;
 };
 
 } // namespace net::reruveruz

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "data/LevelData.h"
 #include "data/SaveData.h"
 #include "shell/Language.h"

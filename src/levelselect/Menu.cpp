@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include <nlohmann/json.hpp>
+
 #include "shell/Logger.h"
 #include "engine/FP.h"
 #include "engine/utils/Draw.h"
@@ -171,3 +173,6 @@ void Menu::setAdminLevelStats(const nlohmann::json&) {
     LevelButton::resetSnapshots();
     FP::set_world(std::make_shared<Menu>());
 }
+
+// What the statistics server said of each level (never asked on this build).
+nlohmann::json Menu::stats;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/World.h"
 #include "puzzle/Level.h"
@@ -96,7 +96,7 @@ public:
     static inline std::shared_ptr<net::reruveruz::World> arrangerWorld;
     // Per-level player statistics for the buttons (null until asked for;
     // the developer key stores true).
-    static inline nlohmann::json stats;
+    static nlohmann::json stats;
 
 private:
     void buildArranger();

@@ -21,6 +21,7 @@
 #include "platform/Mouse.h"
 #include "platform/MouseEvent.h"
 #include "platform/Stage.h"
+#include "platform/StopSignals.h"
 #include "platform/Time.h"
 #include "platform/URLLoader.h"
 #include "platform/detail/GamepadInternal.h"
@@ -517,6 +518,9 @@ bool startVideo(std::string& problem) {
         problem = Application::NO_DISPLAY;
         return false;
     }
+    // SDL would turn SIGTERM and SIGINT into a quit event, and keep doing so
+    // while a message box waits; StopSignals handles them instead.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         problem = std::string("Cannot start the window system: ") + SDL_GetError();
         return false;
@@ -808,6 +812,9 @@ Stage& Application::stage() {
 
 int Application::run(const ApplicationConfig& config, const std::function<void(Stage&)>& onReady) {
     int code = 0;
+    // A signal to stop ends the loop as closing the window does, with the
+    // shell's code for it (128 + the signal).
+    StopSignals::Catching catching;
     try {
         Stage& stage = open(config);
         if (onReady)
@@ -815,6 +822,8 @@ int Application::run(const ApplicationConfig& config, const std::function<void(S
         auto& s = st();
         while (!s.quit) {
             step();
+            if (const int sig = StopSignals::received())
+                quit(128 + sig);
             if (s.quit)
                 break;
             // Sleep until the next frame. Input waits for it too: whatever it
@@ -859,6 +868,7 @@ bool Application::hasDisplay() {
 
 void Application::showMessage(const std::string& caption, const std::string& message) {
     std::cerr << caption << ": " << message << std::endl;
+    StopSignals::Immediate endsWhenAsked;
     if (hasDisplay() && !st().config.headless)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), message.c_str(), st().window);
 }
@@ -870,6 +880,7 @@ void Application::fail(const std::string& message) {
     // Leave full screen first so the box is seen over the desktop.
     if (s.window)
         SDL_SetWindowFullscreen(s.window, 0);
+    StopSignals::Immediate endsWhenAsked;
     if (hasDisplay() && !s.config.headless)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
     if (s.window)

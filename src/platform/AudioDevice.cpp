@@ -1,8 +1,12 @@
 #include "platform/AudioDevice.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
+
+#include <dlfcn.h>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -66,6 +70,28 @@ bool makeContext(ALCdevice* device, const ALCint* attributes) {
     alDistanceModel(AL_NONE);
     alListenerf(AL_GAIN, static_cast<ALfloat>(std::max(0.0, s.mixer.volume)));
     return true;
+}
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card the sound libraries report, as errors,
+// each device they try and fail to open: a dozen lines of ALSA and OpenAL
+// before ours. A start without sound says so in our one line instead;
+// QUORVANE_AUDIO_DEBUG=1 lets the libraries speak.
+void quietSoundLibraries() {
+    if (const char* debug = std::getenv("QUORVANE_AUDIO_DEBUG"); debug && *debug && std::strcmp(debug, "0") != 0)
+        return;
+    // Read by OpenAL when it is first used; a level set by hand stays.
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // OpenAL opens ALSA's library itself; opened here first, it is the same
+    // library, and stays loaded for the handler to stay in place.
+    static void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler)
+        setHandler(ignoreAlsaMessage);
 }
 
 // The output limiter works out a gain for every sample it mixes, close to
@@ -153,6 +179,7 @@ bool AudioDevice::openDefault() {
     auto& s = st();
     if (s.context)
         return true;
+    quietSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         s.defaultFailed = true;

@@ -6,6 +6,7 @@
 
 #include "data/SaveData.h"
 #include "engine/FP.h"
+#include "engine/tweens/misc/Alarm.h"
 #include "engine/utils/Input.h"
 #include "widgets/Button.h"
 #include "puzzle/Atom.h"
@@ -241,12 +242,14 @@ void History::redo() {
         Atom* atom = level.atomById(e.atom);
         if (!atom) continue;
         ValueTween::start(*FP::tweener, atom->x, Level::cellCentre(e.afterX), UNDO_UPDATES,
-                          [atom](double v) { atom->x = v; });
+                          [atom](double v) { atom->x = v; })
+            ->bindTo(*atom);
         ValueTween::start(*FP::tweener, atom->y, Level::cellCentre(e.afterY), UNDO_UPDATES,
-                          [atom](double v) { atom->y = v; });
+                          [atom](double v) { atom->y = v; })
+            ->bindTo(*atom);
     }
     Level* target = &level;
-    FP::alarm(UNDO_UPDATES, [target] {
+    auto settle = FP::alarm(UNDO_UPDATES, [target] {
         target->canMove = true;
         target->heldBack.clear();
         target->syncFromRules(false);
@@ -257,6 +260,7 @@ void History::redo() {
             atom->checkElectronCounts(target->freeElectrons(*atom));
         }
     });
+    settle->bindTo(level);
     if (!resetting) Audio::play("undo");
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "puzzle/rules/HistorySnapshot.h"
 #include "widgets/Button.h"

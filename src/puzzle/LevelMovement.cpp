@@ -5,6 +5,7 @@
 #include "data/LevelData.h"
 #include "data/SaveData.h"
 #include "engine/FP.h"
+#include "engine/tweens/misc/Alarm.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "platform/Bitmap.h"
@@ -210,8 +211,11 @@ void Level::doCompleted() {
         Audio::levelComplete(soundPairs(lifetimeBonds()));
     }
     CornerPiece::timer = -99999;
+    // On the global tweener, so it runs whatever this level's own tweens do;
+    // bound to the level, so a player who leaves before it rings (or a level
+    // thrown away unseen) is never called.
     Level* self = this;
-    FP::alarm(RESULTS_DELAY, [self] { self->showResults(); });
+    FP::alarm(RESULTS_DELAY, [self] { self->showResults(); })->bindTo(*this);
     if (G::saveData && !G::saveData->completed.isCompleted(src->md5)) levelJustCompleted = true;
     fadeOutButtons();
     if (!input.autoPlaying()) {

@@ -79,6 +79,7 @@ void Level::checkStuckness() {
         stuckTween = ValueTween::start(
             *FP::tweener, prompt->alpha(), 1, 30, [prompt](double v) { prompt->setAlpha(v); }, nullptr,
             [self] { self->pulseStuckPrompt(); });
+        stuckTween->bindTo(*this);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "puzzle/rules/Puzzle.h"
 
 using nlohmann::json;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "data/LevelData.h"
 #include "data/SaveData.h"
 #include "shell/ReportRequest.h"
@@ -315,3 +317,7 @@ void Logger::alert(const std::string& message) {
     net::reruveruz::FP::log({net::reruveruz::Dynamic(message)});
     Trace::line("Logger.alert", message);
 }
+
+// The statistics records are built but never sent.
+void Logger::magic(const nlohmann::json&) {}
+void Logger::magic(const nlohmann::json&, const nlohmann::json&) {}

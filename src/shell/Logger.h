@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 class LevelData;
 
@@ -94,7 +94,8 @@ public:
     // stay, every other byte becomes %XX.
     static std::string escape(std::string_view text);
     static std::string getTarget() { return "submit.php"; }
-    static void magic(const nlohmann::json& /*record*/, const nlohmann::json& /*extra*/ = nullptr) {}
+    static void magic(const nlohmann::json& record);
+    static void magic(const nlohmann::json& record, const nlohmann::json& extra);
 
     // Reports an unexpected solve to us (without waiting for an answer) and
     // writes it to the debug console.

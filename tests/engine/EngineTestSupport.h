@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "engine/FP.h"
 #include "engine/Tweener.h"
@@ -60,19 +63,32 @@ public:
     std::shared_ptr<platform::VirtualClock> clock;
 };
 
-// Saves the window as a PNG and reads it back. The picture goes to the folder
-// named by QUORVANE_SCREENSHOT_DIR (kept for people to look at), else to the
-// test scratch folder. Null when the window could not be saved.
+// Saves the window as a PNG and reads it back. The picture is kept in the
+// folder named by QUORVANE_SCREENSHOT_DIR, for people to look at; without
+// it the file is a scratch file of this test program, removed once read.
+// Null when the window could not be saved.
 inline std::shared_ptr<platform::BitmapData> screenshot(const std::string& name) {
     const char* shots = std::getenv("QUORVANE_SCREENSHOT_DIR");
-    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-    std::string dir = shots ? shots : tmp ? tmp : "/tmp";
+    const bool kept = shots && *shots;
+    std::string dir;
+    std::string file = name;
+    if (kept) {
+        dir = shots;
+    } else {
+        const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+        dir = tmp && *tmp ? tmp : std::filesystem::temp_directory_path().string();
+        file = "shot-" + std::to_string(::getpid()) + "-" + name;
+    }
     std::filesystem::create_directories(dir);
-    if (!platform::Application::saveScreenshot(dir + "/" + name)) return nullptr;
+    if (!platform::Application::saveScreenshot(dir + "/" + file)) return nullptr;
     std::string oldRoot = platform::Assets::root();
     platform::Assets::setRoot(dir);
-    auto shot = platform::Assets::getBitmapData(name, false);
+    auto shot = platform::Assets::getBitmapData(file, false);
     platform::Assets::setRoot(oldRoot);
+    if (!kept) {
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(dir) / file, ignored);
+    }
     return shot;
 }
 

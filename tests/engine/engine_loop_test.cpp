@@ -276,7 +276,8 @@ TEST_F(EngineLoopTest, RenderDrawsTheWorldIntoTheShownBuffer) {
 TEST_F(EngineLoopTest, FrameRateOverTheLastTenRenders) {
     start();
     advance(20);
-    EXPECT_TRUE(std::isinf(FP::frameRate)) << "the first period is the first render's own duration: 0 ms";
+    EXPECT_EQ(FP::frameRate, 0) << "the first period, the first render's own duration, is 0 ms: no rate yet, "
+                                   "not an infinite one";
     advance(200);
     ASSERT_GE(engine->renderTimes.size(), 12u);
     const auto& t = engine->renderTimes;

@@ -200,6 +200,60 @@ TEST_F(TweenTest, SelfCancelDuringThePassIsSafe) {
     EXPECT_EQ(tweener._tween.get(), a.get());
 }
 
+// A tween on one tweener that reaches into another object is bound to it:
+// once that object is gone the tween neither updates nor completes, and its
+// tweener lets go of it. An owner that ends during the tween's own update
+// (its setter ends a world) still gets no completion.
+TEST_F(TweenTest, ABoundTweenDiesWithItsOwner) {
+    std::vector<std::string> log;
+    auto owner = std::make_unique<Tweener>();
+    auto alarm = tweener.addTween(make(3, Tween::ONESHOT, [&] { log.push_back("rang"); }), true);
+    alarm->bindTo(*owner);
+    auto recorder = std::make_shared<Recorder>(&log, "update");
+    tweener.addTween(recorder, true);
+    recorder->bindTo(*owner);
+    auto free = tweener.addTween(make(3, Tween::ONESHOT, [&] { log.push_back("free rang"); }), true);
+    tweener.updateTweens();
+    EXPECT_EQ(log, std::vector<std::string>{"update"});
+
+    owner.reset();
+    EXPECT_TRUE(alarm->orphaned());
+    for (int i = 0; i < 5; ++i) tweener.updateTweens();
+    EXPECT_EQ(log, (std::vector<std::string>{"update", "free rang"})) << "only the unbound alarm rang";
+    EXPECT_EQ(alarm->_parent, nullptr) << "dropped from the list";
+    EXPECT_EQ(recorder->_parent, nullptr);
+    EXPECT_FALSE(tweener.hasTweens());
+
+    log.clear();
+    auto ending = std::make_unique<Tweener>();
+    auto last = std::make_shared<Recorder>(&log, "last update");
+    last->_target = 1;
+    last->complete = [&] { log.push_back("completed"); };
+    tweener.addTween(last, true);
+    last->bindTo(*ending);
+    auto ender = tweener.addTween(make(1, Tween::ONESHOT, [&] { ending.reset(); }), true);
+    (void)ender;
+    tweener.updateTweens(); // the ender is newest, so it runs first
+    EXPECT_TRUE(log.empty());
+
+    auto endsInOwnUpdate = std::make_unique<Tweener>();
+    struct Ender : Tween {
+        std::unique_ptr<Tweener>* owner;
+        explicit Ender(std::unique_ptr<Tweener>* o) : Tween(1, ONESHOT), owner(o) {}
+        void update() override {
+            Tween::update();
+            owner->reset();
+        }
+    };
+    auto self = std::make_shared<Ender>(&endsInOwnUpdate);
+    self->complete = [&] { log.push_back("completed after its owner ended"); };
+    tweener.addTween(self, true);
+    self->bindTo(*endsInOwnUpdate);
+    tweener.updateTweens();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(tweener.hasTweens());
+}
+
 TEST_F(TweenTest, MembershipErrors) {
     Tweener other;
     auto t = tweener.addTween(make(5));

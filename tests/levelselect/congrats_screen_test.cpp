@@ -245,7 +245,9 @@ TEST_F(Credits, TheRollScrollsOneUnitAnUpdateAndFourWithSelectHeld) {
 
 TEST_F(Credits, ExitFadesTheWholeWindowToWhiteThenTheMapOpensOnTheFirstBonusLevel) {
     startDone({"MOLECULE_WATER"}, 1920, 1080);
-    CongratsScreen& r = open(std::make_shared<CongratsScreen>());
+    // Held here: the roll is read again after the map has replaced it.
+    const auto screen = std::make_shared<CongratsScreen>();
+    CongratsScreen& r = open(screen);
     EXPECT_EQ(r.content->scaleX(), 1080 / 600.0);
     EXPECT_EQ(r.content->x(), (1920 - 1080) / 2.0) << "the page is centred across the window";
     update(30);

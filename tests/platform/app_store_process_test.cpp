@@ -105,9 +105,11 @@ class StoreProcesses : public ::testing::Test {
 protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
-        const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-        dir = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
-              ("store-processes-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        // In the system's temporary folder, not the build's: a test below
+        // gives up root, and the build folder often lies in root's own home,
+        // which no other user may enter.
+        dir = fs::temp_directory_path() /
+              ("quorvane-store-processes-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir);
         fs::create_directories(dir);
         SharedObject::setDirectory(dir.string());

@@ -167,8 +167,9 @@ TEST(GfxDisplay, StageEventsWhenChildrenChange) {
     std::vector<std::string> log;
     for (auto* o : {static_cast<DisplayObject*>(parent.get()), static_cast<DisplayObject*>(child.get())})
         for (const char* t : {Event::ADDED, Event::REMOVED, Event::ADDED_TO_STAGE, Event::REMOVED_FROM_STAGE})
-            o->addEventListener(t, [&log, o, parent, t](Event& e) {
-                log.push_back(std::string(o == parent.get() ? "parent:" : "child:") + t +
+            // The parent by address: a listener holding it would keep it alive.
+            o->addEventListener(t, [&log, o, p = parent.get(), t](Event& e) {
+                log.push_back(std::string(o == p ? "parent:" : "child:") + t +
                               (e.target == o ? "" : "(bubbled)"));
             });
     stage->addChild(parent);

@@ -265,6 +265,36 @@ TEST_F(LevelPlay, EveryPressDuringAStepIsActedOnInOrder) {
     }
 }
 
+// A player who leaves in the moment between the solving step and the
+// results: the level goes with nothing left holding it, and its results,
+// due 45 updates after the step, never land on it.
+TEST_F(LevelPlay, LeavingDuringTheResultsDelayLeavesNoCallBehind) {
+    startWithPack({levelString(WATER)});
+    int shown = 0;
+    Level::makeResults = [&](Level&) {
+        ++shown;
+        return std::make_shared<LevelResults>();
+    };
+    std::weak_ptr<Level> left;
+    {
+        auto level = std::make_shared<Level>(nullptr, 1);
+        left = level;
+        open(level);
+    }
+    move(RIGHT);
+    move(RIGHT);
+    move(RIGHT);
+    ASSERT_TRUE(left.lock()->completed);
+    update(20);
+    FP::set_world(std::make_shared<net::reruveruz::World>());
+    update(2);
+    EXPECT_TRUE(left.expired()) << "nothing keeps the level it left";
+    update(60);
+    EXPECT_EQ(shown, 0);
+    for (auto t = FP::tweener->_tween; t; t = t->_next)
+        EXPECT_FALSE(t->orphaned()) << "the global tweener let go of what was bound to the level";
+}
+
 TEST_F(LevelPlay, ALevelStringOpensAsLevelZeroAndRecordsNothing) {
     const std::string text = levelString(WATER);
     Main& m = startGame({"leveldata=" + text});

@@ -1,4 +1,6 @@
 #include "shell/ShellTestSupport.h"
+
+#include <nlohmann/json.hpp>
 #include "levelselect/LevelPack.h"
 
 using namespace shelltest;
@@ -140,7 +142,8 @@ TEST_F(Store, SlotsComeBackAfterACommitAndARestart) {
     restart();
     ASSERT_EQ(G::saveFiles.size(), 2u);
     EXPECT_EQ(G::saveFiles[0]->completed, (CompletionMarks{{"abc", 1}, {"auto", 1}}));
-    EXPECT_EQ(G::saveFiles[0]->otherFields, json({{"fromANewerVersion", {1, 2}}}));
+    ASSERT_TRUE(G::saveFiles[0]->otherFields);
+    EXPECT_EQ(*G::saveFiles[0]->otherFields, json({{"fromANewerVersion", {1, 2}}}));
     EXPECT_EQ(G::saveData, G::saveFiles[1]);
     EXPECT_EQ(G::saveData->completed.count("def"), 1u);
 }

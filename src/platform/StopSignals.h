@@ -1,0 +1,42 @@
+#pragma once
+
+namespace platform {
+
+// SIGTERM and SIGINT (a session ending, a launcher, Ctrl+C) ask the program
+// to end. While the loop of Application::run runs they end it as closing
+// the window does, at its next pass, so the game still writes what it
+// keeps. Before and after the loop they keep their default action, which
+// ends a program that has written nothing at once.
+//
+// A message box waits for the player outside the loop, and the window
+// system shows it from a child process of its own that waits for no
+// signal: while a box is up both signals end the program at once, and the
+// box's process ends with it.
+class StopSignals {
+public:
+    // Catches both signals while it lives; puts back what was there before.
+    class Catching {
+    public:
+        Catching();
+        ~Catching();
+        Catching(const Catching&) = delete;
+        Catching& operator=(const Catching&) = delete;
+    };
+
+    // While it lives both signals take their default action, and every
+    // process forked from this one meanwhile ends when this one does.
+    class Immediate {
+    public:
+        Immediate();
+        ~Immediate();
+        Immediate(const Immediate&) = delete;
+        Immediate& operator=(const Immediate&) = delete;
+    };
+
+    // The signal that asked the program to end while caught; 0 when none did.
+    static int received();
+    // Forgets it (tests that run the loop again in one process).
+    static void clear();
+};
+
+} // namespace platform

@@ -1,0 +1,284 @@
+// The real program asked to end by a signal, as a session ending, a
+// launcher or Ctrl+C asks: SIGTERM and SIGINT end a running game on any
+// screen with its save written, and end a second copy showing "already
+// running" together with the process that shows its box.
+#include "shell/ShellTestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/SharedObject.h"
+#include "platform/StoreLock.h"
+
+// Last: the X11 headers define short macro names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+using namespace shelltest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// How long a step may take before the test gives up on it: far more than
+// any of them needs, so that only a program that ignores the signal fails.
+constexpr auto PATIENCE = std::chrono::seconds(20);
+
+// The built game, started with the arguments in its own folder, its store
+// under `home`; standard output and error go to files beside `home`.
+struct Game {
+    pid_t pid = -1;
+    fs::path errors;
+
+    Game(const fs::path& home, const std::vector<std::string>& arguments) {
+        const fs::path bin = builtAssets();
+        const std::string program = (bin / "quorvane").string();
+        errors = home.parent_path() / (home.filename().string() + ".stderr");
+        const std::string out = home.parent_path() / (home.filename().string() + ".stdout");
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
+                entry.rfind("SDL_AUDIODRIVER=", 0) != 0)
+                env.push_back(entry);
+        }
+        env.push_back("HOME=" + home.string());
+        env.push_back("XDG_DATA_HOME=" + (home / "xdg").string());
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args{program};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string dir = bin.string(), err = errors.string();
+        pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
+            // The test runner may have left the signals blocked or ignored.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGINT, SIG_DFL);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+    ~Game() {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove(errors, ignored);
+        fs::remove(fs::path(errors).replace_extension(".stdout"), ignored);
+    }
+
+    // The wait status once the program has ended, or nothing after PATIENCE.
+    std::optional<int> waitForEnd() {
+        const auto until = Clock::now() + PATIENCE;
+        while (Clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
+
+    std::string stderrText() const { return readFile(errors); }
+};
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readFile(entry.path() / "stat");
+        // pid (command) state ppid ...: the command may hold blanks.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// A process has ended: gone, or a zombie no one has reaped yet.
+bool ended(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return stat.empty() || close == std::string::npos || stat.compare(close + 1, 3, " Z ") == 0;
+}
+
+// Top-level windows of the display that carry `name` and are (or are not)
+// dialogs; `pid` (when not 0) must be the window's _NET_WM_PID.
+int countWindows(Display* x, const std::string& name, bool dialogs, pid_t pid = 0) {
+    const Atom windowType = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialog = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    const Atom wmPid = XInternAtom(x, "_NET_WM_PID", False);
+    auto property = [&](Window window, Atom which, Atom type) -> std::optional<unsigned long> {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* value = nullptr;
+        std::optional<unsigned long> result;
+        if (XGetWindowProperty(x, window, which, 0, 1, False, type, &actual, &format, &items, &left, &value) ==
+                Success &&
+            value && items == 1)
+            result = *reinterpret_cast<unsigned long*>(value);
+        if (value) XFree(value);
+        return result;
+    };
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int found = 0;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XTextProperty title{};
+        const bool named = XGetWMName(x, children[i], &title) && title.value &&
+                           std::string(reinterpret_cast<char*>(title.value), title.nitems) == name;
+        if (title.value) XFree(title.value);
+        if (!named) continue;
+        if ((property(children[i], windowType, XA_ATOM) == dialog) != dialogs) continue;
+        if (pid && property(children[i], wmPid, XA_CARDINAL) != static_cast<unsigned long>(pid)) continue;
+        ++found;
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// Waits until `done` holds, for PATIENCE at most; false when it never did.
+template <class F>
+bool eventually(F done) {
+    const auto until = Clock::now() + PATIENCE;
+    while (Clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+class ProgramSignals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bin = builtAssets();
+        if (!fs::exists(bin / "quorvane") || !fs::exists(bin / "levels/all.lvls"))
+            GTEST_SKIP() << "needs the built game";
+        if (!std::getenv("DISPLAY") || !(x = XOpenDisplay(nullptr))) GTEST_SKIP() << "needs a display";
+        // Other tests open and close windows on the same display: one gone
+        // between the listing and the look at its properties is no fault,
+        // where Xlib's own handler would end this test program.
+        previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+        home = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
+               ("program-signals-" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        fs::create_directories(storeDir());
+    }
+    void TearDown() override {
+        if (x) {
+            XCloseDisplay(x);
+            XSetErrorHandler(previousHandler);
+        }
+        platform::SharedObject::setDirectory("");
+        if (!home.empty()) fs::remove_all(home);
+    }
+    fs::path storeDir() const { return home / "xdg" / "quorvane"; }
+
+    fs::path bin, home;
+    Display* x = nullptr;
+    XErrorHandler previousHandler = nullptr;
+};
+
+// On the title screen, in the editor and in a level the signal ends the
+// game at once, as closing the window does: the shell's code for the
+// signal, the player's progress kept in a save that reads, no lock left.
+TEST_F(ProgramSignals, TermOrIntEndsARunningGameOnAnyScreenWithItsSaveWritten) {
+    struct Case {
+        const char* screen;
+        std::vector<std::string> arguments;
+        int signal;
+    };
+    const std::string level = "BeNpjYIADVkY4ixXOYsMixsRAKgAADHMALQ=="; // the campaign's first
+    for (const Case& c : {Case{"title", {}, SIGTERM}, Case{"title", {}, SIGINT}, Case{"editor", {"editor=1"}, SIGTERM},
+                          Case{"level", {"leveldata=" + level}, SIGINT}}) {
+        SCOPED_TRACE(std::string(c.screen) + ", " + strsignal(c.signal));
+        fs::remove_all(home);
+        writeFile(storeDir() / "quorvane.json", R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})");
+        Game game(home, c.arguments);
+        ASSERT_TRUE(eventually([&] { return countWindows(x, "Quorvane", false, game.pid) > 0; }))
+            << "the game's window opened: " << game.stderrText();
+        // On screen: the first screen is built once the window shows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto asked = Clock::now();
+        ASSERT_EQ(::kill(game.pid, c.signal), 0);
+        const std::optional<int> status = game.waitForEnd();
+        ASSERT_TRUE(status) << "still running after the signal";
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal itself, not by the game: " << game.stderrText();
+        EXPECT_EQ(WEXITSTATUS(*status), 128 + c.signal) << game.stderrText();
+        RecordProperty(std::string("ms_to_end_") + c.screen, std::to_string(took));
+        const json stored = json::parse(readFile(storeDir() / "quorvane.json"), nullptr, false);
+        ASSERT_TRUE(stored.is_object()) << "the save reads";
+        EXPECT_EQ(stored["saveFiles"][0]["completed"]["abc"], true) << "the progress is kept";
+        EXPECT_EQ(stored.value("version", ""), "E") << "the game wrote its save";
+        platform::SharedObject::setDirectory(storeDir().string());
+        EXPECT_FALSE(platform::SharedObject::getLocal("quorvane")->heldElsewhere()) << "the lock went with it";
+        platform::SharedObject::setDirectory("");
+        platform::StoreLock::releaseAll();
+    }
+}
+
+// A second copy waits in its "already running" box, which the window
+// system shows from a child process. Asked to end, the copy ends at once,
+// its box with it, and the store of the first copy is untouched.
+TEST_F(ProgramSignals, TermOrIntEndsASecondCopyAndItsBox) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        fs::remove_all(home);
+        platform::SharedObject::setDirectory(storeDir().string());
+        auto first = platform::SharedObject::getLocal("quorvane");
+        first->data["saveFiles"] = json::array({{{"completed", {{"abc", true}}}}});
+        ASSERT_TRUE(first->flush());
+        const std::string stored = readFile(storeDir() / "quorvane.json");
+
+        Game game(home, {});
+        ASSERT_TRUE(eventually([&] { return game.stderrText().find("Quorvane: ") != std::string::npos; }))
+            << game.stderrText();
+        // The box is up once a window of the program shows; with no sign of
+        // one after a while, the signal goes to the waiting copy all the same.
+        eventually([&] { return countWindows(x, "Quorvane", true) > 0 && !childrenOf(game.pid).empty(); });
+        const std::vector<pid_t> box = childrenOf(game.pid);
+        ASSERT_EQ(::kill(game.pid, sig), 0);
+        const std::optional<int> status = game.waitForEnd();
+        ASSERT_TRUE(status) << "the copy still runs after the signal";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == sig) << "ended by the signal: " << *status;
+        for (const pid_t child : box)
+            EXPECT_TRUE(eventually([&] { return ended(child); })) << "the box's process " << child << " ended too";
+        EXPECT_EQ(readFile(storeDir() / "quorvane.json"), stored);
+        first->flush();
+        first.reset();
+        platform::SharedObject::setDirectory("");
+        platform::StoreLock::releaseAll();
+    }
+}
+
+} // namespace
