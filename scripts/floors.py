@@ -10,8 +10,10 @@ first, then the include root; angle brackets: the include root) and judged by
 the file it reaches, so "../shell/G.h" and <shell/G.h> count as "shell/G.h".
 
 Prints one line per include that breaks the plan, naming file and line, and
-exits 1 when there is any.
+exits 1 when there is any. With --graph it prints instead which folder
+includes which, and how often.
 """
+import collections
 import os
 import re
 import sys
@@ -83,7 +85,9 @@ def resolve(root, including, quoted, target):
     return None
 
 
-def check(root):
+def check(root, edges=None):
+    """The includes of the tree that break the plan; `edges`, a Counter,
+    gains one count per include from one floor to another."""
     problems = []
     unplaced = set()
     allowed = {floor: below(floor) for floor in BUILDS_ON}
@@ -121,6 +125,8 @@ def check(root):
                     problems.append(f"{where}: {here}/ includes {target}, which lies outside the source tree")
                     continue
                 there = floor_of(reached)
+                if edges is not None and there is not None and there != here:
+                    edges[(here, there)] += 1
                 if there is None:
                     problems.append(f"{where}: {here}/ includes {target}, which stands on no floor")
                 elif there == here or there in allowed[here] or (here, there) in WITHIN:
@@ -133,8 +139,16 @@ def check(root):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "src"))
-    problems = check(root)
+    args = sys.argv[1:]
+    graph = "--graph" in args
+    args = [a for a in args if a != "--graph"]
+    root = os.path.abspath(args[0] if args else os.path.join(here, "..", "src"))
+    edges = collections.Counter()
+    problems = check(root, edges)
+    if graph:
+        for (source, target), count in sorted(edges.items()):
+            print(f"{source} -> {target} ({count})")
+        return 0
     for problem in problems:
         print("floors: " + problem)
     if problems:
