@@ -63,6 +63,8 @@ Electron::Electron() {
     innerBitmap = showing(innerBD, kDotSide / 2.0);
     outerBitmap = showing(outerBD, kDiscSide / 2.0);
     whole = showing(wholeBD, kDiscSide / 2.0);
+    inner->addChild(innerBitmap);
+    outer->addChild(outerBitmap);
     inner->setVisible(false);
     outer->setVisible(false);
     whole->setVisible(false);

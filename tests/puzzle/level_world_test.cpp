@@ -7,11 +7,13 @@
 #include "shell/Language.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
+#include "platform/Matrix.h"
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
 #include "puzzle/Bonds.h"
 #include "puzzle/CornerPiece.h"
+#include "puzzle/Electron.h"
 #include "shell/InputBinding.h"
 
 using namespace leveltest;
@@ -135,6 +137,38 @@ TEST_F(LevelWorld, MarkersShownAsOnePictureLeaveTheirDiscsAndDotsOutOfTheDisplay
     carbon.electrons[1]->alpha = 1;
     carbon.updateElectronPositions();
     for (const auto& e : carbon.electrons) EXPECT_FALSE(listed(e->outer) || listed(e->inner));
+}
+
+// A marker is seen on its atom at every stage of its growth: whole, as one
+// picture, and while it grows or fades as a disc and a dot (as it does
+// through every step that makes or breaks a bond).
+TEST_F(LevelWorld, AMarkerIsSeenWhetherWholeOrGrowing) {
+    startWithPack({levelString({"#####", "#.c.#", "#H..#", "#####"})});
+    Level& level = openNumber(1);
+    update();
+    Atom& carbon = atomAt(level, 2, 1);
+    Electron& marker = *carbon.electrons[1];
+    // The atom drawn alone, its centre in the middle of the picture.
+    auto drawn = [&](double alpha) {
+        marker.alpha = alpha;
+        carbon.updateElectronPositions();
+        auto picture = std::make_shared<platform::BitmapData>(100, 100, true, 0);
+        platform::Matrix centre;
+        centre.translate(50, 50);
+        picture->draw(*carbon.sprite, &centre);
+        return picture;
+    };
+    const auto without = drawn(0);
+    for (double alpha : {1.0, 0.8, 0.5, 0.3}) {
+        SCOPED_TRACE(alpha);
+        const auto with = drawn(alpha);
+        const int x = 50 + static_cast<int>(std::lround(std::cos(marker.angle) * Electron::RADIUS));
+        const int y = 50 + static_cast<int>(std::lround(std::sin(marker.angle) * Electron::RADIUS));
+        int changed = 0;
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx) changed += with->getPixel32(x + dx, y + dy) != without->getPixel32(x + dx, y + dy);
+        EXPECT_GE(changed, 12) << "pixels the marker changes around its place";
+    }
 }
 
 TEST_F(LevelWorld, MarkersOfAnAtomAtRestTurnHalfADegreeAnUpdate) {
