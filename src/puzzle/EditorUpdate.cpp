@@ -246,8 +246,10 @@ void Editor::update() {
     // Over the palette or a button the brush is not drawn: it would hide
     // the hint under the button.
     const bool overButton = std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b->over; });
+    // The brush's strength is worked out first and set once: each change
+    // of it tints the brush's picture anew.
+    double brushAlpha = 0;
     if (over || overButton) {
-        editTile->set_alpha(0);
         if (over)
             Input::mouseCursor = "button";
     } else {
@@ -255,7 +257,7 @@ void Editor::update() {
         editTile->y = v * G::TW;
         const double origin = tileMode ? 0 : G::TW / 2.0;
         editTile->originX = editTile->originY = origin;
-        editTile->set_alpha(tileMode ? 0.5 : 0.7);
+        brushAlpha = tileMode ? 0.5 : 0.7;
     }
 
     int pickX = 0, pickY = 0;
@@ -275,13 +277,14 @@ void Editor::update() {
     if (!over && !overButton) {
         if (!tileMode) {
             if (wallsAround(h, v) > (brush() == 13 ? 0 : 1))
-                editTile->set_alpha(0.2);
+                brushAlpha = 0.2;
             if (h < 1 || h > 9 || v < 1 || v > 9)
-                editTile->set_alpha(0);
+                brushAlpha = 0;
         } else if (h < 1 || h > 8 || v < 1 || v > 8) {
-            editTile->set_alpha(0);
+            brushAlpha = 0;
         }
     }
+    editTile->set_alpha(brushAlpha);
 
     if (Input::mouseDown || Input::mousePressed) {
         paletteOpen = false;

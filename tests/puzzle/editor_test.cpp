@@ -175,6 +175,35 @@ TEST_F(EditorBasics, PiecesGoOnlyWhereTheyFitAndWallsRemoveWhatNoLongerFits) {
 // The picture of a placed piece, found as the pixels that change when the
 // level loses that piece, centres on the corner the level data names, at
 // every scale of the view.
+// A pointer at rest leaves the brush's picture as it is: a brush hidden
+// off the board or dimmed beside walls is not tinted anew every update.
+TEST_F(EditorBasics, ARestingPointerLeavesTheBrushPictureAlone) {
+    startEditor();
+    loadLevel(levelString(OPEN));
+    struct Case {
+        int code;
+        platform::Point at;
+        double alpha;
+    };
+    const Case cases[] = {
+        {FLOOR, cornerPoint(0, 0), 0},      // off the board
+        {FLOOR, cellPoint(4, 4), 0.5},      // a tile on the board
+        {SPLITTER, cornerPoint(1, 1), 0.2}, // a piece beside the ring's walls
+        {SPLITTER, cornerPoint(4, 4), 0.7}, // a piece in the open
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        pick(c.code);
+        moveTo(c.at);
+        update(2);
+        ASSERT_DOUBLE_EQ(brushAlpha(), c.alpha);
+        const uint64_t version = Editor::editTile->_buffer->version();
+        update(10);
+        EXPECT_EQ(Editor::editTile->_buffer->version(), version);
+        EXPECT_DOUBLE_EQ(brushAlpha(), c.alpha);
+    }
+}
+
 TEST_F(EditorBasics, PlacedPiecesAreDrawnOnTheCornersTheLevelHolds) {
     // The window as composed, one colour a pixel.
     auto frame = [this] {
