@@ -6,6 +6,10 @@
 // once with a clear message, and nothing the player had is lost.
 #include "shell/ShellTestSupport.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
+
 #include <chrono>
 #include <future>
 #include <set>
@@ -19,8 +23,9 @@
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "support/WindowSystemConnection.h"
 
 using namespace shelltest;
 
@@ -165,9 +170,11 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
     const std::string stored = readFile(storeDir / "quorvane.json");
     const std::string backup = readFile(storeDir / "quorvane.json.bak");
 
+    // Windows of other tests may close while this one looks at them.
+    testsupport::WindowSystemConnection connection;
+    ASSERT_TRUE(connection);
+    Display* const x = connection;
     auto second = std::async(std::launch::async, [&] { return runGame(home, ""); });
-    Display* x = XOpenDisplay(display);
-    ASSERT_NE(x, nullptr);
     const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
     const Atom windowType = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
@@ -213,7 +220,6 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
         if (children)
             XFree(children);
     }
-    XCloseDisplay(x);
     const GameRun run = second.get();
     EXPECT_TRUE(closed) << "a message box was shown";
     EXPECT_EQ(run.code, 0) << run.errors;
