@@ -4,8 +4,6 @@
 // running" together with the process that shows its box.
 #include "shell/ShellTestSupport.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -15,8 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/SharedObject.h"
 #include "platform/StoreLock.h"
+#include "support/TestLock.h"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xatom.h>
@@ -251,6 +252,9 @@ TEST_F(ProgramSignals, TermOrIntEndsARunningGameOnAnyScreenWithItsSaveWritten) {
 // system shows from a child process. Asked to end, the copy ends at once,
 // its box with it, and the store of the first copy is untouched.
 TEST_F(ProgramSignals, TermOrIntEndsASecondCopyAndItsBox) {
+    // The boxes of second copies carry no sign of their process: one at a
+    // time on the display, so the box seen is this test's.
+    testsupport::TestLock oneBox("message-box");
     for (const int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         fs::remove_all(home);

@@ -6,10 +6,6 @@
 // once with a clear message, and nothing the player had is lost.
 #include "shell/ShellTestSupport.h"
 
-#include <nlohmann/json.hpp>
-
-#include "platform/SharedObject.h"
-
 #include <chrono>
 #include <future>
 #include <set>
@@ -18,8 +14,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
 #include "data/AMF3Writer.h"
+#include "platform/SharedObject.h"
 #include "platform/not_a_file.h"
+#include "support/TestLock.h"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xatom.h>
@@ -158,6 +158,9 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         GTEST_SKIP() << "needs a display";
+    // The boxes of second copies carry no sign of their process: one at a
+    // time on the display, so the box closed is this test's.
+    testsupport::TestLock oneBox("message-box");
     const fs::path storeDir = home / "xdg" / "quorvane";
     platform::SharedObject::setDirectory(storeDir.string());
     auto first = platform::SharedObject::getLocal("quorvane");
