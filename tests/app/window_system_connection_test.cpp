@@ -11,11 +11,16 @@
 
 namespace {
 
-int otherHandler(Display*, XErrorEvent*) { return 0; }
+// Stands for Xlib's own handler, which would end the program.
+bool errorReachedTheOtherHandler = false;
+int otherHandler(Display*, XErrorEvent*) {
+    errorReachedTheOtherHandler = true;
+    return 0;
+}
 
 // A window closed before the test reads its name makes the reading fail,
-// not the test program end; the error handler that was there before the
-// connection is there again after it.
+// not the test program end: the error handler that was there before the
+// connection never hears of it, and is there again after it.
 TEST(WindowSystemConnection, AWindowClosedBeforeItIsReadEndsNoTestProgram) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     const XErrorHandler before = XSetErrorHandler(otherHandler);
@@ -30,6 +35,7 @@ TEST(WindowSystemConnection, AWindowClosedBeforeItIsReadEndsNoTestProgram) {
         EXPECT_FALSE(XGetWMName(x, window, &name));
         EXPECT_EQ(name.value, nullptr);
         XSync(x, False);
+        EXPECT_FALSE(errorReachedTheOtherHandler);
     }
     EXPECT_EQ(XSetErrorHandler(before), otherHandler);
 }
