@@ -1,4 +1,7 @@
 #include "shell/ShellTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
 #include "menus/MainMenu.h"

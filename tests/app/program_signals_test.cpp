@@ -7,18 +7,23 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/SharedObject.h"
 #include "platform/StoreLock.h"
+#include "support/TestLock.h"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "support/WindowSystemConnection.h"
 
 extern char** environ;
 
@@ -182,11 +187,10 @@ protected:
         bin = builtAssets();
         if (!fs::exists(bin / "quorvane") || !fs::exists(bin / "levels/all.lvls"))
             GTEST_SKIP() << "needs the built game";
-        if (!std::getenv("DISPLAY") || !(x = XOpenDisplay(nullptr))) GTEST_SKIP() << "needs a display";
-        // Other tests open and close windows on the same display: one gone
-        // between the listing and the look at its properties is no fault,
-        // where Xlib's own handler would end this test program.
-        previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+        connection = std::make_unique<testsupport::WindowSystemConnection>();
+        if (!*connection) GTEST_SKIP() << "needs a display";
+        x = *connection;
         const char* tmp = std::getenv("QUORVANE_TEST_TMP");
         home = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
                ("program-signals-" + std::to_string(::getpid()));
@@ -194,18 +198,15 @@ protected:
         fs::create_directories(storeDir());
     }
     void TearDown() override {
-        if (x) {
-            XCloseDisplay(x);
-            XSetErrorHandler(previousHandler);
-        }
+        connection.reset();
         platform::SharedObject::setDirectory("");
         if (!home.empty()) fs::remove_all(home);
     }
     fs::path storeDir() const { return home / "xdg" / "quorvane"; }
 
     fs::path bin, home;
+    std::unique_ptr<testsupport::WindowSystemConnection> connection;
     Display* x = nullptr;
-    XErrorHandler previousHandler = nullptr;
 };
 
 // On the title screen, in the editor and in a level the signal ends the
@@ -251,6 +252,9 @@ TEST_F(ProgramSignals, TermOrIntEndsARunningGameOnAnyScreenWithItsSaveWritten) {
 // system shows from a child process. Asked to end, the copy ends at once,
 // its box with it, and the store of the first copy is untouched.
 TEST_F(ProgramSignals, TermOrIntEndsASecondCopyAndItsBox) {
+    // The boxes of second copies carry no sign of their process: one at a
+    // time on the display, so the box seen is this test's.
+    testsupport::TestLock oneBox("message-box");
     for (const int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         fs::remove_all(home);

@@ -14,13 +14,18 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
 #include "data/AMF3Writer.h"
+#include "platform/SharedObject.h"
 #include "platform/not_a_file.h"
+#include "support/TestLock.h"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "support/WindowSystemConnection.h"
 
 using namespace shelltest;
 
@@ -153,6 +158,9 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         GTEST_SKIP() << "needs a display";
+    // The boxes of second copies carry no sign of their process: one at a
+    // time on the display, so the box closed is this test's.
+    testsupport::TestLock oneBox("message-box");
     const fs::path storeDir = home / "xdg" / "quorvane";
     platform::SharedObject::setDirectory(storeDir.string());
     auto first = platform::SharedObject::getLocal("quorvane");
@@ -165,9 +173,11 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
     const std::string stored = readFile(storeDir / "quorvane.json");
     const std::string backup = readFile(storeDir / "quorvane.json.bak");
 
+    // Windows of other tests may close while this one looks at them.
+    testsupport::WindowSystemConnection connection;
+    ASSERT_TRUE(connection);
+    Display* const x = connection;
     auto second = std::async(std::launch::async, [&] { return runGame(home, ""); });
-    Display* x = XOpenDisplay(display);
-    ASSERT_NE(x, nullptr);
     const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
     const Atom windowType = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
@@ -213,7 +223,6 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
         if (children)
             XFree(children);
     }
-    XCloseDisplay(x);
     const GameRun run = second.get();
     EXPECT_TRUE(closed) << "a message box was shown";
     EXPECT_EQ(run.code, 0) << run.errors;

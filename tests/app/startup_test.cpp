@@ -1,4 +1,8 @@
 #include "shell/ShellTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
 #include "puzzle/Level.h"
 #include "levelselect/Menu.h"
 #include "menus/MainMenu.h"

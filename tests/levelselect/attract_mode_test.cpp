@@ -2,6 +2,10 @@
 // and what outlives it.
 #include "shell/expo_fixture.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
+
 #include "levelselect/Menu.h"
 #include "platform/TextField.h"
 #include "puzzle/Atom.h"

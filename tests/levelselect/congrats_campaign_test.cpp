@@ -6,6 +6,8 @@
 // Japanese) are also photographed.
 
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
 #include <cstdlib>
 
 #include "shell/Language.h"

@@ -3,6 +3,8 @@
 // the pictures of a molecule table with bad lines.
 
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
 #include <filesystem>
 
 #include "shell/Language.h"

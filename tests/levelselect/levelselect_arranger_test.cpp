@@ -4,6 +4,8 @@
 
 #include "levelselect/levelselect_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <sys/wait.h>
 
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "levelselect/levelselect_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Screen.h"
 #include "engine/graphics/Graphiclist.h"
 #include "engine/graphics/Text.h"

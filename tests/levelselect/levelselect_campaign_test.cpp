@@ -7,6 +7,8 @@
 // close-up of thumbnails are also photographed at two window sizes.
 
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "levelselect/ResultsScreen.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/graphics/Image.h"
 #include "puzzle/level_fixture.h"
 #include "levelselect/LevelButton.h"
@@ -140,7 +142,7 @@ protected:
                                          .height = height,
                                          .vsync = false,
                                          .offscreenWithoutDisplay = true});
-        writeStore({{"windowed", true}}); // the window keeps the size asked for
+        writeWindowedStore(); // the window keeps the size asked for
         main = &startGame({}, width, height);
         advance(20);
     }

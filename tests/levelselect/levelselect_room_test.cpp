@@ -1,4 +1,6 @@
 #include "levelselect/levelselect_fixture.h"
+
+#include <nlohmann/json.hpp>
 #include "levelselect/LevelSelect.h"
 
 #include <fstream>

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "puzzle/level_fixture.h"
 #include "shell/Language.h"
 #include "levelselect/ResultsScreen.h"

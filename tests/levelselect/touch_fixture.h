@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 

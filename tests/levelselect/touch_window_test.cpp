@@ -1,5 +1,7 @@
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "levelselect/touch_fixture.h"
 #include "platform/SharedObject.h"
 #include "shell/Settings.h"

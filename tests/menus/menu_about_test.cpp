@@ -1,5 +1,7 @@
 #include "menus/menu_lists_fixture.h"
 
+#include "platform/SharedObject.h"
+
 #include "levelselect/CongratsScreen.h"
 #include "menus/AboutMenu.h"
 #include "menus/AboutMenu2.h"

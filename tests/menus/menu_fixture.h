@@ -55,7 +55,7 @@ protected:
         }
         // A window of the stage's size, so the layout does not depend on
         // the display's.
-        writeStore({{"windowed", true}});
+        writeWindowedStore();
         resetStatics();
     }
 

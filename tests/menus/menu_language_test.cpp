@@ -1,5 +1,7 @@
 #include "menus/menu_lists_fixture.h"
 
+#include "platform/SharedObject.h"
+
 #include <cmath>
 
 #include "menus/LanguageMenu.h"

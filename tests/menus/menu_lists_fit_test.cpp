@@ -5,6 +5,8 @@
 // window's bottom edge.
 #include "menus/menu_lists_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>

@@ -5,6 +5,8 @@
 // them.
 #include "menus/menu_lists_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <functional>
 

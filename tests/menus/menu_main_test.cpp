@@ -1,5 +1,9 @@
 #include "menus/menu_fixture.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
+
 #include <cmath>
 
 #include "levelselect/Menu.h"

@@ -1,5 +1,7 @@
 #include "menus/menu_lists_fixture.h"
 
+#include "platform/SharedObject.h"
+
 #include "menus/DeleteMenu.h"
 #include "menus/ProgressMenu.h"
 #include "menus/SaveFilesMenu.h"

@@ -3,6 +3,8 @@
 // naming where to put them.
 #include "menus/menu_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Application.h"
 
 using namespace menutest;

@@ -1,5 +1,7 @@
 #include "menus/menu_fixture.h"
 
+#include "platform/SharedObject.h"
+
 #include <functional>
 
 #include "shell/Language.h"

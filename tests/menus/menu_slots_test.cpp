@@ -1,5 +1,9 @@
 #include "menus/menu_lists_fixture.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
+
 #include "menus/ProgressMenu.h"
 #include "menus/SaveFilesMenu.h"
 

@@ -1,5 +1,7 @@
 #include "menus/menu_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <set>
 
 #include "shell/Language.h"

@@ -4,7 +4,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -35,6 +40,25 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The GL driver (Mesa's *_dri.so) keeps lists of its own from its global
+// data. SDL lets the driver go when the window closes, and with it those
+// globals: a sanitizer run's leak check then reads the lists as lost, at an
+// address in no library it can name. Kept loaded until the test program
+// ends, the driver's globals stay in view.
+void keepGraphicsDriversLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 fs::path scratch(const std::string& name) {
     static std::atomic<int> counter{0};
@@ -302,6 +326,7 @@ protected:
         stage = &Application::open(config);
     }
     void TearDown() override {
+        keepGraphicsDriversLoaded();
         Application::close();
         unsetenv("SDL_RENDER_DRIVER");
     }

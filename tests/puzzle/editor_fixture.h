@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Screen.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"

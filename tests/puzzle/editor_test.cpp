@@ -1,4 +1,8 @@
 #include "puzzle/editor_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
 #include "platform/TextField.h"
 
 #include "data/Base64.h"

@@ -6,6 +6,8 @@
 // the rules hold bonds between them.
 #include "puzzle/level_fixture.h"
 
+#include "platform/SharedObject.h"
+
 #include <cmath>
 #include <filesystem>
 #include <sstream>

@@ -1,5 +1,7 @@
 #include "puzzle/level_fixture.h"
 
+#include "platform/SharedObject.h"
+
 #include "levelselect/AttractMode.h"
 #include "levelselect/CongratsScreen.h"
 #include "levelselect/Menu.h"

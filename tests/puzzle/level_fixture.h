@@ -106,7 +106,7 @@ protected:
         }
         writeAsset("levels/all.lvls", pack);
         // In a window of the stage's size (a desktop start is full screen).
-        writeStore({{"windowed", true}});
+        writeWindowedStore();
         Main& m = startGame({}, width, height);
         main = &m;
         advance(20);

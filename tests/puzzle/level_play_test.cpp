@@ -1,5 +1,9 @@
 #include "puzzle/level_fixture.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
+
 #include "engine/utils/Ease.h"
 #include "platform/TextField.h"
 #include "levelselect/Menu.h"

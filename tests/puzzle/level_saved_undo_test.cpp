@@ -1,5 +1,7 @@
 #include "puzzle/level_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/SharedObject.h"
 
 using namespace leveltest;

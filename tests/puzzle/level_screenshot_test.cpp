@@ -2,6 +2,8 @@
 // with a display and QUORVANE_SCREENSHOT_DIR naming where to put them.
 #include "puzzle/level_fixture.h"
 
+#include "platform/SharedObject.h"
+
 #include <filesystem>
 
 #include "platform/Application.h"

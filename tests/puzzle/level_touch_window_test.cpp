@@ -6,6 +6,10 @@
 // Share button.
 
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
 #include <cstdlib>
 #include <utility>
 

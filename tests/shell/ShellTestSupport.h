@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "data/DataFixtures.h"
 #include "data/LevelData.h"
@@ -28,7 +28,6 @@
 #include "engine/FP.h"
 #include "platform/Application.h"
 #include "platform/Assets.h"
-#include "platform/SharedObject.h"
 #include "platform/Stage.h"
 #include "platform/Time.h"
 #include "puzzle/Editor.h"
@@ -129,39 +128,10 @@ struct RecordingSteam : SteamBinding {
 // achievement binding.
 class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-        dir = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
-              ("shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir);
-        enginetest::EngineState::reset();
-        storeDir = dir / "store";
-        assetDir = dir / "assets";
-        fs::create_directories(storeDir);
-        platform::SharedObject::setDirectory(storeDir.string());
-        platform::Assets::setRoot(assetDir.string());
-        LevelData::assetFolder = assetDir.string();
-        clearRegistry();
-        writeAsset("levels/all.lvls", packText({datatest::plainLevel(1), datatest::plainLevel(2)}));
-        writeAsset("levels/HYDROGEN.lvls", "");
-        writeAsset("levels/CHANGES.txt", "");
-        writeAsset("text/language.txt", "LOCALE_CODE\ten\nLOCALE_NAME\tEnglish\nLOCALE_FONT\tQuicksand\n"
-                                        "TITLE_FONT\tQuicksand\n");
-        linkBuiltFonts();
-        resetGlobals();
-    }
-
-    void TearDown() override {
-        testsupport::closeWindow(stage);
-        platform::Time::stopAllTimers();
-        resetGlobals();
-        clearRegistry();
-        platform::SharedObject::setDirectory("");
-        platform::Assets::setRoot("");
-        LevelData::assetFolder.clear();
-        fs::remove_all(dir);
-    }
+    // Set up and taken down in ShellTestSupport.cpp, so that the tests that
+    // never look at the store do not read the JSON library.
+    void SetUp() override;
+    void TearDown() override;
 
     static void clearRegistry() {
         LevelData::levels.clear();
@@ -224,8 +194,11 @@ protected:
 
     void writeAsset(const std::string& rel, const std::string& text) { writeFile(assetDir / rel, text); }
     void removeAsset(const std::string& rel) { fs::remove(assetDir / rel); }
-    void writeStore(const json& data) { writeFile(storeDir / "quorvane.json", data.dump()); }
-    json readStore() { return json::parse(readFile(storeDir / "quorvane.json")); }
+    void writeStore(const json& data);
+    // A store of the game's windowed choice alone: a window of the size
+    // asked for, which a desktop start would otherwise make full screen.
+    void writeWindowedStore() { writeFile(storeDir / "quorvane.json", R"({"windowed": true})"); }
+    json readStore();
 
     // The road of a real start on a stage of the given size: the loading
     // screen, then Main on its first frame. The launch parameters are

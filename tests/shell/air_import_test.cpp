@@ -1,5 +1,9 @@
 #include "shell/ShellTestSupport.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
+
 #include <cstdlib>
 #include <optional>
 

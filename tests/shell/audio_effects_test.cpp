@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
+
 #include <string>
 #include <vector>
 

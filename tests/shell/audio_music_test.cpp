@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/SharedObject.h"
+
 #include <array>
 #include <chrono>
 #include <map>

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "shell/Language.h"
 #include "levelselect/ResultsScreen.h"
 #include "puzzle/Atom.h"

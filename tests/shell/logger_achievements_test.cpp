@@ -1,5 +1,7 @@
 #include "shell/logger_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace loggertest;
 
 namespace {

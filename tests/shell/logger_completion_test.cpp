@@ -1,5 +1,9 @@
 #include "shell/logger_fixture.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/SharedObject.h"
+
 using namespace loggertest;
 
 namespace {

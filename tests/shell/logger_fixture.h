@@ -2,6 +2,8 @@
 
 #include "shell/ShellTestSupport.h"
 
+#include "platform/SharedObject.h"
+
 #include "data/Md5.h"
 #include "shell/Logger.h"
 #include "shell/ReportRequest.h"

@@ -1,5 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
+#include "platform/SharedObject.h"
+
 #include <nlohmann/json.hpp>
 #include "levelselect/LevelPack.h"
 

@@ -1,5 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 

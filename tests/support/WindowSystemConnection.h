@@ -1,0 +1,39 @@
+#pragma once
+
+// Include this last: the X11 headers define short macro names.
+#include <X11/Xlib.h>
+
+namespace testsupport {
+
+// A test's own connection to the X server, to look at or close the windows
+// of a game it started. Other tests open and close windows on the same
+// display: a window gone between listing it and reading its properties is
+// no fault of the game's, but Xlib's own error handler would end the test
+// program for it. While a connection is open, such errors only make the
+// request fail (its result reads as empty), and the handler that was there
+// comes back when it closes.
+class WindowSystemConnection {
+public:
+    // The display named by DISPLAY; none when it cannot be reached.
+    WindowSystemConnection() : display(XOpenDisplay(nullptr)) {
+        if (display) previousHandler = XSetErrorHandler(ignore);
+    }
+    ~WindowSystemConnection() {
+        if (!display) return;
+        XCloseDisplay(display);
+        XSetErrorHandler(previousHandler);
+    }
+    WindowSystemConnection(const WindowSystemConnection&) = delete;
+    WindowSystemConnection& operator=(const WindowSystemConnection&) = delete;
+
+    explicit operator bool() const { return display != nullptr; }
+    operator Display*() const { return display; }
+
+private:
+    static int ignore(Display*, XErrorEvent*) { return 0; }
+
+    Display* display = nullptr;
+    XErrorHandler previousHandler = nullptr;
+};
+
+} // namespace testsupport
