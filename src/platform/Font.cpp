@@ -138,6 +138,13 @@ bool isLater(const std::string& name) {
     return false;
 }
 
+// Takes `name` off the fonts still to be read.
+void forgetLater(const std::string& name) {
+    auto& later = laterFaces();
+    later.erase(std::remove_if(later.begin(), later.end(), [&](const LaterFace& f) { return f.name == name; }),
+                later.end());
+}
+
 // Whether the face registered under `name` draws `c`; false when unknown.
 bool draws(const std::string& name, uint32_t c) {
     auto it = charsets().find(name);
@@ -231,9 +238,7 @@ void takeFace(const std::string& name, const std::string& filePath, FcPattern* p
     FcCharSet*& kept = detail::charsets()[name];
     if (kept) FcCharSetDestroy(kept);
     kept = FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) == FcResultMatch && chars ? FcCharSetCopy(chars) : nullptr;
-    auto& later = detail::laterFaces();
-    later.erase(std::remove_if(later.begin(), later.end(), [&](const detail::LaterFace& f) { return f.name == name; }),
-                later.end());
+    detail::forgetLater(name);
 }
 
 // The file fontconfig is given for `filePath`: one file reached by two
@@ -282,10 +287,8 @@ void Font::registerFontLater(const std::string& name, const std::string& filePat
         registerFont(name, filePath); // read already: nothing to put off
         return;
     }
-    auto& later = detail::laterFaces();
-    later.erase(std::remove_if(later.begin(), later.end(), [&](const detail::LaterFace& f) { return f.name == name; }),
-                later.end());
-    later.push_back({name, filePath, file});
+    detail::forgetLater(name);
+    detail::laterFaces().push_back({name, filePath, file});
 }
 
 void Font::readLaterFontsAhead() {
@@ -352,9 +355,7 @@ void readLater(Wanted&& wanted) {
             // Its texts are drawn with the other fonts, as if it had never
             // been registered.
             std::cerr << e.what() << std::endl;
-            later.erase(std::remove_if(later.begin(), later.end(),
-                                       [&](const detail::LaterFace& l) { return l.name == f.name; }),
-                        later.end());
+            detail::forgetLater(f.name);
         }
     }
     if (later.empty() && ahead) {

@@ -106,6 +106,9 @@ public:
     static double paletteY(bool open);
     // Puts the notice beside the buttons, clear of the cells.
     static void placeNotice();
+    // Sets a notice's size: its own, or smaller down to the least, until
+    // it fits `room` pixels across.
+    static void fitNotice(net::reruveruz::graphics::Text& notice, double room);
     // Dark plates under the hints on show.
     static void drawHintPlates();
     // Puts the game back to the window's size and scale, for other screens.

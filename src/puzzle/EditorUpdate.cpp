@@ -167,13 +167,17 @@ void Editor::placeNotice() {
         middle = last.y + last.height / 2.0;
     }
     // Set smaller where a long notice would run past the window's edge.
-    int size = NOTICE_SIZE;
-    copyMessage->set_size(size);
-    while (size > NOTICE_LEAST_SIZE && copyMessage->get_textWidth() > FP::width - MARGIN - x)
-        copyMessage->set_size(--size);
+    fitNotice(*copyMessage, FP::width - MARGIN - x);
     x = std::min(x, FP::width - MARGIN - copyMessage->get_textWidth());
     copyMessage->x = std::floor(std::max(0.0, x));
     copyMessage->y = std::floor(middle - copyMessage->get_height() / 2.0);
+}
+
+void Editor::fitNotice(net::reruveruz::graphics::Text& notice, double room) {
+    int size = NOTICE_SIZE;
+    notice.set_size(size);
+    while (size > NOTICE_LEAST_SIZE && notice.get_textWidth() > room)
+        notice.set_size(--size);
 }
 
 void Editor::brushTarget(double worldX, double worldY, int& h, int& v) {

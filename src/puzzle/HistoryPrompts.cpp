@@ -183,10 +183,7 @@ void History::placeNotice(net::reruveruz::graphics::Text& notice) {
         left = 0;
         right = FP::width;
     }
-    int size = Editor::NOTICE_SIZE;
-    notice.set_size(size);
-    while (size > Editor::NOTICE_LEAST_SIZE && notice.get_textWidth() > right - left - 2 * Editor::MARGIN)
-        notice.set_size(--size);
+    Editor::fitNotice(notice, right - left - 2 * Editor::MARGIN);
     const double x = std::max(0.0, left + (right - left - notice.get_textWidth()) / 2);
     const double middle = buttons.empty() ? FP::height / 2.0 : iconMiddle();
     const auto picture = notice._bitmap;
