@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/rules/Direction.h"
-#include "puzzle/rules/Puzzle.h"
-#include "puzzle/rules/Rules.h"
-#include "puzzle/rules/Solver.h"
-#include "puzzle/rules/StepEngine.h"
+#include "rules/Direction.h"
+#include "rules/Puzzle.h"
+#include "rules/Rules.h"
+#include "rules/Solver.h"
+#include "rules/StepEngine.h"
 
 namespace {
 

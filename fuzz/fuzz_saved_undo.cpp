@@ -9,8 +9,8 @@
 
 #include "data/LevelData.h"
 #include "puzzle/SavedUndoStack.h"
-#include "puzzle/rules/LevelBoard.h"
-#include "puzzle/rules/Puzzle.h"
+#include "rules/LevelBoard.h"
+#include "rules/Puzzle.h"
 
 namespace {
 

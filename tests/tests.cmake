@@ -19,7 +19,7 @@ if(TARGET test_data AND TARGET quorvane-level)
   add_dependencies(test_data quorvane-level) # the level tool's output is tested there
 endif()
 if(TARGET quorvane_rules)
-  quorvane_test(puzzle_rules DIRS puzzle/rules LIBS quorvane_rules)
+  quorvane_test(rules DIRS rules LIBS quorvane_rules)
 endif()
 if(TARGET quorvane_app)
   # The program tests close the game's message box through the X server.

@@ -25,7 +25,7 @@
 #include "puzzle/Atom.h"
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
-#include "puzzle/rules/PictureBonds.h"
+#include "rules/PictureBonds.h"
 #include "widgets/Button.h"
 #include "widgets/ValueTween.h"
 #include "shell/G.h"

@@ -14,7 +14,7 @@
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 #include "puzzle/Level.h"
-#include "puzzle/rules/MoleculeChecker.h"
+#include "rules/MoleculeChecker.h"
 #include "shell/G.h"
 
 using net::reruveruz::FP;

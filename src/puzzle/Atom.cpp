@@ -21,7 +21,7 @@
 #include "platform/TextFormat.h"
 #include "puzzle/Level.h"
 #include "widgets/ValueTween.h"
-#include "puzzle/rules/Board.h"
+#include "rules/Board.h"
 #include "shell/G.h"
 
 using net::reruveruz::FP;

@@ -5,7 +5,7 @@
 
 #include "engine/Entity.h"
 #include "puzzle/AtomPair.h"
-#include "puzzle/rules/BondList.h"
+#include "rules/BondList.h"
 
 namespace platform {
 class Shape;

@@ -21,7 +21,7 @@
 #include "puzzle/History.h"
 #include "puzzle/Level.h"
 #include "widgets/ValueTween.h"
-#include "puzzle/rules/Board.h"
+#include "rules/Board.h"
 #include "platform/BitmapData.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"

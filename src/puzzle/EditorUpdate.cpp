@@ -16,7 +16,7 @@
 #include "platform/Stage.h"
 #include "puzzle/Editor.h"
 #include "shell/MyInput.h"
-#include "puzzle/rules/Board.h"
+#include "rules/Board.h"
 #include "shell/CopyPaste.h"
 #include "shell/G.h"
 #include "shell/Navigation.h"

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "puzzle/rules/HistorySnapshot.h"
+#include "rules/HistorySnapshot.h"
 #include "widgets/Button.h"
-#include "puzzle/rules/ResetSchedule.h"
+#include "rules/ResetSchedule.h"
 
 namespace platform {
 class Bitmap;

@@ -27,7 +27,7 @@
 #include "puzzle/LevelText.h"
 #include "shell/MyInput.h"
 #include "widgets/ValueTween.h"
-#include "puzzle/rules/LevelBoard.h"
+#include "rules/LevelBoard.h"
 #include "puzzle/LevelInput.h"
 #include "shell/Audio.h"
 #include "shell/CopyPaste.h"

@@ -10,8 +10,8 @@
 #include "engine/World.h"
 #include "platform/Point.h"
 #include "puzzle/AtomPair.h"
-#include "puzzle/rules/MoveInput.h"
-#include "puzzle/rules/Puzzle.h"
+#include "rules/MoveInput.h"
+#include "rules/Puzzle.h"
 #include "shell/GameScreen.h"
 #include "shell/MusicScene.h"
 

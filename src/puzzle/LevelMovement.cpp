@@ -18,7 +18,7 @@
 #include "puzzle/LevelBookkeeping.h"
 #include "shell/MyInput.h"
 #include "widgets/ValueTween.h"
-#include "puzzle/rules/Direction.h"
+#include "rules/Direction.h"
 #include "puzzle/LevelInput.h"
 #include "shell/Audio.h"
 #include "shell/G.h"

@@ -17,7 +17,7 @@
 #include "puzzle/Level.h"
 #include "puzzle/LevelText.h"
 #include "widgets/ValueTween.h"
-#include "puzzle/rules/StuckTests.h"
+#include "rules/StuckTests.h"
 #include "shell/G.h"
 #include "shell/Gamepad.h"
 #include "shell/InputBinding.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Point.h"
-#include "puzzle/rules/BondList.h"
+#include "rules/BondList.h"
 
 class Atom;
 class Bonds;

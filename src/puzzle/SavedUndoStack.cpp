@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "puzzle/rules/Puzzle.h"
+#include "rules/Puzzle.h"
 
 using nlohmann::json;
 

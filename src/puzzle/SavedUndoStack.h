@@ -4,7 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "puzzle/rules/HistorySnapshot.h"
+#include "rules/HistorySnapshot.h"
 
 namespace rules {
 class Puzzle;

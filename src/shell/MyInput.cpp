@@ -7,7 +7,7 @@
 #include "platform/MouseEvent.h"
 #include "platform/Sprite.h"
 #include "platform/Stage.h"
-#include "puzzle/rules/Direction.h"
+#include "rules/Direction.h"
 #include "shell/G.h"
 #include "shell/InputBinding.h"
 #include "shell/Settings.h"

@@ -20,7 +20,7 @@
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/Solver.h"
 
 using namespace maptest;
 using leveltest::EXIT;

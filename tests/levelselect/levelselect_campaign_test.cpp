@@ -17,7 +17,7 @@
 #include "platform/Application.h"
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/Solver.h"
 
 using namespace maptest;
 using leveltest::DOWN;

@@ -12,7 +12,7 @@
 #include "levelselect/ResultsScreen.h"
 #include "platform/BitmapData.h"
 #include "puzzle/Atom.h"
-#include "puzzle/rules/MoleculeChecker.h"
+#include "rules/MoleculeChecker.h"
 
 using namespace expotest;
 

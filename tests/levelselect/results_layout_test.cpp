@@ -16,7 +16,7 @@
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
 #include "puzzle/CornerPiece.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/Solver.h"
 
 using namespace leveltest;
 using platform::Point;

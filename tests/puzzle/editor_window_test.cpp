@@ -13,7 +13,7 @@
 #include "platform/Clipboard.h"
 #include "platform/clipboard_lock.h"
 #include "puzzle/editor_fixture.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/Solver.h"
 #include "shell/CopyPaste.h"
 #include "shell/WebAddresses.h"
 

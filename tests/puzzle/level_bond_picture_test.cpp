@@ -17,8 +17,8 @@
 #include "platform/Point.h"
 #include "platform/Shape.h"
 #include "puzzle/Bonds.h"
-#include "puzzle/rules/LevelBoard.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/LevelBoard.h"
+#include "rules/Solver.h"
 
 using namespace leveltest;
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include "puzzle/level_fixture.h"
 
-#include "puzzle/rules/ResetSchedule.h"
+#include "rules/ResetSchedule.h"
 
 using namespace leveltest;
 

@@ -9,8 +9,8 @@
 #include "levelselect/Menu.h"
 #include "puzzle/Editor.h"
 #include "puzzle/LevelResults.h"
-#include "puzzle/rules/LevelBoard.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/LevelBoard.h"
+#include "rules/Solver.h"
 
 using namespace leveltest;
 using net::reruveruz::utils::Ease;

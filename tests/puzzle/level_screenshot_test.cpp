@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/Application.h"
-#include "puzzle/rules/Board.h"
+#include "rules/Board.h"
 
 using namespace leveltest;
 

@@ -3,8 +3,8 @@
 #include "widgets/Button.h"
 #include "platform/MouseEvent.h"
 #include "platform/SharedObject.h"
-#include "puzzle/rules/LevelBoard.h"
-#include "puzzle/rules/Puzzle.h"
+#include "rules/LevelBoard.h"
+#include "rules/Puzzle.h"
 
 using namespace leveltest;
 

@@ -25,7 +25,7 @@
 #include "platform/TextField.h"
 #include "puzzle/Editor.h"
 #include "puzzle/Electron.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/Solver.h"
 #include "shell/Audio.h"
 
 using namespace touchtest;

@@ -9,9 +9,9 @@
 #include "shell/ReportRequest.h"
 #include "shell/Secret.h"
 #include "platform/URLLoader.h"
-#include "puzzle/rules/Direction.h"
-#include "puzzle/rules/LevelBoard.h"
-#include "puzzle/rules/Puzzle.h"
+#include "rules/Direction.h"
+#include "rules/LevelBoard.h"
+#include "rules/Puzzle.h"
 
 namespace loggertest {
 

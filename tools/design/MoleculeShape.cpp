@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "puzzle/rules/Rules.h"
+#include "rules/Rules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "puzzle/rules/PuzzleState.h"
+#include "rules/PuzzleState.h"
 
 // A readable fingerprint of the molecules a state holds: each atom as its
 // element and its bonded neighbours ("C(H,H,H,=O)": "=" a double bond, "#" a

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "MoleculeShape.h"
-#include "puzzle/rules/Direction.h"
-#include "puzzle/rules/MoleculeChecker.h"
-#include "puzzle/rules/Rules.h"
-#include "puzzle/rules/StateCodec.h"
-#include "puzzle/rules/StepEngine.h"
+#include "rules/Direction.h"
+#include "rules/MoleculeChecker.h"
+#include "rules/Rules.h"
+#include "rules/StateCodec.h"
+#include "rules/StepEngine.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "puzzle/rules/Board.h"
-#include "puzzle/rules/StuckTests.h"
+#include "rules/Board.h"
+#include "rules/StuckTests.h"
 
 // Every state a level can reach, found breadth-first through the game's own
 // step engine, and what a designer wants to know about them: the shortest

@@ -21,7 +21,7 @@
 
 #include "StateSpace.h"
 #include "data/LevelData.h"
-#include "puzzle/rules/LevelBoard.h"
+#include "rules/LevelBoard.h"
 
 namespace {
 

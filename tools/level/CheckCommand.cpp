@@ -14,8 +14,8 @@
 #include "ToolOutput.h"
 #include "data/LevelData.h"
 #include "data/LevelPackError.h"
-#include "puzzle/rules/LevelBoard.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/LevelBoard.h"
+#include "rules/Solver.h"
 
 // From SolveCommand.cpp: the option reader and the result line.
 bool takeMaxStates(std::vector<std::string>& args, std::size_t& maxStates, std::string& error);

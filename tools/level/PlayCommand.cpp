@@ -9,10 +9,10 @@
 #include "ToolOutput.h"
 #include "data/GConstants.h"
 #include "data/LevelData.h"
-#include "puzzle/rules/Direction.h"
-#include "puzzle/rules/LevelBoard.h"
-#include "puzzle/rules/MoleculeChecker.h"
-#include "puzzle/rules/Puzzle.h"
+#include "rules/Direction.h"
+#include "rules/LevelBoard.h"
+#include "rules/MoleculeChecker.h"
+#include "rules/Puzzle.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "Commands.h"
 #include "ToolOutput.h"
 #include "data/LevelData.h"
-#include "puzzle/rules/LevelBoard.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/LevelBoard.h"
+#include "rules/Solver.h"
 
 // Reads "--max-states N" out of the arguments; false on a malformed value.
 // Also used by CheckCommand.cpp.

@@ -1,5 +1,5 @@
 #pragma once
-#include "puzzle/rules/Board.h"
+#include "rules/Board.h"
 #include "engine/Engine.h"
 #include "data/Level.h"
 #include "platform/Window.h"
