@@ -34,9 +34,9 @@ int ApplicationMain::main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    // From here SIGTERM and SIGINT end the game as closing its window does
-    // (the loop ends with 128 + the signal), so what it keeps is written
-    // below whichever ended it.
+    // From here SIGTERM, SIGINT and SIGHUP end the game as closing its
+    // window does (the loop ends with 128 + the signal), so what it keeps is
+    // written below whichever ended it.
     platform::StopSignals::Catching stopSignals;
     const int code = create(makeConfig(arguments));
     // Closing the window ends the loop without a loss of focus first: what

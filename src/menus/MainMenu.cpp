@@ -362,13 +362,19 @@ void MainMenu::updateStoreNotice() {
             storeNotice->parent()->removeChild(storeNotice);
         storeNotice = G::makeText(*notice, NOTICE_SIZE, Language::getFontThin(), MenuOptions::TEXT_COLOR);
         // Where the list left it too little room, it is set smaller, to
-        // stay a margin clear of the title at rest and of the list.
+        // stay a margin clear of the title at rest and of the list; a long
+        // line (a file's whole path) is set smaller to fit the width.
         const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
         const double room = firstRowTop - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
+        const double width = MenuOptions::SIZE - 2 * MenuOptions::MARGIN;
         double size = NOTICE_SIZE;
-        while (room > 0 && storeNotice->height() > room && size > 8) {
-            // Line heights round, so the first guess may still be too tall.
-            size = std::min(size - 1, std::floor(size * room / storeNotice->height()));
+        for (;;) {
+            const double byHeight = room > 0 ? room / storeNotice->height() : 1;
+            const double byWidth = width / storeNotice->textWidth();
+            if (std::min(byHeight, byWidth) >= 1 || size <= 8)
+                break;
+            // Line heights round, so the first guess may still be too large.
+            size = std::max(8.0, std::min(size - 1, std::floor(size * std::min(byHeight, byWidth))));
             storeNotice = G::makeText(*notice, size, Language::getFontThin(), MenuOptions::TEXT_COLOR);
         }
         storeNotice->setAlpha(0);

@@ -10,9 +10,9 @@
 
 namespace platform {
 
-namespace {
-
-const char* kindOf(mode_t mode) {
+const char* PlainFile::kindOf(mode_t mode) {
+    if (S_ISREG(mode))
+        return "a plain file";
     if (S_ISDIR(mode))
         return "a folder";
     if (S_ISFIFO(mode))
@@ -24,10 +24,12 @@ const char* kindOf(mode_t mode) {
     return "something else";
 }
 
+namespace {
+
 bool notPlain(mode_t mode, std::string& problem) {
     if (S_ISREG(mode))
         return false;
-    problem = std::string("is ") + kindOf(mode) + ", not a plain file";
+    problem = std::string("is ") + PlainFile::kindOf(mode) + ", not a plain file";
     return true;
 }
 

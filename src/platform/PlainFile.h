@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
 namespace platform {
 
 // Reads a file the game keeps or is pointed at (the store, its backup, a
@@ -22,6 +24,10 @@ public:
     // plain file", "is larger than 16 MiB", "cannot be opened: ...").
     static bool read(const std::string& path, std::string& text, std::string& problem,
                      std::size_t maxBytes = MAX_BYTES);
+
+    // What a file of that mode (a stat's st_mode) is, said as above: "a
+    // folder", "a named pipe", "a device", "a socket", "a plain file".
+    static const char* kindOf(mode_t mode);
 
     // "16 MiB", "256 KiB" or "1000 bytes".
     static std::string sizeText(std::size_t bytes);

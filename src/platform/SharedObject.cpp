@@ -169,8 +169,11 @@ bool SharedObject::lock() {
     if (state == StoreLock::State::Held)
         return true;
     writeProblem_ = "not writing " + filePath() + ": " + problem;
-    if (!loaded_)
+    if (!loaded_) {
         lockProblem_ = writeProblem_;
+        if (state == StoreLock::State::InTheWay)
+            lockInTheWay_ = lockPath();
+    }
     return false;
 }
 
@@ -290,6 +293,7 @@ void SharedObject::load() {
     unreadableInPlace_ = false;
     heldElsewhere_ = false;
     lockProblem_.clear();
+    lockInTheWay_.clear();
     loaded_ = false;
     const fs::path file = filePath();
     // Taken before anything is read: the holder may move files below.

@@ -69,6 +69,11 @@ public:
     // folder cannot be written, an unreadable file stands in the store's
     // place, or the last flush() failed. A successful flush() empties it.
     const std::string& writeProblem() const { return writeProblem_; }
+    // The full path of what stood where the folder's lock goes when the
+    // store was read, a folder, a named pipe or a device, which kept this
+    // process from writing; empty otherwise. It is left as it was: the
+    // player removes it, and the next start writes again.
+    const std::string& lockInTheWay() const { return lockInTheWay_; }
 
     // Called with "open", "write", "sync" and "rename" just before each step
     // of a write, so the crash tests can end the process there.
@@ -97,6 +102,7 @@ private:
     std::string writeProblem_;
     // Why the lock could not be had when the store was read; empty when it was.
     std::string lockProblem_;
+    std::string lockInTheWay_;
     bool loaded_ = false;
     bool restoredFromBackup_ = false;
     bool heldElsewhere_ = false;

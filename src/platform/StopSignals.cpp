@@ -11,7 +11,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
 
 volatile std::sig_atomic_t receivedSignal = 0;
 
@@ -19,9 +20,9 @@ void onStop(int sig) { receivedSignal = sig; }
 
 // What each signal did before a guard changed it, and how many guards of
 // each kind are in force (only the outermost changes and restores).
-struct sigaction caughtBefore[2];
+struct sigaction caughtBefore[kCount];
 int catchingDepth = 0;
-struct sigaction immediateBefore[2];
+struct sigaction immediateBefore[kCount];
 int immediateDepth = 0;
 
 // Read in a child right after fork(): set only while a box is up. The
@@ -40,14 +41,15 @@ void inForkedChild() {
 }
 
 // A signal the program was started with ignored (SIGINT for a job a shell
-// put in the background) stays ignored: it was never meant for us.
+// put in the background, SIGHUP under nohup) stays ignored: it was never
+// meant for us.
 void setAll(void (*handler)(int), struct sigaction* before) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a wait in progress comes back at once.
     action.sa_flags = 0;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kCount; ++i) {
         ::sigaction(kSignals[i], nullptr, &before[i]);
         if (before[i].sa_handler != SIG_IGN)
             ::sigaction(kSignals[i], &action, nullptr);
@@ -55,7 +57,7 @@ void setAll(void (*handler)(int), struct sigaction* before) {
 }
 
 void restoreAll(const struct sigaction* before) {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kCount; ++i)
         ::sigaction(kSignals[i], &before[i], nullptr);
 }
 

@@ -2,19 +2,21 @@
 
 namespace platform {
 
-// SIGTERM and SIGINT (a session ending, a launcher, Ctrl+C) ask the program
-// to end. While the loop of Application::run runs they end it as closing
-// the window does, at its next pass, so the game still writes what it
-// keeps. Before and after the loop they keep their default action, which
-// ends a program that has written nothing at once.
+// SIGTERM, SIGINT and SIGHUP (a session ending, a launcher, Ctrl+C, the
+// terminal it was started from closed) ask the program to end. While the
+// loop of Application::run runs they end it as closing the window does, at
+// its next pass, so the game still writes what it keeps. Before and after
+// the loop they keep their default action, which ends a program that has
+// written nothing at once.
 //
 // A message box waits for the player outside the loop, and the window
 // system shows it from a child process of its own that waits for no
-// signal: while a box is up both signals end the program at once, and the
-// box's process ends with it.
+// signal: while a box is up these signals end the program at once, and the
+// box's process ends with it. One the program was started with ignored
+// (SIGHUP under nohup) stays ignored throughout.
 class StopSignals {
 public:
-    // Catches both signals while it lives; puts back what was there before.
+    // Catches the signals while it lives; puts back what was there before.
     class Catching {
     public:
         Catching();
@@ -23,7 +25,7 @@ public:
         Catching& operator=(const Catching&) = delete;
     };
 
-    // While it lives both signals take their default action, and every
+    // While it lives the signals take their default action, and every
     // process forked from this one meanwhile ends when this one does.
     class Immediate {
     public:

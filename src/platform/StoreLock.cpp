@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/PlainFile.h"
+
 namespace platform {
 
 namespace {
@@ -43,21 +45,35 @@ StoreLock::State StoreLock::acquire(const std::string& file, std::string& proble
         problem = "cannot create " + std::filesystem::path(file).parent_path().string() + ": " + ec.message();
         return State::Unavailable;
     }
+    // Looked at before it is opened: a folder, a named pipe or a device
+    // there is the player's, and left alone.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        problem = "cannot lock " + file + ": it is " + PlainFile::kindOf(st.st_mode) + ", not a plain file";
+        return State::InTheWay;
+    }
     // The lock is a plain file of the folder's own. A link in its place
     // could make or lock a file anywhere: it is no lock of ours and goes.
-    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    // Not blocking, and never a terminal of ours, should something else
+    // take the file's place in between.
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(file.c_str(), flags, 0644);
     if (fd < 0 && errno == ELOOP && ::unlink(file.c_str()) == 0)
         fd = ::open(file.c_str(), flags, 0644);
     if (fd < 0) {
-        problem = "cannot open " + file + ": " + std::strerror(errno);
+        const int error = errno;
+        problem = "cannot open " + file + ": " + std::strerror(error);
+        return error == EISDIR ? State::InTheWay : State::Unavailable;
+    }
+    if (::fstat(fd, &st) != 0) {
+        problem = "cannot lock " + file + ": " + std::strerror(errno);
+        ::close(fd);
         return State::Unavailable;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        problem = "cannot lock " + file + ": it is not a plain file";
-        return State::Unavailable;
+        problem = "cannot lock " + file + ": it is " + PlainFile::kindOf(st.st_mode) + ", not a plain file";
+        return State::InTheWay;
     }
     struct flock lock {};
     lock.l_type = F_WRLCK;

@@ -109,6 +109,9 @@ public:
 
     // ---- Controls and overlays (LevelControls.cpp) ----
     static void quitLevel();
+    // What "exit" does: the editor for a level it opened or a launched
+    // level, else quitLevel().
+    void leave();
     void gotoEditor();
     void getSolution();
     static void solutionCallback(const std::string* moves);

@@ -86,13 +86,8 @@ void Level::update() {
         }
     }
 
-    // A launched level leads to the editor holding it, never nowhere: a
-    // player in full screen must not have to end the program to get out.
     if (pressed("exit")) {
-        if (G::linkedLevel || (id == 0 && G::fromEditor))
-            gotoEditor();
-        else
-            quitLevel();
+        leave();
         return;
     }
     if (Input::pressed(KEY_E) && (G::devMode || id == 0)) {
@@ -128,10 +123,16 @@ void Level::update() {
         history->queueReset();
         return;
     }
+    // With a pad, its undo and reset leave a solved level as "exit" does.
+    const bool padLeaves = Gamepad::active && !G::touchInput && (pressed("undo") || pressed("reset"));
     // A level outside the campaign (a test play, a launched level: level
     // 0) has no map to continue to: its first row still offers the editor,
-    // which E and "exit" open, and "select" does nothing.
-    if (id == 0) return;
+    // which E, "exit" and the pad's leave keys open, and "select" does
+    // nothing.
+    if (id == 0) {
+        if (padLeaves) leave();
+        return;
+    }
     if (pressed("select")) {
         quitLevel();
         return;
@@ -144,7 +145,16 @@ void Level::update() {
         quitLevel();
         return;
     }
-    if (Gamepad::active && !G::touchInput && (pressed("undo") || pressed("reset"))) quitLevel();
+    if (padLeaves) leave();
+}
+
+void Level::leave() {
+    // A launched level leads to the editor holding it, never nowhere: a
+    // player in full screen must not have to end the program to get out.
+    if (G::linkedLevel || (id == 0 && G::fromEditor))
+        gotoEditor();
+    else
+        quitLevel();
 }
 
 void Level::quitLevel() {

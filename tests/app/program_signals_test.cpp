@@ -1,7 +1,8 @@
 // The real program asked to end by a signal, as a session ending, a
-// launcher or Ctrl+C asks: SIGTERM and SIGINT end a running game on any
-// screen with its save written, and end a second copy showing "already
-// running" together with the process that shows its box.
+// launcher, Ctrl+C or a closed terminal asks: SIGTERM, SIGINT and SIGHUP
+// end a running game on any screen with its save written, and end a second
+// copy showing "already running" together with the process that shows its
+// box. A SIGHUP the game was started with ignored (nohup) stays ignored.
 #include "shell/ShellTestSupport.h"
 
 #include <chrono>
@@ -37,12 +38,13 @@ namespace {
 constexpr auto PATIENCE = std::chrono::seconds(20);
 
 // The built game, started with the arguments in its own folder, its store
-// under `home`; standard output and error go to files beside `home`.
+// under `home`; standard output and error go to files beside `home`. With
+// `hangUpIgnored` it is started as nohup starts a program.
 struct Game {
     pid_t pid = -1;
     fs::path errors;
 
-    Game(const fs::path& home, const std::vector<std::string>& arguments) {
+    Game(const fs::path& home, const std::vector<std::string>& arguments, bool hangUpIgnored = false) {
         const fs::path bin = builtAssets();
         const std::string program = (bin / "quorvane").string();
         errors = home.parent_path() / (home.filename().string() + ".stderr");
@@ -77,6 +79,7 @@ struct Game {
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             std::signal(SIGTERM, SIG_DFL);
             std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL);
             ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
@@ -212,23 +215,32 @@ protected:
 // On the title screen, in the editor and in a level the signal ends the
 // game at once, as closing the window does: the shell's code for the
 // signal, the player's progress kept in a save that reads, no lock left.
-TEST_F(ProgramSignals, TermOrIntEndsARunningGameOnAnyScreenWithItsSaveWritten) {
+// Started under nohup, the game plays on through a hang-up.
+TEST_F(ProgramSignals, AStopSignalEndsARunningGameOnAnyScreenWithItsSaveWritten) {
     struct Case {
         const char* screen;
         std::vector<std::string> arguments;
         int signal;
+        bool underNohup = false;
     };
     const std::string level = "BeNpjYIADVkY4ixXOYsMixsRAKgAADHMALQ=="; // the campaign's first
     for (const Case& c : {Case{"title", {}, SIGTERM}, Case{"title", {}, SIGINT}, Case{"editor", {"editor=1"}, SIGTERM},
-                          Case{"level", {"leveldata=" + level}, SIGINT}}) {
+                          Case{"level", {"leveldata=" + level}, SIGINT}, Case{"title", {}, SIGHUP},
+                          Case{"title under nohup", {}, SIGTERM, true}}) {
         SCOPED_TRACE(std::string(c.screen) + ", " + strsignal(c.signal));
         fs::remove_all(home);
         writeFile(storeDir() / "quorvane.json", R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})");
-        Game game(home, c.arguments);
+        Game game(home, c.arguments, c.underNohup);
         ASSERT_TRUE(eventually([&] { return countWindows(x, "Quorvane", false, game.pid) > 0; }))
             << "the game's window opened: " << game.stderrText();
         // On screen: the first screen is built once the window shows.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (c.underNohup) {
+            ASSERT_EQ(::kill(game.pid, SIGHUP), 0);
+            // Many frames' time: a game that heeded the hang-up would be gone.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ASSERT_EQ(::waitpid(game.pid, nullptr, WNOHANG), 0) << "the hang-up ended it: " << game.stderrText();
+        }
         const auto asked = Clock::now();
         ASSERT_EQ(::kill(game.pid, c.signal), 0);
         const std::optional<int> status = game.waitForEnd();
@@ -251,11 +263,11 @@ TEST_F(ProgramSignals, TermOrIntEndsARunningGameOnAnyScreenWithItsSaveWritten) {
 // A second copy waits in its "already running" box, which the window
 // system shows from a child process. Asked to end, the copy ends at once,
 // its box with it, and the store of the first copy is untouched.
-TEST_F(ProgramSignals, TermOrIntEndsASecondCopyAndItsBox) {
+TEST_F(ProgramSignals, AStopSignalEndsASecondCopyAndItsBox) {
     // The boxes of second copies carry no sign of their process: one at a
     // time on the display, so the box seen is this test's.
     testsupport::TestLock oneBox("message-box");
-    for (const int sig : {SIGTERM, SIGINT}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         fs::remove_all(home);
         platform::SharedObject::setDirectory(storeDir().string());

@@ -238,10 +238,10 @@ TEST_F(ProgramStart, ASecondCopySaysTheGameIsRunningAndEndsWithoutWriting) {
     EXPECT_EQ(json::parse(readFile(storeDir / "quorvane.json"))["saveFiles"][0]["completed"]["abc"], true);
 }
 
-// Whatever stands in the save's place, or in its backup's, the game starts
-// within moments, tells why on standard error, keeps what it could not read
-// and loses no progress it could.
-TEST_F(ProgramOnDisplay, ASaveOrBackupThatIsNoFileCostsAStartNothing) {
+// Whatever stands in the save's place, in its backup's or in the lock's,
+// the game starts within moments, tells why on standard error, keeps what
+// it could not read and loses no progress it could.
+TEST_F(ProgramOnDisplay, ASaveBackupOrLockThatIsNoFileCostsAStartNothing) {
     const std::string progress = R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})";
     // The store is a file of the game's own, and no link is left in the
     // folder: a link the player made is set aside as a note of its target.
@@ -301,6 +301,25 @@ TEST_F(ProgramOnDisplay, ASaveOrBackupThatIsNoFileCostsAStartNothing) {
             else
                 kind.untouched(backup);
             expectOwnFiles();
+        }
+        {
+            SCOPED_TRACE("as the lock");
+            clean();
+            writeFile(storeDir() / "quorvane.json", progress);
+            const fs::path lock = storeDir() / "quorvane.lock";
+            kind.make(lock);
+            const GameRun run = runGame(home, FIRST_FRAME);
+            EXPECT_EQ(run.code, 0) << run.errors;
+            EXPECT_TRUE(run.framed()) << run.errors;
+            if (kind.link) {
+                // No lock of ours: it goes, and the game writes as ever.
+                EXPECT_EQ(json::parse(readFile(storeDir() / "quorvane.json")).value("version", ""), "E");
+                expectOwnFiles();
+            } else {
+                EXPECT_NE(run.errors.find(lock.string() + ": it " + kind.why), std::string::npos) << run.errors;
+                EXPECT_EQ(readFile(storeDir() / "quorvane.json"), progress) << "nothing written";
+                kind.untouched(lock);
+            }
         }
     }
 }

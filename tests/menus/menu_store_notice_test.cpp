@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 #include "shell/Language.h"
 #include "menus/MenuOptions.h"
 #include "platform/SharedObject.h"
@@ -116,6 +118,59 @@ TEST_F(StoreNoticeLine, NamesTheUnreadableSaveThatWasSetAsideInEveryLanguage) {
         G::commitSave();
     }
     EXPECT_EQ(texts.size(), 2u * static_cast<size_t>(Language::getNumberOfLanguages())) << "each translated";
+}
+
+// A folder or a named pipe where the store's lock goes keeps every start
+// from saving: the notice names it by its whole path, a long one too, in
+// every language, and fits the window, a tall one as well.
+TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
+    struct Case {
+        const char* what;
+        bool pipe;
+        int width, height;
+    };
+    for (const Case& c : {Case{"a folder", false, 970, 600}, Case{"a named pipe", true, 560, 1000}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        storeDir = storeDir / "a folder named as long as a player's home folder may be" / "quorvane";
+        fs::create_directories(storeDir);
+        platform::SharedObject::setDirectory(storeDir.string());
+        writeWindowedStore();
+        const fs::path lock = storeDir / "quorvane.lock";
+        if (c.pipe)
+            ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+        else
+            fs::create_directories(lock);
+        testing::internal::CaptureStderr();
+        startMenu(std::nullopt, c.width, c.height);
+        testing::internal::GetCapturedStderr();
+        finishIntro();
+        ASSERT_EQ(G::so->lockInTheWay(), lock.string());
+
+        std::set<std::string> texts;
+        for (int language = 0; language < Language::getNumberOfLanguages(); ++language) {
+            SCOPED_TRACE(Language::getLanguageCode(language));
+            Language::setLanguageIndex(language);
+            const std::string line = Language::getString("NOTIFY_LOCK_IN_THE_WAY");
+            EXPECT_EQ(line.find('?'), std::string::npos) << "a row of the table: " << line;
+            texts.insert(line);
+            const std::string notice = Language::getString("NOTIFY_NOT_SAVED") + "\n" + line + "\n" + lock.string();
+            EXPECT_EQ(StoreNotice::text(), notice);
+            update();
+            ASSERT_EQ(fieldsShowing(notice).size(), 1u);
+            const platform::TextField& note = *fieldsShowing(notice)[0];
+            EXPECT_EQ(note.alpha(), 1);
+            expectBetweenTitleAndList(note);
+            const platform::Rectangle box = note.getBounds(stage.get());
+            const double margin = 4 * std::min(c.width, c.height) / 600.0;
+            EXPECT_GE(box.x, margin);
+            EXPECT_LE(box.x + box.width, c.width - margin) << "the whole path shows";
+        }
+        EXPECT_EQ(texts.size(), static_cast<size_t>(Language::getNumberOfLanguages())) << "each translated";
+        EXPECT_TRUE(c.pipe ? fs::is_fifo(fs::symlink_status(lock)) : fs::is_directory(fs::symlink_status(lock)))
+            << "left as it was";
+    }
 }
 
 // A save set aside at start is named on the title screen at its full size,

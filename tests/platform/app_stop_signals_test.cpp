@@ -1,11 +1,12 @@
-// SIGTERM and SIGINT: caught as a request to end while the loop runs, and
-// ending the process at once, children it forked included, while a message
-// box waits for the player.
+// SIGTERM, SIGINT and SIGHUP: caught as a request to end while the loop
+// runs, and ending the process at once, children it forked included, while
+// a message box waits for the player.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,11 +21,12 @@ using platform::StopSignals;
 namespace {
 
 // As a program started from a terminal finds them; a test run started in
-// the background by a script inherits SIGINT ignored, which the guards
-// rightly leave alone.
+// the background by a script inherits SIGINT ignored (and SIGHUP under
+// nohup), which the guards rightly leave alone.
 void defaultDispositions() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 // A process has ended: gone, or a zombie no one has reaped yet.
@@ -56,6 +58,8 @@ TEST(StopSignals, CaughtWhileCatchingAndPutBackAfter) {
         }
         ASSERT_EQ(raise(SIGTERM), 0);
         EXPECT_EQ(StopSignals::received(), SIGTERM) << "the inner guard left the outer one in force";
+        ASSERT_EQ(raise(SIGHUP), 0);
+        EXPECT_EQ(StopSignals::received(), SIGHUP) << "a hang-up asks the same";
     }
     struct sigaction after {};
     sigaction(SIGINT, nullptr, &after);
@@ -64,21 +68,28 @@ TEST(StopSignals, CaughtWhileCatchingAndPutBackAfter) {
     StopSignals::clear();
     EXPECT_EQ(StopSignals::received(), 0);
 
-    // Started with SIGINT ignored (a background job), it stays ignored.
-    std::signal(SIGINT, SIG_IGN);
-    {
-        StopSignals::Catching loop;
-        ASSERT_EQ(raise(SIGINT), 0);
-        StopSignals::Immediate box;
-        ASSERT_EQ(raise(SIGINT), 0);
+    // Started with SIGINT ignored (a background job) or SIGHUP ignored
+    // (nohup), it stays ignored, in the loop and under a box.
+    for (const int sig : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::signal(sig, SIG_IGN);
+        {
+            StopSignals::Catching loop;
+            ASSERT_EQ(raise(sig), 0);
+            StopSignals::Immediate box;
+            ASSERT_EQ(raise(sig), 0);
+        }
+        EXPECT_EQ(StopSignals::received(), 0) << "the ignored signal asked nothing";
+        struct sigaction left {};
+        sigaction(sig, nullptr, &left);
+        EXPECT_EQ(left.sa_handler, SIG_IGN) << "and it is ignored still";
+        std::signal(sig, SIG_DFL);
     }
-    EXPECT_EQ(StopSignals::received(), 0) << "the ignored signal asked nothing";
-    std::signal(SIGINT, SIG_DFL);
 }
 
 TEST(StopSignalsDeathTest, WhileABoxWaitsASignalEndsTheProcessAtOnce) {
     defaultDispositions();
-    for (const int sig : {SIGTERM, SIGINT}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         EXPECT_EXIT(
             {
                 StopSignals::Catching loop;

@@ -196,6 +196,52 @@ TEST_F(Store, WhatIsNoPlainFileIsUnreadableAndNeverWaitedFor) {
     }
 }
 
+// What stands where the folder's lock goes is the player's: never opened
+// or waited for, never removed. The store reads, writes nothing and names
+// it by its whole path at every start, until it is gone. A link there is no
+// lock of ours: it goes, and what it named stays.
+TEST_F(Store, WhatIsNoPlainFileInTheLocksPlaceIsNamedAndLeftAlone) {
+    for (const notafile::NotAFile& kind : notafile::kinds()) {
+        SCOPED_TRACE(kind.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(dir / "quorvane.json", R"({"sfxVolume": 0.5})");
+        const fs::path lock = dir / "quorvane.lock";
+        kind.make(lock);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            restart();
+            testing::internal::CaptureStderr();
+            auto so = SharedObject::getLocal("quorvane");
+            so->data["sfxVolume"] = 0.25;
+            const bool written = so->flush();
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(so->heldElsewhere()) << "no other copy holds the folder";
+            if (kind.link) {
+                EXPECT_TRUE(written) << said;
+                EXPECT_TRUE(so->lockInTheWay().empty());
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+                EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+                continue;
+            }
+            EXPECT_FALSE(written);
+            EXPECT_EQ(so->lockInTheWay(), lock.string());
+            EXPECT_NE(so->writeProblem().find(lock.string() + ": it " + kind.why), std::string::npos)
+                << so->writeProblem();
+            EXPECT_NE(said.find(lock.string()), std::string::npos) << said;
+            EXPECT_EQ(nlohmann::json::parse(readFile(dir / "quorvane.json"))["sfxVolume"], 0.5);
+            kind.untouched(lock);
+        }
+        // Removed by the player: the next start writes again.
+        fs::remove_all(lock);
+        restart();
+        auto so = SharedObject::getLocal("quorvane");
+        EXPECT_TRUE(so->lockInTheWay().empty());
+        so->data["sfxVolume"] = 0.125;
+        EXPECT_TRUE(so->flush()) << so->writeProblem();
+    }
+}
+
 // A store file that is a link to a file elsewhere, or that has a name
 // elsewhere too: the next write leaves a store of the folder's own and a
 // backup that is a copy of what it held, and the file elsewhere as it was.

@@ -10,7 +10,9 @@
 #include "levelselect/Menu.h"
 #include "menus/MainMenu.h"
 #include "platform/Clipboard.h"
+#include "platform/Gamepad.h"
 #include "shell/CopyPaste.h"
+#include "shell/Gamepad.h"
 
 using namespace editortest;
 namespace fs = std::filesystem;
@@ -609,14 +611,24 @@ TEST_F(EditorBasics, ALaunchedLevelLeadsToTheEditorHoldingIt) {
 
 // A solved level outside the campaign, an editor test play or a launched
 // level, has no map to continue to: both keep the first row that offers
-// the editor, its key leads there, and "select" does nothing in either.
+// the editor, its key leads there, and so do the pad's undo and reset, as
+// its leave keys everywhere; "select" does nothing in either.
 TEST_F(EditorBasics, ASolvedLevelOutsideTheCampaignNamesAKeyThatWorks) {
     const std::string water = levelString(WATER);
-    for (bool launched : {false, true}) {
-        SCOPED_TRACE(launched ? "a launched level" : "a test play");
-        if (launched) {
-            TearDown();
-            SetUp();
+    struct Case {
+        bool launched;
+        const char* leaveBy;
+        int padButton; // -1: the key E
+    };
+    for (const Case& c : {Case{false, "E", -1}, Case{true, "E", -1},
+                          Case{false, "the pad's undo", platform::Gamepad::BUTTON_B},
+                          Case{true, "the pad's undo", platform::Gamepad::BUTTON_B},
+                          Case{false, "the pad's reset", platform::Gamepad::BUTTON_Y},
+                          Case{true, "the pad's reset", platform::Gamepad::BUTTON_Y}}) {
+        SCOPED_TRACE(std::string(c.launched ? "a launched level" : "a test play") + ", left by " + c.leaveBy);
+        TearDown();
+        SetUp();
+        if (c.launched) {
             startEditor(970, 600, {{"windowed", true}}, {"leveldata=" + water});
         } else {
             startEditor();
@@ -637,7 +649,17 @@ TEST_F(EditorBasics, ASolvedLevelOutsideTheCampaignNamesAKeyThatWorks) {
         tap(SELECT);
         update(2);
         EXPECT_EQ(&current(), &level) << "\"select\" leads nowhere, and says nothing";
-        tap(KEY_E);
+        if (c.padButton < 0) {
+            tap(KEY_E);
+        } else {
+            EXPECT_LT(level.history->promptsKeyboard.at(1)->alpha(), 0.99) << "no reset row to take the key";
+            const auto pad = platform::Gamepad::connect(7001, "pad");
+            pad->dispatchButton(c.padButton, true);
+            update();
+            pad->dispatchButton(c.padButton, false);
+            ASSERT_TRUE(Gamepad::active);
+            platform::Gamepad::disconnect(7001);
+        }
         update(2);
         ASSERT_TRUE(world());
         EXPECT_EQ(Editor::getTile(1, 1), PLAYER_H) << "holding the level as it was played from";
