@@ -67,7 +67,9 @@ bool DrawingRasters::fill(const Key& key, cairo_surface_t* into, const std::func
         }
     cairo_t* cr = cairo_create(into);
     draw(cr);
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
+    if (!drawn) return false;
     // Kept in place of the least recently used raster once the store is
     // full, its surface reused where it has the size.
     Entry* slot = nullptr;

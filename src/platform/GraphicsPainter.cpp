@@ -296,7 +296,7 @@ cairo_pattern_t* radialGradient(const Matrix& box, double focalPointRatio) {
 
 cairo_pattern_t* fillPattern(const Cmd& fill, const ColorTransform& ct, PictureCache& scratch, double& alpha) {
     alpha = 1;
-    if (fill.op != GOp::Fill && !paintable(fill.matrix)) return nullptr;
+    if (fill.op != GOp::Fill && !invertible(fill.matrix)) return nullptr;
     switch (fill.op) {
     case GOp::Fill: {
         double c[4];

@@ -80,7 +80,8 @@ bool PicturePlace::fit(const Matrix& m, const Rectangle& localBounds) {
 }
 
 void layPicture(RenderState& st, cairo_surface_t* picture, double x, double y, int w, int h, double alpha) {
-    if (!(alpha > 0)) return;
+    // A picture in error would put the target's context in error with it.
+    if (!(alpha > 0) || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return;
     cairo_save(st.cr);
     cairo_identity_matrix(st.cr);
     if (unboundedOperator(st.op)) {
@@ -100,7 +101,8 @@ void layPicture(RenderState& st, cairo_surface_t* picture, double x, double y, i
 cairo_surface_t* PictureCache::ensure(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
-    if (surface && width == w && height == h) {
+    // One that cairo put in error stays so: it is made anew.
+    if (surface && width == w && height == h && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
         // Cleared in place: a context made for it would cost more than the
         // clearing for the small pictures made anew every frame.
         cairo_surface_flush(surface);

@@ -612,6 +612,21 @@ TEST(GfxDisplay, DegenerateTransformsDrawNothingAndBreakNothing) {
     stage->setColor(0xFFFFFF);
     auto flat = box(0xFF0000, 0, 0, 4, 4);
     flat->setScaleY(0); // a tween down to nothing
+    // A smoothed picture a tween has shrunk almost to nothing, past what
+    // cairo can sample (it refuses, and its context then draws no more),
+    // lying on the frame; a drawing whose gradient cairo refuses the same
+    // way.
+    auto dot = std::make_shared<Bitmap>(std::make_shared<BitmapData>(16, 16, false, 0xFF0000), "never", true);
+    dot->setScaleX(2e-5);
+    dot->setScaleY(2e-5);
+    dot->setX(1.3);
+    dot->setY(1.7);
+    auto point = std::make_shared<Shape>();
+    Matrix tiny;
+    tiny.createGradientBox(1e-6, 1e-6, 0, 2, 2);
+    point->graphics().beginGradientFill("radial", {0xFF0000, 0xFF0000}, {1, 1}, {0, 255}, &tiny);
+    point->graphics().drawRect(2, 2, 2, 2);
+    point->graphics().endFill();
     auto lost = box(0xFF0000, 0, 0, 4, 4);
     lost->setX(std::nan(""));
     auto broken = std::make_shared<Shape>();
@@ -622,11 +637,14 @@ TEST(GfxDisplay, DegenerateTransformsDrawNothingAndBreakNothing) {
     stage->addChild(flat);
     stage->addChild(lost);
     stage->addChild(broken);
-    stage->addChild(box(0x0000FF, 1, 1, 1, 1));
+    stage->addChild(dot);
+    stage->addChild(point);
+    stage->addChild(box(0x0000FF, 1, 1, 1, 1)); // what lies above them all
     for (int pass = 0; pass < 2; ++pass) {
         stage->render();
         EXPECT_EQ(framePixel(*stage, 0, 0), 0xFFFFFFFFu);
         EXPECT_EQ(framePixel(*stage, 1, 1), 0xFF0000FFu);
+        dot->setX(1.2); // the next frame composes the area round it again
     }
     BitmapData b(2, 2, true, 0);
     Matrix zero(0, 0, 0, 0, 0, 0);

@@ -1,11 +1,15 @@
 // Touch play in a real window, driven by finger events alone: a held tap
 // repeats its step after a pause, a finger turning back waits as long, a
-// blocked swipe lets the next one try again, the step sounds when it ends,
-// the stuck prompt stands under the button it names, a finger kept on the
-// undo button repeats undo, and an editor-only run's test play offers the
-// Share button.
+// blocked swipe lets the next one try again, every frame of a held
+// bonding preview shows the atoms and the controls, the step sounds when
+// it ends, the stuck prompt stands under the button it names, a finger
+// kept on the undo button repeats undo, and an editor-only run's test play
+// offers the Share button.
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -250,6 +254,153 @@ TEST_F(TouchPlayWindow, ThePreviewHoldsThePlayersElectronsStill) {
     const std::vector<double> after = angles(*player);
     update(5);
     EXPECT_NE(angles(*player), after) << "spinning again once the step has ended";
+}
+
+// Held part-way through a step that bonds, the preview eases towards where
+// the finger rests without ever quite getting there: resting at half a
+// step, the dot in the marker of the bond being formed shrinks towards
+// nothing. The loop runs as a busy machine runs it, its passes coming
+// unevenly: late ones run several updates before one frame, early ones
+// find no frame due or a frame with no update. Every frame put on the
+// window while the finger is down shows each atom where the rules and the
+// step under way place it, and the level's buttons, its name and the
+// frame-rate square where they stand.
+TEST_F(TouchPlayWindow, EveryFrameOfAHeldBondingPreviewShowsTheAtomsAndTheControls) {
+    Level& level = play({leveltest::levelString({"#######", "#...H.#", "#h...o#"})}, {}, {"HOLD ON"}, 1280, 800);
+    update(30);
+    const Atom* player = nullptr;
+    const Atom* oxygen = nullptr;
+    for (const auto& a : level.atoms) {
+        if (a->isPlayer) player = a.get();
+        if (a->maxBonds == 2) oxygen = a.get();
+    }
+    ASSERT_TRUE(player && oxygen);
+    ASSERT_EQ(level.history->buttons.size(), 3u) << "leave, reset and undo";
+
+    // The level's world updates counted, to tell how many each frame saw.
+    struct Counter : net::reruveruz::Entity {
+        int updates = 0;
+        void update() override { ++updates; }
+    };
+    auto counter = std::make_shared<Counter>();
+    level.add(counter);
+
+    // What a frame shows wrong, judged against the level, the buttons and
+    // the square; empty when it is whole.
+    auto problems = [&]() {
+        const platform::Stage& shown = platform::Application::stage();
+        const uint32_t* pixels = shown.frameData();
+        const int stride = shown.frameStride() / 4, w = shown.frameWidth(), h = shown.frameHeight();
+        auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFF; };
+        auto luma = [](uint32_t p) { return (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10; };
+        // The share of the pixels of a rectangle that pass a test.
+        auto share = [&](const platform::Rectangle& r, auto&& passes) {
+            int all = 0, passed = 0;
+            for (int y = std::max(0, int(r.y)); y < std::min(h, int(r.bottom())); ++y)
+                for (int x = std::max(0, int(r.x)); x < std::min(w, int(r.right())); ++x) {
+                    ++all;
+                    passed += passes(x, y) ? 1 : 0;
+                }
+            return all ? double(passed) / all : 0.0;
+        };
+        std::ostringstream out;
+        const rules::PuzzleState& rules = level.state();
+        for (const auto& a : level.atoms) {
+            const rules::Atom& r = rules.atom(a->id);
+            double x = Level::cellCentre(r.x), y = Level::cellCentre(r.y);
+            // The step under way, as far as the preview has taken it.
+            if (!level.canMove) {
+                x += (Level::cellCentre(r.toX) - x) * level.movementT;
+                y += (Level::cellCentre(r.toY) - y) * level.movementT;
+            }
+            if (std::abs(a->x - x) > 1e-6 || std::abs(a->y - y) > 1e-6)
+                out << "atom " << a->id << " at (" << a->x << ", " << a->y << ") in the world, (" << x << ", " << y
+                    << ") by the rules; ";
+            // Its disc round its centre, clear of its letter's strokes and
+            // of its markers, is mostly its colour.
+            const platform::Point c = level.atomLayer->localToGlobal({x, y});
+            const double reach = 13 * a->sprite->scaleX() * level.atomLayer->scaleX();
+            const uint32_t colour = uint32_t(G::ATOM_COLORS[size_t(a->maxBonds)]) & 0xFFFFFF;
+            const double disc = share({c.x - reach, c.y - reach, 2 * reach, 2 * reach}, [&](int px, int py) {
+                if (std::hypot(px + 0.5 - c.x, py + 0.5 - c.y) > reach) return true;
+                const uint32_t p = at(px, py);
+                for (int k = 0; k < 24; k += 8)
+                    if (std::abs(int((p >> k) & 0xFF) - int((colour >> k) & 0xFF)) > 16) return false;
+                return true;
+            });
+            if (disc < 0.6) out << "atom " << a->id << " not shown at (" << c.x << ", " << c.y << "): " << disc << "; ";
+        }
+        const auto ink = [&](int limit) { return [&, limit](int x, int y) { return luma(at(x, y)) < limit; }; };
+        for (size_t i = 0; i < level.history->buttons.size(); ++i) {
+            const Button& b = *level.history->buttons[i];
+            // A greyed icon is still far darker than the backdrop.
+            if (share({b.x, b.y, b.width, b.height}, ink(0xE8)) < 0.02) out << "button " << i << " not shown; ";
+        }
+        if (share(level.nameText->getBounds(&shown), ink(0x80)) < 0.03) out << "the level's name not shown; ";
+        const auto& square = Main::fpsIndicator;
+        if (square && square->visible() && square->stage()) {
+            platform::Rectangle r = square->getBounds(&shown);
+            r.inflate(-1, -1);
+            const uint32_t colour = square->bitmapData()->getPixel(0, 0) & 0xFFFFFF;
+            if (share(r, [&](int x, int y) { return at(x, y) == colour; }) < 1) out << "the frame-rate square not shown; ";
+        }
+        return out.str();
+    };
+
+    // The passes of the loop, each after its gap on the clock; the timers
+    // catch up at the pass, as after a stall.
+    const int gaps[] = {16, 17, 3, 41, 16, 95, 1, 9, 33, 16, 70, 5, 17, 17, 120, 2, 16, 48, 12, 25};
+    size_t next = 0;
+    int frames = 0, severalUpdates = 0, noUpdate = 0, noFrame = 0, bad = 0, updatesThen = counter->updates;
+    double smallestDot = 1;
+    std::vector<std::string> faults;
+    const int64_t downAt = engine.clock->nowMs();
+    const int listener = platform::Application::onFramePresented([&] {
+        ++frames;
+        const int updates = counter->updates - std::exchange(updatesThen, counter->updates);
+        severalUpdates += updates >= 2 ? 1 : 0;
+        noUpdate += updates == 0 ? 1 : 0;
+        for (const auto& a : level.atoms)
+            for (const auto& e : a->electrons)
+                if (e->inner->visible() && e->inner->parent() && e->inner->scaleX() > 0)
+                    smallestDot = std::min(smallestDot, e->inner->scaleX());
+        const std::string wrong = problems();
+        if (wrong.empty()) return;
+        if (++bad <= 5)
+            faults.push_back("frame " + std::to_string(frames) + " at " +
+                             std::to_string(engine.clock->nowMs() - downAt) + " ms: " + wrong);
+    });
+    auto pass = [&] {
+        engine.clock->set(engine.clock->nowMs() + gaps[next++ % std::size(gaps)]);
+        const int before = frames;
+        platform::Application::step();
+        noFrame += frames == before ? 1 : 0;
+    };
+
+    finger(SDL_FINGERDOWN, 640, 400);
+    for (int i = 0; i < 3; ++i) pass();
+    for (int dy = 10; dy <= 50; dy += 10) {
+        finger(SDL_FINGERMOTION, 640, 400 + dy);
+        for (int i = 0; i < 2; ++i) pass();
+    }
+    ASSERT_FALSE(level.canMove) << "the swipe down started a step";
+    const int64_t heldFrom = engine.clock->nowMs();
+    while (engine.clock->nowMs() - heldFrom < 2500) pass();
+    EXPECT_NEAR(level.movementT, 0.5, 1e-6) << "the preview rests where the finger does, half a step on";
+    shoot("touch-held-bonding-preview-1280x800");
+    platform::Application::removeWindowListener(listener);
+
+    EXPECT_GE(frames, 30);
+    EXPECT_GT(severalUpdates, 0) << "late passes run several updates before a frame";
+    EXPECT_GT(noUpdate, 0) << "early ones show a frame no update came before";
+    EXPECT_GT(noFrame, 0) << "and some find no frame due";
+    EXPECT_LT(smallestDot, 1e-6) << "the dot of the bond being formed shrank almost to nothing";
+    EXPECT_EQ(bad, 0) << ::testing::PrintToString(faults);
+
+    finger(SDL_FINGERUP, 640, 450);
+    update(30);
+    EXPECT_TRUE(level.canMove);
+    EXPECT_EQ(level.state().atom(player->id).bonds.count(oxygen->id), 1) << "let go, the step ends bonded";
 }
 
 // On a touch screen the step's sound comes when it ends, not when it starts.

@@ -83,12 +83,32 @@ inline Matrix multiply(const Matrix& m1, const Matrix& m2) {
     return r;
 }
 
-// Whether cairo can paint through m: finite and invertible. A singular
-// matrix (an object scaled to zero) would put a cairo context in a lasting
-// error state, so such objects are simply not painted.
-inline bool paintable(const Matrix& m) {
+// Whether m is finite and invertible.
+inline bool invertible(const Matrix& m) {
     double det = m.a * m.d - m.b * m.c;
     return std::isfinite(m.tx) && std::isfinite(m.ty) && std::isfinite(det) && det != 0;
+}
+
+// How many times smaller than its own pixels an object may be drawn (see
+// paintable).
+constexpr double kMostShrink = 16384;
+
+// Whether an object is painted through m. A singular matrix (an object
+// scaled to zero) would put a cairo context in a lasting error state, and
+// so does one that shrinks a picture (a bitmap, a gradient) almost to
+// nothing: cairo hands a picture to pixman through the inverse of m, in
+// 16.16 fixed-point numbers, and refuses to paint it once one frame pixel
+// spans more than about 32767 of the picture's pixels (a little less,
+// depending on where the picture lies). After the refusal nothing
+// more is drawn on that context, and every object above this one would be
+// missing from the frame. Such objects are simply not painted, nor counted
+// among what a frame shows: shrunk that far, a picture of 4096 pixels
+// covers a quarter of one.
+inline bool paintable(const Matrix& m) {
+    if (!invertible(m)) return false;
+    // The inverse's rows are (d, -c) and (-b, a) over the determinant.
+    const double det = std::fabs(m.a * m.d - m.b * m.c);
+    return std::fabs(m.d) + std::fabs(m.c) <= kMostShrink * det && std::fabs(m.b) + std::fabs(m.a) <= kMostShrink * det;
 }
 
 // Operators that change the target outside the source's own area; their

@@ -43,7 +43,8 @@ public:
     // Fills `into`, a cleared ARGB32 surface of the key's size: with the
     // raster kept for key, or by `draw` (given a context on it), keeping a
     // copy of what it made. False, having done nothing, where `into` is not
-    // such a surface or is too large to keep.
+    // such a surface or is too large to keep; false also where cairo
+    // refused the drawing, which is then not kept.
     bool fill(const Key& key, cairo_surface_t* into, const std::function<void(cairo_t*)>& draw);
     size_t count() const { return entries_.size(); }
     void clear();

@@ -158,6 +158,19 @@ void paintDirect(RenderState& st, const Rectangle& localBounds, Draw&& draw) {
     cairo_restore(st.cr);
 }
 
+// Draws into the cleared picture `s` through `draw`; false when cairo
+// refused the drawing. The picture is then in error for good, and laid
+// anywhere it would put that context in error too: nothing more would be
+// drawn there, and a frame would lose everything above it.
+template <class Draw>
+bool drawPicture(cairo_surface_t* s, const Matrix& m, const ColorTransform& ct, Draw&& draw) {
+    cairo_t* cr = cairo_create(s);
+    draw(cr, m, ct);
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    return drawn && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+}
+
 template <class Draw, class Raster>
 void paintCached(RenderState& st, PictureCache* cache, const void* source, uint64_t version,
                  const Rectangle& localBounds, Draw&& draw, Raster&& raster) {
@@ -199,10 +212,12 @@ bool cachedPicture(const Matrix& m, const ColorTransform& ct, PictureCache* cach
         if (!place.fit(m, localBounds)) return false;
         cairo_surface_t* s = cache->ensure(place.width, place.height);
         if (!s) return false;
-        if (!raster(s, place.toPicture, key)) {
-            cairo_t* cr = cairo_create(s);
-            draw(cr, place.toPicture, key);
-            cairo_destroy(cr);
+        const bool drawn = raster(s, place.toPicture, key) || drawPicture(s, place.toPicture, key, draw);
+        if (!drawn || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            // Refused (see drawPicture): kept clear instead, it shows nothing.
+            cache->release();
+            s = cache->ensure(place.width, place.height);
+            if (!s) return false;
         }
         cache->originX = int(place.x0);
         cache->originY = int(place.y0);
@@ -237,9 +252,10 @@ const SharedPictures::Picture* sharedPicture(const Matrix& matrix, const ColorTr
         if (!place.fit(m, localBounds)) return nullptr;
         picture = store.make(key, place.width, place.height, int(place.x0), int(place.y0));
         if (!picture) return nullptr;
-        cairo_t* cr = cairo_create(picture->surface);
-        draw(cr, place.toPicture, key.colorTransform);
-        cairo_destroy(cr);
+        // Refused, it is made again clear: it shows nothing.
+        if (!drawPicture(picture->surface, place.toPicture, key.colorTransform, draw))
+            picture = store.make(key, place.width, place.height, int(place.x0), int(place.y0));
+        if (!picture) return nullptr;
     }
     x = wholeX + picture->originX;
     y = wholeY + picture->originY;
