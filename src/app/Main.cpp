@@ -402,6 +402,8 @@ void Main::onResize() {
     G::resizeConstants(w, h);
     if (GameScreen* screen = GameScreen::current())
         screen->resized();
+    if (G::expoMode)
+        layoutExpo();
     if (fpsIndicator)
         alignRight(*fpsIndicator);
     if (fpsCounter)

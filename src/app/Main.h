@@ -128,6 +128,7 @@ public:
     // The warning panel and its text; made at the first warning.
     std::shared_ptr<platform::Sprite> expoTimer;
     std::shared_ptr<net::reruveruz::graphics::Text> expoTimerText;
+    void makeWarning();
     // Counts idle updates, warns before the limit and goes back to the
     // attract mode after it. Once per update, after the world's own update.
     void doExpoTimer();
@@ -136,6 +137,11 @@ public:
     static GameScreen::Idle expoIdle();
     // The web address and "Available now:" in the bottom-right corner.
     void addExpoCaptions();
+    // The captions, and the warning when it has been made, laid out for the
+    // window's size (at start-up and after every change of size).
+    void layoutExpo();
+    std::shared_ptr<net::reruveruz::graphics::Text> expoAddress;
+    std::shared_ptr<net::reruveruz::graphics::Text> expoAvailable;
 
 private:
     static std::pair<int, int> gameSize();

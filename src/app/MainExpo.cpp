@@ -1,4 +1,5 @@
 // Trade-show mode: the captions, the inactivity timer and its warning.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,8 +28,13 @@ namespace {
 
 constexpr int UPDATES_PER_SECOND = 60;
 
-// The game is scaled from a 600-pixel-high design.
-double designScale() { return FP::height / 600.0; }
+// Laid out, as the title screen is, in a square of 600 units that fills
+// the window's height, or its width in a window narrower than it is high.
+double designScale() { return std::min(FP::width, FP::height) / 600.0; }
+
+void removeFromParent(const std::shared_ptr<platform::DisplayObject>& object) {
+    if (object && object->parent()) object->parent()->removeChild(object);
+}
 
 std::string warningText(int seconds) {
     return "Inactivity detected\n\nWill reset in " + std::to_string(seconds) + " seconds\n\nPress any key to continue";
@@ -47,22 +53,61 @@ GameScreen::Idle Main::expoIdle() {
     return screen ? screen->idle() : GameScreen::Idle{};
 }
 
-void Main::addExpoCaptions() {
+void Main::addExpoCaptions() { layoutExpo(); }
+
+void Main::layoutExpo() {
     if (!alwaysOver) return;
     const double g = designScale();
     const int m = static_cast<int>(std::ceil(5 * g));
 
-    auto address = captionLine("www." + std::string(WebAddresses::hostOf(WebAddresses::PRODUCT_URL)), 0x000000, 40 * g);
-    address->_bitmap->setX(FP::width - m - address->get_width());
-    address->_bitmap->setY(FP::height - m - address->get_height());
+    // Made again for each size: a text keeps the size it was made at.
+    removeFromParent(expoAddress ? expoAddress->_bitmap : nullptr);
+    removeFromParent(expoAvailable ? expoAvailable->_bitmap : nullptr);
+    expoAddress = captionLine("www." + std::string(WebAddresses::hostOf(WebAddresses::PRODUCT_URL)), 0x000000, 40 * g);
+    expoAddress->_bitmap->setX(FP::width - m - expoAddress->get_width());
+    expoAddress->_bitmap->setY(FP::height - m - expoAddress->get_height());
 
     // Stands just above the address, overlapping it by m.
-    auto available = captionLine("Available now:", 0xC0C0C0, 30 * g);
-    available->_bitmap->setX(FP::width - m - available->get_width());
-    available->_bitmap->setY(address->_bitmap->y() - available->get_height() + m);
+    expoAvailable = captionLine("Available now:", 0xC0C0C0, 30 * g);
+    expoAvailable->_bitmap->setX(FP::width - m - expoAvailable->get_width());
+    expoAvailable->_bitmap->setY(expoAddress->_bitmap->y() - expoAvailable->get_height() + m);
 
-    alwaysOver->addChild(address->_bitmap);
-    alwaysOver->addChild(available->_bitmap);
+    // Under the warning, when there is one.
+    alwaysOver->addChildAt(expoAddress->_bitmap, 0);
+    alwaysOver->addChildAt(expoAvailable->_bitmap, 1);
+
+    if (expoTimer) {
+        // A warning on show is made again for the size, as it stood.
+        const bool shown = expoTimer->visible();
+        const std::string text = expoTimerText->get_text();
+        removeFromParent(expoTimer);
+        makeWarning();
+        expoTimerText->set_text(text);
+        expoTimer->setVisible(shown);
+    }
+}
+
+void Main::makeWarning() {
+    const double g = designScale();
+    expoTimer = std::make_shared<platform::Sprite>();
+    expoTimerText = std::make_shared<Text>(
+        warningText(10), 0, 0,
+        Dynamic(Record::make({{"align", "center"}, {"font", Language::getFontThin()}, {"size", 32 * g}})));
+    // As much room above and below the text as beside it.
+    const int p = static_cast<int>(std::ceil(15 * g));
+    const int panelWidth = expoTimerText->get_width() + 2 * p;
+    const int panelHeight = expoTimerText->get_height() + 2 * p;
+    auto panel = std::make_shared<platform::Bitmap>(
+        std::make_shared<platform::BitmapData>(panelWidth, panelHeight, true, 0xC0000000u));
+    const double x = (FP::width - panelWidth) / 2.0;
+    const double y = (FP::height - panelHeight) / 2.0;
+    panel->setX(x);
+    panel->setY(y);
+    expoTimerText->_bitmap->setX(x + p);
+    expoTimerText->_bitmap->setY(y + p);
+    expoTimer->addChild(panel);
+    expoTimer->addChild(expoTimerText->_bitmap);
+    if (alwaysOver) alwaysOver->addChild(expoTimer);
 }
 
 void Main::doExpoTimer() {
@@ -88,28 +133,7 @@ void Main::doExpoTimer() {
         if (expoTimer) expoTimer->setVisible(false);
         return;
     }
-    if (!expoTimer) {
-        const double g = designScale();
-        expoTimer = std::make_shared<platform::Sprite>();
-        expoTimerText = std::make_shared<Text>(
-            warningText(10), 0, 0,
-            Dynamic(Record::make({{"align", "center"}, {"font", Language::getFontThin()}, {"size", 32 * g}})));
-        // As much room above and below the text as beside it.
-        const int p = static_cast<int>(std::ceil(15 * g));
-        const int panelWidth = expoTimerText->get_width() + 2 * p;
-        const int panelHeight = expoTimerText->get_height() + 2 * p;
-        auto panel = std::make_shared<platform::Bitmap>(
-            std::make_shared<platform::BitmapData>(panelWidth, panelHeight, true, 0xC0000000u));
-        const double x = (FP::width - panelWidth) / 2.0;
-        const double y = (FP::height - panelHeight) / 2.0;
-        panel->setX(x);
-        panel->setY(y);
-        expoTimerText->_bitmap->setX(x + p);
-        expoTimerText->_bitmap->setY(y + p);
-        expoTimer->addChild(panel);
-        expoTimer->addChild(expoTimerText->_bitmap);
-        if (alwaysOver) alwaysOver->addChild(expoTimer);
-    }
+    if (!expoTimer) makeWarning();
     expoTimer->setVisible(true);
     // 15 (or 10) when the warning appears, one less every second, 0 on the
     // last idle update before the switch.

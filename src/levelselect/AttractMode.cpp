@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "data/LevelData.h"
 #include "data/MoleculeTable.h"
@@ -85,10 +86,27 @@ AttractMode::AttractMode() : content(std::make_shared<platform::Sprite>()) {
     title->setY(60 - title->height() / 2);
     content->addChild(title);
 
-    startText = G::makeText(Language::getString("START"), std::ceil(FP::height / 18.0), Language::getFontMain(),
-                            0xA0A0A0);
     startButton = std::make_shared<platform::Bitmap>(InputBinding::getMappedGamepadImage("select", false));
     startButton->setSmoothing(true);
+    layoutPage();
+}
+
+AttractMode::~AttractMode() {
+    *alive_ = false;
+    if (nextAlarm_) nextAlarm_->cancel();
+}
+
+void AttractMode::layoutPage() {
+    laidOutFor_ = {FP::width, FP::height};
+    // The prompt is sized by the window's height in window pixels, and then
+    // scaled with the page.
+    auto text = G::makeText(Language::getString("START"), std::ceil(FP::height / 18.0), Language::getFontMain(),
+                            0xA0A0A0);
+    if (startText) {
+        text->setAlpha(startText->alpha());
+        removeFromParent(startText);
+    }
+    startText = text;
     if (startButton->bitmapData() && startButton->bitmapData()->height() > 0) {
         const double scale = std::ceil(FP::height / 12.0) / startButton->bitmapData()->height();
         startButton->setScaleX(scale);
@@ -99,25 +117,28 @@ AttractMode::AttractMode() : content(std::make_shared<platform::Sprite>()) {
     startText->setX(startButton->x() + startButton->width());
     startText->setY(510 - startText->height() / 2);
     startButton->setY(510 - startButton->height() / 2);
-    content->addChild(startText);
-    content->addChild(startButton);
+    // The word under the picture, as at first.
+    content->addChildAt(startText, 1);
+    if (!startButton->parent()) content->addChild(startButton);
 
-    layoutContent();
-    content->setX((FP::width - PAGE * content->scaleX()) / 2);
-}
-
-AttractMode::~AttractMode() {
-    *alive_ = false;
-    if (nextAlarm_) nextAlarm_->cancel();
-}
-
-void AttractMode::layoutContent() {
     const double scale = std::min(FP::width, FP::height) / PAGE;
     content->setScaleX(scale);
     content->setScaleY(scale);
+    content->setX((FP::width - PAGE * scale) / 2);
+}
+
+void AttractMode::resized() {
+    layoutPage();
+    if (!currentPreview) return;
+    // The slide as a new one of this size would be: the level's picture
+    // and its card made for the size, then placed on the page.
+    currentPreview->centerLevel();
+    if (auto* results = dynamic_cast<ResultsScreen*>(currentPreview->results.get())) layoutSlide(*results);
 }
 
 void AttractMode::begin() {
+    // The window may have changed size since this was made.
+    if (laidOutFor_ != std::pair{FP::width, FP::height}) layoutPage();
     if (G::content) G::content->addChild(content);
     addNextMolecule();
 }
@@ -131,8 +152,8 @@ void AttractMode::end() {
 
 void AttractMode::update() {
     ++t;
-    // The page follows a resized window in scale only.
-    layoutContent();
+    // A size that changed while another screen was current.
+    if (laidOutFor_ != std::pair{FP::width, FP::height}) resized();
     const double pulse = 0.6 + 0.2 * std::sin(t / 20.0);
     startButton->setAlpha(pulse);
     startText->setAlpha(pulse);

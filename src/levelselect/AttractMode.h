@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/World.h"
@@ -45,6 +46,9 @@ public:
     // Trade-show mode: the slides are what idleness leads to; they never
     // time out.
     Idle idle() const override { return {.counted = false}; }
+    // The page, the slide on show and its card laid out again, as a new
+    // attract mode of the window's size would lay them out.
+    void resized() override;
 
     // Replaces the molecule on show by the next one.
     void addNextMolecule();
@@ -91,7 +95,9 @@ public:
     static constexpr double SLIDE_MARGIN = 10;
 
 private:
-    void layoutContent();
+    // The prompt made for the window's height, and the page placed and
+    // scaled in the window.
+    void layoutPage();
     // Places the slide on show between the title and the prompt.
     void layoutSlide(ResultsScreen& results);
 
@@ -100,4 +106,6 @@ private:
     // `alive_` besides.
     std::shared_ptr<net::reruveruz::tweens::misc::Alarm> nextAlarm_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The window size the page was laid out for.
+    std::pair<int, int> laidOutFor_;
 };

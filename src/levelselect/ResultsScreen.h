@@ -12,6 +12,7 @@
 #include "platform/Point.h"
 #include "levelselect/ResultsScreenData.h"
 #include "puzzle/LevelResults.h"
+#include "shell/GameScreen.h"
 
 class Atom;
 class Level;
@@ -39,8 +40,9 @@ class Tween;
 // Made without a level it is the fact viewer instead, and the current
 // world: every science fact the game can show, one card at a time in the
 // current language under the English card, paged with Page Up and Page
-// Down, left with Escape (ResultsScreenFacts.cpp).
-class ResultsScreen : public net::reruveruz::World, public LevelResults {
+// Down, left with Escape (ResultsScreenFacts.cpp). Only then is it a screen
+// the game shows, and the one that takes a new window size.
+class ResultsScreen : public net::reruveruz::World, public LevelResults, public GameScreen {
 public:
     // One molecule of the solved level. While the view runs the molecule
     // turns about `center`, which is kept relative to the board's centre.
@@ -125,6 +127,10 @@ public:
     // ---- Fact viewer (ResultsScreenFacts.cpp) ----
     // Fills `debugFacts` and shows its first entry's fields.
     void initDebugData();
+    // The fact viewer lays its counter line and both cards out again for
+    // the new window size (a results view held by a level follows its
+    // level instead).
+    void resized() override;
 
     std::vector<ResultsScreenData> debugFacts;
     size_t debugIdx = 0;
@@ -133,6 +139,9 @@ public:
 
     // ---- Science card (ResultsScreenScience.cpp) ----
     void initScienceText();
+    // The card's scale against its design at 600 pixels (the counter line
+    // of the fact viewer follows it too).
+    static double cardScale();
     // Builds the card in that language (none: the current one) into
     // `textSprite` and places it; nothing without a `textSprite`.
     void makeScienceText(const std::optional<std::string>& languageCode);
@@ -182,6 +191,12 @@ private:
     void updateFactViewer();
     // Shows entry `debugIdx`: its fields, both cards and the counter line.
     void showDebugEntry();
+    // Both cards of the entry shown, made and placed for the window's size.
+    void makeFactCards();
+    // The counter line with that text, made and placed for the window's
+    // size (set smaller where it would not fit across), in the place of the
+    // one before.
+    void makeCounterLine(const std::string& text);
     void removeFactViewer();
     void makeTrailerCards();
     // Sets the molecules' layers for `room_` at `roomProgress_` of the way.

@@ -2,6 +2,7 @@
 // every science fact the game can show, each as the science card of the
 // current language under the English card, with a counter line.
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/LevelData.h"
@@ -70,26 +71,58 @@ void ResultsScreen::initDebugData() {
 
 void ResultsScreen::initFactViewer() {
     initDebugData();
+    makeCounterLine("1 / " + std::to_string(debugFacts.size()) + ": " + fact.value_or(""));
 
-    const double a = FP::height / 10.0 / G::TW;
-    debugFactsText = G::makeText("1 / " + std::to_string(debugFacts.size()) + ": " + fact.value_or(""),
-                                 std::ceil(30 * a), Language::getFontThin(), 0x000000, std::nullopt, "left");
-    debugFactsText->setX(0.2 * FP::width);
-    debugFactsText->setY(0.1 * FP::height - debugFactsText->textHeight() / 2);
-    if (G::overlay) G::overlay->addChild(debugFactsText);
-
+    referenceSprite = std::make_shared<platform::Bitmap>(nullptr, "auto", true);
     textSprite = std::make_shared<platform::Bitmap>(nullptr, "auto", true);
-    makeScienceText(std::string("en"));
-    referenceSprite = textSprite;
-    referenceSprite->setY(referenceSprite->y() - REFERENCE_LIFT * FP::height);
+    makeFactCards();
     if (G::overlay) G::overlay->addChild(referenceSprite);
-
-    textSprite = std::make_shared<platform::Bitmap>(nullptr, "auto", true);
-    makeScienceText(std::nullopt);
     textSprite->setAlpha(0);
     auto card = textSprite;
     tweens.push_back(ValueTween::start(*FP::tweener, 0, 1, CARD_FADE, [card](double v) { card->setAlpha(v); }));
     if (G::overlay) G::overlay->addChild(textSprite);
+}
+
+void ResultsScreen::makeCounterLine(const std::string& text) {
+    const double a = cardScale();
+    const double margin = std::ceil(10 * a);
+    const double room = FP::width - 2 * margin;
+    double size = std::ceil(30 * a);
+    auto line = G::makeText(text, size, Language::getFontThin(), 0x000000, std::nullopt, "left");
+    if (line->width() > room && room > 0) {
+        // A long fact id in a narrow window: the line is set smaller to fit.
+        size = std::max(1.0, std::floor(size * room / line->width()));
+        line = G::makeText(text, size, Language::getFontThin(), 0x000000, std::nullopt, "left");
+    }
+    // A fifth of the way across, or as far left as it must go to end a
+    // margin inside the window.
+    line->setX(std::max(margin, std::min(0.2 * FP::width, FP::width - margin - line->width())));
+    line->setY(0.1 * FP::height - line->textHeight() / 2);
+    if (G::overlay) {
+        // In the place of the line before, under the cards as at first.
+        if (debugFactsText && debugFactsText->parent() == G::overlay.get())
+            G::overlay->addChildAt(line, G::overlay->getChildIndex(debugFactsText.get()));
+        else
+            G::overlay->addChild(line);
+    }
+    removeFromOverlay(debugFactsText);
+    debugFactsText = line;
+}
+
+void ResultsScreen::makeFactCards() {
+    // The English card, lifted above the other.
+    const std::shared_ptr<platform::Bitmap> current = textSprite;
+    textSprite = referenceSprite;
+    makeScienceText(std::string("en"));
+    referenceSprite->setY(referenceSprite->y() - REFERENCE_LIFT * FP::height);
+    textSprite = current;
+    makeScienceText(std::nullopt);
+}
+
+void ResultsScreen::resized() {
+    if (level) return;
+    makeCounterLine(debugFactsText ? debugFactsText->text() : std::string());
+    makeFactCards();
 }
 
 void ResultsScreen::updateFactViewer() {
@@ -114,16 +147,8 @@ void ResultsScreen::showDebugEntry() {
     moleculeFormula = entry.moleculeFormula;
     moleculeName = entry.moleculeName.value_or("");
     fact = entry.fact;
-
-    const std::shared_ptr<platform::Bitmap> current = textSprite;
-    textSprite = referenceSprite;
-    makeScienceText(std::string("en"));
-    referenceSprite->setY(referenceSprite->y() - REFERENCE_LIFT * FP::height);
-    textSprite = current;
-    makeScienceText(std::nullopt);
-
-    debugFactsText->setText(std::to_string(debugIdx + 1) + "/" + std::to_string(debugFacts.size()) + ": " +
-                            fact.value_or(""));
+    makeFactCards();
+    makeCounterLine(std::to_string(debugIdx + 1) + "/" + std::to_string(debugFacts.size()) + ": " + fact.value_or(""));
 }
 
 void ResultsScreen::removeFactViewer() {

@@ -217,11 +217,17 @@ void ResultsScreen::makeScienceText() {
     }
 }
 
+double ResultsScreen::cardScale() {
+    // Laid out for a board ten tiles high, in the layout square: a window
+    // narrower than it is high sets the scale by its width, so that the
+    // card, about 0.9 of the square wide, keeps inside the window.
+    return std::min(FP::width, FP::height) / 10.0 / G::TW;
+}
+
 void ResultsScreen::makeScienceText(const std::optional<std::string>& languageCode) {
     if (!textSprite) return;
 
-    // The card is laid out for a board ten tiles high.
-    const double a = FP::height / 10.0 / G::TW;
+    const double a = cardScale();
     const double titleSize = std::ceil(30 * a);
     const double digitSize = std::ceil(20 * a);
     const double factSize = std::ceil(24 * a);

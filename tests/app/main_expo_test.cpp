@@ -34,13 +34,19 @@ TEST_F(ExpoTest, TheLaunchParameterStartsTheAttractModeUnderTwoCaptionLines) {
     EXPECT_NEAR(available->y() + available->height(), address->y() + margin, 1) << "overlapping the address by m";
     EXPECT_GT(address->width(), available->width());
 
-    // A resize leaves them where they are.
-    const double x = address->x(), y = address->y();
+    // A resize lays them out again in the corner, at the new size's scale.
+    const double width = address->width();
     stage->setSize(1280, 720);
     stage->dispatchStageEvent(platform::Event::RESIZE);
     update();
-    EXPECT_EQ(address->x(), x);
-    EXPECT_EQ(address->y(), y);
+    ASSERT_EQ(Main::alwaysOver->numChildren(), 2);
+    address = Main::alwaysOver->getChildAt(0);
+    available = Main::alwaysOver->getChildAt(1);
+    const int wider = 6; // ceil(5 × 720 / 600)
+    EXPECT_NEAR(address->x() + address->width(), 1280 - wider, 1);
+    EXPECT_NEAR(address->y() + address->height(), 720 - wider, 1);
+    EXPECT_NEAR(available->y() + available->height(), address->y() + wider, 1);
+    EXPECT_NEAR(address->width(), 1.2 * width, 0.05 * width);
 }
 
 TEST_F(ExpoTest, WithoutTheParameterNothingOfTradeShowModeExists) {
@@ -161,6 +167,18 @@ TEST_F(ExpoTest, TheWarningPanelIsCentredAndFramesItsText) {
     EXPECT_DOUBLE_EQ(text->x(), panel->x() + p);
     EXPECT_DOUBLE_EQ(panel->width(), text->width() + 2 * p);
     EXPECT_EQ(main->expoTimerText->get_size(), 57) << "32 × 1080 / 600";
+
+    // The window changes size while it shows: made again for the new size,
+    // centred, still counting.
+    stage->setSize(970, 600);
+    stage->dispatchStageEvent(platform::Event::RESIZE);
+    update();
+    ASSERT_TRUE(warningShown());
+    panel = main->expoTimer->getChildAt(0);
+    EXPECT_NEAR(panel->x() + panel->width() / 2, 485, 0.5);
+    EXPECT_NEAR(panel->y() + panel->height() / 2, 300, 0.5);
+    EXPECT_EQ(main->expoTimerText->get_size(), 32);
+    EXPECT_NE(warningText().find("Will reset in 10 seconds"), std::string::npos) << warningText();
 }
 
 TEST_F(ExpoTest, CtrlAltQEndsTheProgramWithCodeZero) {

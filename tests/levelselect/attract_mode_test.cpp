@@ -234,15 +234,17 @@ TEST_F(ExpoTest, ThePageScalesWithTheWindowAndThePromptPulses) {
     EXPECT_NEAR(low, 0.4, 0.01);
     EXPECT_NEAR(high, 0.8, 0.01);
 
-    // A resize rescales the page but keeps its x and the prompt's size.
-    const double x = a->content->x();
+    // A resize lays the page out for the new size: scaled, centred, and the
+    // prompt made for the new height.
     const double size = a->startText->height();
     stage->setSize(970, 600);
     stage->dispatchStageEvent(platform::Event::RESIZE);
     update();
     EXPECT_DOUBLE_EQ(a->content->scaleX(), 1);
-    EXPECT_EQ(a->content->x(), x);
-    EXPECT_EQ(a->startText->height(), size);
+    EXPECT_DOUBLE_EQ(a->content->x(), (970 - 600) / 2.0);
+    EXPECT_DOUBLE_EQ(a->startButton->height(), 50) << "ceil(600 / 12)";
+    EXPECT_LT(a->startText->height(), size);
+    EXPECT_NEAR(a->startButton->x() + (a->startButton->width() + a->startText->width()) / 2, 300, 0.5);
 }
 
 TEST_F(ExpoTest, LeavingTheLevelSelectGoesToTheAttractMode) {
