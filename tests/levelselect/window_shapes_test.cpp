@@ -21,7 +21,7 @@
 #include "platform/Shape.h"
 #include "puzzle/Atom.h"
 #include "puzzle/Bonds.h"
-#include "puzzle/rules/Solver.h"
+#include "rules/Solver.h"
 #include "shell/Navigation.h"
 
 using namespace expotest;
