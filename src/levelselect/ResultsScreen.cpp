@@ -129,13 +129,8 @@ void ResultsScreen::freezeCornerPieces() {
     if (!level->cornerLayer) return;
     CornerPiece::size = 0;
     CornerPiece::timer = -99999;
-    // The pieces leave the world only at its next list update, so they can
-    // still find the level to draw into.
-    for (const auto& piece : pieces) {
-        piece->highlight = 0;
-        piece->render();
-    }
-    if (level->bg2) level->bg2->draw(*level->cornerLayer, nullptr, nullptr, "", nullptr, true);
+    for (const auto& piece : pieces) piece->highlight = 0;
+    level->drawCornersIntoBoard();
     if (auto* parent = level->cornerLayer->parent()) parent->removeChild(level->cornerLayer);
 }
 

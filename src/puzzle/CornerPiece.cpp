@@ -49,18 +49,21 @@ void CornerPiece::updateSizes() {
 }
 
 void CornerPiece::render() {
-    auto* level = dynamic_cast<Level*>(get_world());
-    if (!level || !level->cornerLayer) return;
+    if (auto* level = dynamic_cast<Level*>(get_world())) renderOn(*level);
+}
+
+void CornerPiece::renderOn(Level& level) {
+    if (!level.cornerLayer) return;
     if (timer < 0) {
         size = 0;
         highlight = 0;
     }
-    const double tileSize = level->tileSize;
+    const double tileSize = level.tileSize;
     const double f = tileSize / GConstants::TW;
     const double d = std::max(1.0, std::ceil(roundHalfUp(tileSize / 30) * 0.5));
-    const double a = (ix - level->minX) * tileSize;
-    const double b = (iy - level->minY) * tileSize;
-    if (shape->parent() != level->cornerLayer.get()) level->cornerLayer->addChild(shape);
+    const double a = (ix - level.minX) * tileSize;
+    const double b = (iy - level.minY) * tileSize;
+    if (shape->parent() != level.cornerLayer.get()) level.cornerLayer->addChild(shape);
     // Drawn about the shape's own origin: pieces of a kind pulse in step
     // and then show the same drawing, rasterised once for all of them.
     shape->setX(a);

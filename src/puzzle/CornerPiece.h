@@ -9,6 +9,7 @@ namespace platform {
 class Graphics;
 class Shape;
 }
+class Level;
 
 // A splitter, bonder or rotator on a corner of the level grid. All pieces
 // pulse together on a shared clock; a piece that acts blinks on its own.
@@ -22,6 +23,8 @@ public:
 
     void update() override;
     void render() override;
+    // Draws the piece into `level`'s corner layer, at the level's scale.
+    void renderOn(Level& level);
 
     // Draws a piece of this kind centred on (a, b) at display factor f with
     // bar half-width d, using the shared pulse and the given blink.

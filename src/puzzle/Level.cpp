@@ -300,6 +300,7 @@ void Level::makeBG() {
 
 void Level::centerLevel() {
     makeBG();
+    if (cornersInBoard) drawCornersIntoBoard();
     const double k = tileSize / static_cast<double>(G::TW);
     const double lx = bgContainer->x() - minX * tileSize;
     const double ly = bgContainer->y() - minY * tileSize;
@@ -325,6 +326,13 @@ void Level::centerLevel() {
     if (history) history->updatePromptSizes();
     if (sigil) updateSigilSize();
     layoutLabel();
+}
+
+void Level::drawCornersIntoBoard() {
+    cornersInBoard = true;
+    if (!cornerLayer || !bg2) return;
+    for (const auto& piece : cornerPieces) piece->renderOn(*this);
+    bg2->draw(*cornerLayer, nullptr, nullptr, "", nullptr, true);
 }
 
 void Level::layoutLabel() {

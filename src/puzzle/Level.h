@@ -74,6 +74,11 @@ public:
     // ---- Layout (Level.cpp) ----
     void centerLevel();
     void makeBG();
+    // Draws the corner pieces, as they stand, into the board's picture for
+    // good (the results view shows them so, still, under the molecules);
+    // a picture made anew for a new window size gets them again.
+    void drawCornersIntoBoard();
+    bool cornersInBoard = false;
     void createCornerPiece(double x, double y, const std::string& kind);
 
     // ---- Steps (LevelMovement.cpp) ----

@@ -186,9 +186,10 @@ TEST_F(ResultsLayout, CornerPiecesFreezeIntoTheBoardWhichFadesToABackdrop) {
     EXPECT_TRUE(pieces.empty()) << "the pieces left the level";
     EXPECT_EQ(level.cornerLayer->parent(), nullptr);
     EXPECT_LT(CornerPiece::timer, 0);
-    const uint32_t pixel =
-        level.bg2->getPixel((2 - level.minX) * level.tileSize, (8 - level.minY) * level.tileSize);
-    EXPECT_EQ(pixel, 0xE24641u) << "the splitter's red is painted into the board";
+    auto splitterPainted = [&] {
+        return level.bg2->getPixel((2 - level.minX) * level.tileSize, (8 - level.minY) * level.tileSize) == 0xE24641u;
+    };
+    EXPECT_TRUE(splitterPainted()) << "the splitter's red is painted into the board";
 
     EXPECT_FALSE(view.tweensDone);
     EXPECT_FALSE(view.readyToDismiss());
@@ -196,6 +197,17 @@ TEST_F(ResultsLayout, CornerPiecesFreezeIntoTheBoardWhichFadesToABackdrop) {
     EXPECT_NEAR(level.bgContainer->alpha(), 0.2, 1e-9);
     EXPECT_TRUE(view.tweensDone);
     EXPECT_TRUE(view.readyToDismiss());
+
+    // A new window size makes the board's picture anew: the pieces are in
+    // it again, at the new scale, and nowhere else.
+    const double smallTile = level.tileSize;
+    FP::resize(1920, 1080);
+    level.resized();
+    ASSERT_GT(level.tileSize, smallTile);
+    EXPECT_TRUE(splitterPainted()) << "the splitter is still on the board after the change of size";
+    EXPECT_EQ(level.cornerLayer->parent(), nullptr);
+    level.getClass(pieces);
+    EXPECT_TRUE(pieces.empty());
 }
 
 // With no fade to wait for, a tap may leave at once: otherwise a touch

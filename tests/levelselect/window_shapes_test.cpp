@@ -163,8 +163,10 @@ protected:
                 const bool named = std::any_of(parts.begin(), parts.end(), [&part](const std::string& p) {
                     return part == p || part.starts_with(p + " ");
                 });
-                if (named) EXPECT_FALSE(c.intersects(r)) << caption << " at " << describe(c) << ", " << part << " at "
-                                                         << describe(r);
+                if (named) {
+                    EXPECT_FALSE(c.intersects(r)) << caption << " at " << describe(c) << ", " << part << " at "
+                                                  << describe(r);
+                }
             }
         }
     }
@@ -174,8 +176,11 @@ protected:
     // nitrogen's are about 80 pixels; in a tall window whose card was wider than
     // the window they were 17 of 560).
     static void expectMoleculeReadable(const Layout& layout, const WindowShape& shape) {
-        for (const auto& [part, r] : layout)
-            if (part.starts_with("atom ")) EXPECT_GE(r.width, std::min(shape.width, shape.height) / 15.0) << part;
+        for (const auto& [part, r] : layout) {
+            if (part.starts_with("atom ")) {
+                EXPECT_GE(r.width, std::min(shape.width, shape.height) / 15.0) << part;
+            }
+        }
     }
 };
 
@@ -253,8 +258,11 @@ TEST_F(WindowShapes, TheResultsViewFitsTheWindowAndFollowsItsChanges) {
         if (layout.empty()) continue;
         expectInside(layout, shape);
         expectMoleculeReadable(layout, shape);
-        for (const auto& [part, r] : layout)
-            if (part.starts_with("atom ")) EXPECT_FALSE(r.intersects(layout.at("card"))) << part;
+        for (const auto& [part, r] : layout) {
+            if (part.starts_with("atom ")) {
+                EXPECT_FALSE(r.intersects(layout.at("card"))) << part;
+            }
+        }
     }
 }
 

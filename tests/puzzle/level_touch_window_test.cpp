@@ -330,11 +330,11 @@ TEST_F(TouchPlayWindow, EveryFrameOfAHeldBondingPreviewShowsTheAtomsAndTheContro
             });
             if (disc < 0.6) out << "atom " << a->id << " not shown at (" << c.x << ", " << c.y << "): " << disc << "; ";
         }
-        const auto ink = [&](int limit) { return [&, limit](int x, int y) { return luma(at(x, y)) < limit; }; };
+        const auto ink = [&](uint32_t limit) { return [&, limit](int x, int y) { return luma(at(x, y)) < limit; }; };
         for (size_t i = 0; i < level.history->buttons.size(); ++i) {
             const Button& b = *level.history->buttons[i];
             // A greyed icon is still far darker than the backdrop.
-            if (share({b.x, b.y, b.width, b.height}, ink(0xE8)) < 0.02) out << "button " << i << " not shown; ";
+            if (share({b.x, b.y, double(b.width), double(b.height)}, ink(0xE8)) < 0.02) out << "button " << i << " not shown; ";
         }
         if (share(level.nameText->getBounds(&shown), ink(0x80)) < 0.03) out << "the level's name not shown; ";
         const auto& square = Main::fpsIndicator;
