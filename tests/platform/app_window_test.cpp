@@ -547,6 +547,24 @@ TEST_P(RealWindow, WindowEventsReachTheStage) {
 // finger lifted alone until its own button is pressed.
 TEST_P(RealWindow, AFingerLiftedKeepsThePointerUntilTheMouseIsPressed) {
     settle(100);
+    // The display is shared with the tests running beside this one: a
+    // window of theirs opening or closing can bring the system's pointer
+    // over this window at any moment. The window system's own mouse events
+    // (device 0) are kept out from here on (what is queued already goes),
+    // so only the ones made here, by device 1, are seen.
+    constexpr Uint32 HAND = 1;
+    struct OwnMouseOnly {
+        OwnMouseOnly() {
+            SDL_SetEventFilter(
+                [](void*, SDL_Event* e) -> int {
+                    if (e->type == SDL_MOUSEMOTION) return e->motion.which == HAND;
+                    if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) return e->button.which == HAND;
+                    return 1;
+                },
+                nullptr);
+        }
+        ~OwnMouseOnly() { SDL_SetEventFilter(nullptr, nullptr); }
+    } ownMouseOnly;
     std::vector<std::string> seen;
     for (const char* type : {MouseEvent::MOUSE_MOVE, MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP})
         stage->addEventListener(type, [&](Event& e) {
@@ -566,6 +584,7 @@ TEST_P(RealWindow, AFingerLiftedKeepsThePointerUntilTheMouseIsPressed) {
     auto motion = [&](int x, int y, Uint32 state) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
+        e.motion.which = HAND;
         e.motion.x = x;
         e.motion.y = y;
         e.motion.state = state;
@@ -574,6 +593,7 @@ TEST_P(RealWindow, AFingerLiftedKeepsThePointerUntilTheMouseIsPressed) {
     auto button = [&](Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
+        e.button.which = HAND;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.x = x;
         e.button.y = y;
