@@ -360,27 +360,43 @@ void MainMenu::updateStoreNotice() {
     if (!storeNotice || storeNotice->text() != *notice) {
         if (storeNotice && storeNotice->parent())
             storeNotice->parent()->removeChild(storeNotice);
-        storeNotice = G::makeText(*notice, NOTICE_SIZE, Language::getFontThin(), MenuOptions::TEXT_COLOR);
         // Where the list left it too little room, it is set smaller, to
         // stay a margin clear of the title at rest and of the list; a long
-        // line (a file's whole path) is set smaller to fit the width.
+        // line (a file's whole path) is set smaller to fit the width, and
+        // where that would make it hard to read, it is broken over lines at
+        // the width instead (at a slash or a space where it can).
         const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
         const double room = firstRowTop - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
         const double width = MenuOptions::SIZE - 2 * MenuOptions::MARGIN;
+        const auto make = [&](double size, bool wrap) {
+            auto text = G::makeText(*notice, size, Language::getFontThin(), MenuOptions::TEXT_COLOR);
+            if (wrap) {
+                text->setWordWrap(true);
+                text->setWidth(width);
+            }
+            return text;
+        };
         double size = NOTICE_SIZE;
+        storeNotice = make(size, false);
         for (;;) {
+            const bool wrapped = storeNotice->wordWrap();
             const double byHeight = room > 0 ? room / storeNotice->height() : 1;
-            const double byWidth = width / storeNotice->textWidth();
+            const double byWidth = wrapped ? 1 : width / storeNotice->textWidth();
             if (std::min(byHeight, byWidth) >= 1 || size <= 8)
                 break;
             // Line heights round, so the first guess may still be too large.
-            size = std::max(8.0, std::min(size - 1, std::floor(size * std::min(byHeight, byWidth))));
-            storeNotice = G::makeText(*notice, size, Language::getFontThin(), MenuOptions::TEXT_COLOR);
+            double next = std::max(8.0, std::min(size - 1, std::floor(size * std::min(byHeight, byWidth))));
+            const bool wrap = wrapped || (byWidth < 1 && next < READABLE_NOTICE_SIZE);
+            // Broken over lines it need not be set smaller for the width.
+            if (wrap && !wrapped) next = std::min(size, std::max(next, READABLE_NOTICE_SIZE));
+            size = next;
+            storeNotice = make(size, wrap);
         }
         storeNotice->setAlpha(0);
         content->addChild(storeNotice);
     }
-    storeNotice->setX((MenuOptions::SIZE - storeNotice->textWidth()) / 2);
+    const double across = storeNotice->wordWrap() ? storeNotice->width() : storeNotice->textWidth();
+    storeNotice->setX((MenuOptions::SIZE - across) / 2);
     storeNotice->setY(noticeY(*storeNotice));
     // It fades with the main list's first row, and steps back while a
     // one-shot notification has the line.

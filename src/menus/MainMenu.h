@@ -120,6 +120,9 @@ public:
     static constexpr double SPEEDUP = 8;
     // The text size of the notice line.
     static constexpr double NOTICE_SIZE = 25;
+    // The smallest size the notice is set at to fit a long line across;
+    // below it the line is broken instead.
+    static constexpr double READABLE_NOTICE_SIZE = 12;
 
 private:
     void leave(std::function<void()> callback, bool fadeTitle);

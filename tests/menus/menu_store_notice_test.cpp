@@ -122,18 +122,22 @@ TEST_F(StoreNoticeLine, NamesTheUnreadableSaveThatWasSetAsideInEveryLanguage) {
 
 // A folder or a named pipe where the store's lock goes keeps every start
 // from saving: the notice names it by its whole path, a long one too, in
-// every language, and fits the window, a tall one as well.
+// every language, and fits the window, a tall one as well; a path too long
+// for one line even at the smallest size is broken over several.
 TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
     struct Case {
         const char* what;
         bool pipe;
         int width, height;
+        int depth; // how many long folder names the path holds
     };
-    for (const Case& c : {Case{"a folder", false, 970, 600}, Case{"a named pipe", true, 560, 1000}}) {
+    for (const Case& c : {Case{"a folder", false, 970, 600, 1}, Case{"a named pipe", true, 560, 1000, 1},
+                          Case{"a folder deep in folders", false, 560, 1000, 4}}) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        storeDir = storeDir / "a folder named as long as a player's home folder may be" / "quorvane";
+        for (int i = 0; i < c.depth; ++i) storeDir /= "a folder named as long as a player's home folder may be";
+        storeDir /= "quorvane";
         fs::create_directories(storeDir);
         platform::SharedObject::setDirectory(storeDir.string());
         writeWindowedStore();
@@ -166,6 +170,10 @@ TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
             const double margin = 4 * std::min(c.width, c.height) / 600.0;
             EXPECT_GE(box.x, margin);
             EXPECT_LE(box.x + box.width, c.width - margin) << "the whole path shows";
+            EXPECT_LE(note.textWidth() + 4, note.width()) << "no line runs past the notice's own box";
+            if (c.depth > 1) {
+                EXPECT_TRUE(note.wordWrap()) << "too long for a line even at the smallest size";
+            }
         }
         EXPECT_EQ(texts.size(), static_cast<size_t>(Language::getNumberOfLanguages())) << "each translated";
         EXPECT_TRUE(c.pipe ? fs::is_fifo(fs::symlink_status(lock)) : fs::is_directory(fs::symlink_status(lock)))
