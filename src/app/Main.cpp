@@ -215,7 +215,7 @@ void Main::init() {
             false, 100);
     }
     if (G::expoMode)
-        addExpoCaptions();
+        layoutExpo();
     // The game was sized for the display it expected to fill. When the
     // stage has another size (full screen refused, or the window changed
     // before the listener was in place), the game follows the stage: all of

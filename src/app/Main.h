@@ -135,10 +135,9 @@ public:
     // The current screen's idle limit in updates, and how long before it
     // the warning shows (0: never).
     static GameScreen::Idle expoIdle();
-    // The web address and "Available now:" in the bottom-right corner.
-    void addExpoCaptions();
-    // The captions, and the warning when it has been made, laid out for the
-    // window's size (at start-up and after every change of size).
+    // The web address and "Available now:" in the bottom-right corner, and
+    // the warning when it has been made, laid out for the window's size (at
+    // start-up and after every change of size).
     void layoutExpo();
     std::shared_ptr<net::reruveruz::graphics::Text> expoAddress;
     std::shared_ptr<net::reruveruz::graphics::Text> expoAvailable;

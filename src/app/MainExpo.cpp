@@ -53,8 +53,6 @@ GameScreen::Idle Main::expoIdle() {
     return screen ? screen->idle() : GameScreen::Idle{};
 }
 
-void Main::addExpoCaptions() { layoutExpo(); }
-
 void Main::layoutExpo() {
     if (!alwaysOver) return;
     const double g = designScale();

@@ -137,7 +137,9 @@ void AttractMode::resized() {
 }
 
 void AttractMode::begin() {
-    // The window may have changed size since this was made.
+    // The window may have changed size since this was made, while the
+    // screen before it was current (a size change while this one shows
+    // reaches it through resized()).
     if (laidOutFor_ != std::pair{FP::width, FP::height}) layoutPage();
     if (G::content) G::content->addChild(content);
     addNextMolecule();
@@ -152,8 +154,6 @@ void AttractMode::end() {
 
 void AttractMode::update() {
     ++t;
-    // A size that changed while another screen was current.
-    if (laidOutFor_ != std::pair{FP::width, FP::height}) resized();
     const double pulse = 0.6 + 0.2 * std::sin(t / 20.0);
     startButton->setAlpha(pulse);
     startText->setAlpha(pulse);
