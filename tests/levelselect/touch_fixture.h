@@ -112,6 +112,17 @@ protected:
             useShippedAssets();
         }
         stage = testsupport::openWindow({.width = width, .height = height});
+        // The display is shared with the tests running beside this one: a
+        // window of theirs opening takes the focus from this one at any
+        // moment, and a game on a tablet that loses it stops updating and
+        // drawing. The game on a tablet has the focus all along, so the
+        // window system's word that it went is kept out until the window
+        // closes (what is queued already goes too).
+        SDL_SetEventFilter(
+            [](void*, SDL_Event* e) -> int {
+                return !(e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+            },
+            nullptr);
         width_ = width;
         height_ = height;
     }
@@ -119,6 +130,7 @@ protected:
     void closeWindow() {
         // A test that stopped with a finger down lifts it.
         if (stage) finger(SDL_FINGERUP, 0, 0);
+        SDL_SetEventFilter(nullptr, nullptr);
         testsupport::closeWindow(stage);
     }
 
@@ -144,10 +156,6 @@ protected:
         e.tfinger.pressure = 1;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
         platform::Application::step();
-        // Other tests' windows on the same display may take the focus; the
-        // game on a tablet has it, and a touch into an unfocused window
-        // would only give it back.
-        if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
     }
 
     void tapAt(double x, double y) {
