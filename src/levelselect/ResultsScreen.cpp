@@ -127,9 +127,9 @@ void ResultsScreen::freezeCornerPieces() {
     level->getClass(pieces);
     for (const auto& piece : pieces) level->remove(piece);
     if (!level->cornerLayer) return;
+    // A stopped clock draws every piece at rest, without its blink.
     CornerPiece::size = 0;
     CornerPiece::timer = -99999;
-    for (const auto& piece : pieces) piece->highlight = 0;
     level->drawCornersIntoBoard();
     if (auto* parent = level->cornerLayer->parent()) parent->removeChild(level->cornerLayer);
 }
