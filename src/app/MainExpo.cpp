@@ -28,9 +28,8 @@ namespace {
 
 constexpr int UPDATES_PER_SECOND = 60;
 
-// Laid out, as the title screen is, in a square of 600 units that fills
-// the window's height, or its width in a window narrower than it is high.
-double designScale() { return std::min(FP::width, FP::height) / 600.0; }
+// Laid out, as the title screen is, in the layout square.
+double designScale() { return G::layoutScale(); }
 
 void removeFromParent(const std::shared_ptr<platform::DisplayObject>& object) {
     if (object && object->parent()) object->parent()->removeChild(object);

@@ -41,7 +41,7 @@ using net::reruveruz::utils::Key;
 
 namespace {
 
-constexpr double PAGE = 600;
+constexpr double PAGE = G::LAYOUT_SIZE;
 const std::string SQUARIC_ACID = "MOLECULE_SQUARIC_ACID";
 const std::string HELIUM = "MOLECULE_HELIUM";
 
@@ -121,7 +121,7 @@ void AttractMode::layoutPage() {
     content->addChildAt(startText, 1);
     if (!startButton->parent()) content->addChild(startButton);
 
-    const double scale = std::min(FP::width, FP::height) / PAGE;
+    const double scale = G::layoutScale();
     content->setScaleX(scale);
     content->setScaleY(scale);
     content->setX((FP::width - PAGE * scale) / 2);

@@ -151,7 +151,7 @@ std::vector<std::string> CongratsScreen::storeMoleculeList() {
 }
 
 void CongratsScreen::layout() {
-    const double s = std::min(FP::width, FP::height) / SIZE;
+    const double s = G::layoutScale();
     content->setScaleX(s);
     content->setScaleY(s);
     content->setX((FP::width - SIZE * s) / 2);

@@ -10,6 +10,7 @@
 #include "data/OrderedMap.h"
 #include "engine/World.h"
 #include "puzzle/MoleculeData.h"
+#include "shell/G.h"
 #include "shell/GameScreen.h"
 #include "shell/MusicScene.h"
 
@@ -79,7 +80,7 @@ public:
 
     static constexpr std::string_view MOLECULE_LIST_filename = MoleculeTable::FILENAME;
     // The page's width in its own units.
-    static constexpr double SIZE = 600;
+    static constexpr double SIZE = G::LAYOUT_SIZE;
 
 private:
     // Scale and horizontal centring of the page, and the leaving fade over

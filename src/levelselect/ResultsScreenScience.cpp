@@ -218,10 +218,9 @@ void ResultsScreen::makeScienceText() {
 }
 
 double ResultsScreen::cardScale() {
-    // Laid out for a board ten tiles high, in the layout square: a window
-    // narrower than it is high sets the scale by its width, so that the
-    // card, about 0.9 of the square wide, keeps inside the window.
-    return std::min(FP::width, FP::height) / 10.0 / G::TW;
+    // Laid out for a board ten tiles high, in the layout square, so that
+    // the card, about 0.9 of the square wide, keeps inside the window.
+    return G::layoutScale() * G::LAYOUT_SIZE / 10.0 / G::TW;
 }
 
 void ResultsScreen::makeScienceText(const std::optional<std::string>& languageCode) {

@@ -142,7 +142,7 @@ void MainMenu::scaleContent() {
     if (scaledFor_ == std::pair{FP::width, FP::height})
         return;
     scaledFor_ = std::pair{FP::width, FP::height};
-    const double scale = std::min(FP::width, FP::height) / MenuOptions::SIZE;
+    const double scale = G::layoutScale();
     content->setScaleX(scale);
     content->setScaleY(scale);
     content->setX((FP::width - MenuOptions::SIZE * scale) / 2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/World.h"
+#include "shell/G.h"
 
 namespace platform {
 class DisplayObject;
@@ -74,7 +75,7 @@ public:
     using Row = std::shared_ptr<platform::DisplayObject>;
 
     // Layout square side, in list units.
-    static constexpr double SIZE = 600;
+    static constexpr double SIZE = G::LAYOUT_SIZE;
     static constexpr uint32_t TEXT_COLOR = 0x202020;
     static constexpr uint32_t HIGHLIGHT_COLOR = 0xE79730;
     // The least room, in list units, between a row (or the bar on it) and

@@ -6,6 +6,7 @@
 
 #include "data/SaveData.h"
 #include "shell/Language.h"
+#include "engine/FP.h"
 #include "engine/IntMath.h"
 #include "engine/utils/MousePosition.h"
 #include "platform/Application.h"
@@ -17,6 +18,7 @@
 int32_t& G::mouseX = net::reruveruz::utils::MousePosition::x;
 int32_t& G::mouseY = net::reruveruz::utils::MousePosition::y;
 
+using net::reruveruz::FP;
 using net::reruveruz::roundHalfUp;
 
 namespace {
@@ -88,6 +90,8 @@ void G::init(platform::Stage& stage) {
     if (!isAndroid && isDesktop)
         SteamAPI::init(&stage);
 }
+
+double G::layoutScale() { return std::min(FP::width, FP::height) / LAYOUT_SIZE; }
 
 void G::resizeConstants(int w, int h) {
     const int s = LEVEL_SPACING;

@@ -74,6 +74,12 @@ struct G : GConstants {
     static inline int THUMBNAIL_TILE_SPACING = 1;
     static inline int LEVELPACK_BORDER_SIZE = 4;
     static inline int COMPLETED_BORDER_SIZE = 3;
+    // The title, the menus, the cards, the credits and the attract pages are
+    // laid out in a square of LAYOUT_SIZE units (ten tiles), scaled to fill
+    // the window's height, or its width in a window narrower than it is
+    // high: layoutScale() window pixels to a unit.
+    static constexpr double LAYOUT_SIZE = 600;
+    static double layoutScale();
 
     // ---- Look of the campaign map ----
     static inline bool accelerateLevelSelectRendering = true;
