@@ -15,6 +15,7 @@
 #include "platform/BitmapData.h"
 #include "platform/Sprite.h"
 #include "app/Main.h"
+#include "shell/G.h"
 #include "shell/WebAddresses.h"
 
 using net::reruveruz::Dynamic;
