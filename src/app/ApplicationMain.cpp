@@ -25,6 +25,8 @@ constexpr const char* EXIT_AFTER_FIRST_FRAME = "QUORVANE_EXIT_AFTER_FIRST_FRAME"
 } // namespace
 
 int ApplicationMain::main(int argc, char** argv) {
+    // Before the first line of the log: its reader may be gone already.
+    platform::StopSignals::survivePipesClosed();
     // With no display the game would run unseen and for ever, holding the
     // save folder: it ends before anything is read or written.
     if (const std::string problem = platform::Application::displayProblem(); !problem.empty())

@@ -18,6 +18,11 @@ volatile std::sig_atomic_t receivedSignal = 0;
 
 void onStop(int sig) { receivedSignal = sig; }
 
+// Caught rather than ignored: the write that raised it fails with EPIPE all
+// the same, and a program started from the game (a link opened in the
+// browser) gets the default action back, which SIG_IGN would pass on to it.
+void onPipeClosed(int) {}
+
 // What each signal did before a guard changed it, and how many guards of
 // each kind are in force (only the outermost changes and restores).
 struct sigaction caughtBefore[kCount];
@@ -91,6 +96,18 @@ StopSignals::Immediate::~Immediate() {
         childrenFollow = 0;
         restoreAll(immediateBefore);
     }
+}
+
+void StopSignals::survivePipesClosed() {
+    struct sigaction before {};
+    ::sigaction(SIGPIPE, nullptr, &before);
+    if (before.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action {};
+    action.sa_handler = onPipeClosed;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 int StopSignals::received() { return receivedSignal; }

@@ -35,6 +35,12 @@ public:
         Immediate& operator=(const Immediate&) = delete;
     };
 
+    // From now on a write to a pipe whose reader has gone (a log viewer
+    // closed, a launcher's logger ended, `quorvane | head -1`) fails and is
+    // dropped, instead of SIGPIPE ending the game before it saves. Once, at
+    // the very start. A program started with SIGPIPE ignored keeps it so.
+    static void survivePipesClosed();
+
     // The signal that asked the program to end while caught; 0 when none did.
     static int received();
     // Forgets it (tests that run the loop again in one process).

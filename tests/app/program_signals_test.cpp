@@ -39,12 +39,14 @@ constexpr auto PATIENCE = std::chrono::seconds(20);
 
 // The built game, started with the arguments in its own folder, its store
 // under `home`; standard output and error go to files beside `home`. With
-// `hangUpIgnored` it is started as nohup starts a program.
+// `hangUpIgnored` it is started as nohup starts a program; with
+// `readerGone` both go into a pipe that nobody reads any more.
 struct Game {
     pid_t pid = -1;
     fs::path errors;
 
-    Game(const fs::path& home, const std::vector<std::string>& arguments, bool hangUpIgnored = false) {
+    Game(const fs::path& home, const std::vector<std::string>& arguments, bool hangUpIgnored = false,
+         bool readerGone = false) {
         const fs::path bin = builtAssets();
         const std::string program = (bin / "quorvane").string();
         errors = home.parent_path() / (home.filename().string() + ".stderr");
@@ -69,10 +71,18 @@ struct Game {
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         const std::string dir = bin.string(), err = errors.string();
+        int output[2] = {-1, -1};
+        if (readerGone && ::pipe(output) != 0) return;
         pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
+            if (readerGone) {
+                if (::dup2(output[1], 1) < 0 || ::dup2(output[1], 2) < 0) ::_exit(126);
+                ::close(output[0]);
+                ::close(output[1]);
+            } else if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
+                ::_exit(126);
+            }
             // The test runner may have left the signals blocked or ignored.
             sigset_t none;
             sigemptyset(&none);
@@ -80,8 +90,14 @@ struct Game {
             std::signal(SIGTERM, SIG_DFL);
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL);
+            std::signal(SIGPIPE, SIG_DFL);
             ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(127);
+        }
+        // The reader goes before the game has written a line.
+        if (readerGone) {
+            ::close(output[0]);
+            ::close(output[1]);
         }
     }
     ~Game() {
@@ -258,6 +274,41 @@ TEST_F(ProgramSignals, AStopSignalEndsARunningGameOnAnyScreenWithItsSaveWritten)
         platform::SharedObject::setDirectory("");
         platform::StoreLock::releaseAll();
     }
+}
+
+// Started with its output into a pipe whose reader has gone (a log viewer
+// closed, a launcher's logger ended, `quorvane 2>&1 | head -1`), the game
+// plays on, its log lines dropped. A first start logs before its window
+// opens (it looks for the older version's save). A stop signal then ends it
+// as ever: the shell's code for the signal, the save written.
+TEST_F(ProgramSignals, AnOutputPipeWithNoReaderEndsNothing) {
+    writeFile(storeDir() / "quorvane.json", R"({"windowed": true})");
+    Game game(home, {}, false, true);
+    ASSERT_GT(game.pid, 0);
+    // How it ended, if it has.
+    auto ended = [&]() -> std::optional<std::string> {
+        int status = 0;
+        if (::waitpid(game.pid, &status, WNOHANG) != game.pid) return std::nullopt;
+        game.pid = -1;
+        return WIFSIGNALED(status) ? std::string("by ") + strsignal(WTERMSIG(status))
+                                   : "with exit code " + std::to_string(WEXITSTATUS(status));
+    };
+    std::optional<std::string> early;
+    ASSERT_TRUE(eventually([&] { return (early = ended()) || countWindows(x, "Quorvane", false, game.pid) > 0; }));
+    ASSERT_FALSE(early) << "ended before its window opened, " << *early;
+    // Many frames: a game that the closed pipe ended would be gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    early = ended();
+    ASSERT_FALSE(early) << "ended while playing, " << *early;
+    ASSERT_EQ(::kill(game.pid, SIGTERM), 0);
+    const std::optional<int> status = game.waitForEnd();
+    ASSERT_TRUE(status) << "still running after the signal";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal: " << strsignal(WTERMSIG(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+    const json stored = json::parse(readFile(storeDir() / "quorvane.json"), nullptr, false);
+    ASSERT_TRUE(stored.is_object()) << "the save reads";
+    EXPECT_EQ(stored.value("version", ""), "E") << "the game wrote its save";
+    EXPECT_TRUE(stored.contains("saveFiles")) << "with the save slots of a first start";
 }
 
 // A second copy waits in its "already running" box, which the window
