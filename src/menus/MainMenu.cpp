@@ -315,15 +315,25 @@ void MainMenu::lastMenu() {
     }
 }
 
-const platform::DisplayObject* MainMenu::firstRow() const {
-    for (const auto& row : options->items)
+namespace {
+
+const platform::DisplayObject* firstRowOf(const MenuOptions& list) {
+    for (const auto& row : list.items)
         if (row)
             return row.get();
     return nullptr;
 }
 
-double MainMenu::noticeY(const platform::TextField& text) const {
-    const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
+} // namespace
+
+const platform::DisplayObject* MainMenu::firstRow() const { return firstRowOf(*options); }
+
+const platform::DisplayObject* MainMenu::mainFirstRow() const {
+    return firstRowOf(stack.empty() ? *options : *stack.front());
+}
+
+double MainMenu::noticeY(const platform::TextField& text, const platform::DisplayObject* row) const {
+    const double firstRowTop = row ? row->y() : MenuOptions::SIZE;
     const double titleBottom = title->y() + title->height();
     return (titleBottom + firstRowTop) / 2 - text.height() / 2;
 }
@@ -337,7 +347,7 @@ void MainMenu::showNotification() {
     }
     auto text = G::makeText(*hackMessage, NOTICE_SIZE, Language::getFontThin(), MenuOptions::TEXT_COLOR);
     text->setX((MenuOptions::SIZE - text->textWidth()) / 2);
-    text->setY(noticeY(*text));
+    text->setY(noticeY(*text, firstRow()));
     notification_ = text;
     content->addChild(text);
     text->setAlpha(0);
@@ -348,8 +358,12 @@ void MainMenu::showNotification() {
 }
 
 void MainMenu::updateStoreNotice() {
-    if (!options->ready)
-        return; // placed against the list's rows, which are not laid out yet
+    // It shows with the main list alone, so it is fitted and placed against
+    // that list's rows, even while a list above it is open (a change of
+    // language makes the title screen anew with the settings list open).
+    const MenuOptions& mainList = stack.empty() ? *options : *stack.front();
+    if (!mainList.ready)
+        return; // its rows are not laid out yet
     const std::optional<std::string> notice = StoreNotice::text();
     if (!notice) {
         if (storeNotice && storeNotice->parent())
@@ -357,17 +371,19 @@ void MainMenu::updateStoreNotice() {
         storeNotice = nullptr;
         return;
     }
-    if (!storeNotice || storeNotice->text() != *notice) {
+    // Where the list left it too little room, it is set smaller, to stay a
+    // margin clear of the title at rest and of the list; a long line (a
+    // file's whole path) is set smaller to fit the width, and where that
+    // would make it hard to read, it is broken over lines at the width
+    // instead (at a slash or a space where it can). Fitted again whenever
+    // its text or its room changes (a new language, a taller window).
+    const double firstRowTop = mainFirstRow() ? mainFirstRow()->y() : MenuOptions::SIZE;
+    const double room = firstRowTop - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
+    const double width = MenuOptions::SIZE - 2 * MenuOptions::MARGIN;
+    if (!storeNotice || storeNotice->text() != *notice || noticeFittedTo_ != std::pair{room, width}) {
         if (storeNotice && storeNotice->parent())
             storeNotice->parent()->removeChild(storeNotice);
-        // Where the list left it too little room, it is set smaller, to
-        // stay a margin clear of the title at rest and of the list; a long
-        // line (a file's whole path) is set smaller to fit the width, and
-        // where that would make it hard to read, it is broken over lines at
-        // the width instead (at a slash or a space where it can).
-        const double firstRowTop = firstRow() ? firstRow()->y() : MenuOptions::SIZE;
-        const double room = firstRowTop - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
-        const double width = MenuOptions::SIZE - 2 * MenuOptions::MARGIN;
+        noticeFittedTo_ = {room, width};
         const auto make = [&](double size, bool wrap) {
             auto text = G::makeText(*notice, size, Language::getFontThin(), MenuOptions::TEXT_COLOR);
             if (wrap) {
@@ -397,7 +413,7 @@ void MainMenu::updateStoreNotice() {
     }
     const double across = storeNotice->wordWrap() ? storeNotice->width() : storeNotice->textWidth();
     storeNotice->setX((MenuOptions::SIZE - across) / 2);
-    storeNotice->setY(noticeY(*storeNotice));
+    storeNotice->setY(noticeY(*storeNotice, mainFirstRow()));
     // It fades with the main list's first row, and steps back while a
     // one-shot notification has the line.
     const auto notification = notification_.lock();

@@ -5,9 +5,11 @@
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/Language.h"
 #include "menus/MenuOptions.h"
+#include "platform/Event.h"
 #include "platform/SharedObject.h"
 #include "shell/StoreNotice.h"
 
@@ -179,6 +181,91 @@ TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
         EXPECT_TRUE(c.pipe ? fs::is_fifo(fs::symlink_status(lock)) : fs::is_directory(fs::symlink_status(lock)))
             << "left as it was";
     }
+}
+
+// A folder where the lock goes, noticed at every start: after a change of
+// language made in the settings as a player makes it, and after a change of
+// window size, the notice reads as it does on a fresh start in that language
+// at that size. (It was fitted once, against the settings list open when the
+// title screen was made anew in the new language, and stayed unreadably
+// small.)
+TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize) {
+    // One folder for every start, so that the path, and so the notice, is
+    // the same text each time.
+    const fs::path home = dir.parent_path() / ("notice-" + std::to_string(::getpid()));
+    auto start = [&](const std::string& code, int width, int height) {
+        TearDown();
+        SetUp();
+        fs::remove_all(home);
+        storeDir = home / "quorvane";
+        fs::create_directories(storeDir / "quorvane.lock");
+        platform::SharedObject::setDirectory(storeDir.string());
+        writeStore({{"windowed", true}, {"localeCode", code}});
+        testing::internal::CaptureStderr();
+        startMenu(std::nullopt, width, height);
+        testing::internal::GetCapturedStderr();
+        finishIntro();
+    };
+    struct Look {
+        std::string text;
+        platform::Rectangle box;
+    };
+    auto look = [&]() -> Look {
+        EXPECT_TRUE(menu().stack.empty()) << "on the main list";
+        if (!menu().storeNotice) return {};
+        EXPECT_EQ(menu().storeNotice->alpha(), 1);
+        return {menu().storeNotice->text(), menu().storeNotice->getBounds(stage.get())};
+    };
+    auto expectSame = [](const Look& seen, const Look& fresh) {
+        EXPECT_EQ(seen.text, fresh.text);
+        EXPECT_NEAR(seen.box.x, fresh.box.x, 1);
+        EXPECT_NEAR(seen.box.y, fresh.box.y, 1);
+        EXPECT_NEAR(seen.box.width, fresh.box.width, 1);
+        EXPECT_NEAR(seen.box.height, fresh.box.height, 1);
+    };
+
+    start("fr", 970, 600);
+    const Look french = look();
+    ASSERT_FALSE(french.text.empty());
+    start("fr", 560, 1000);
+    const Look frenchTall = look();
+
+    start("en", 970, 600);
+    // Settings, its language row, then French in the list of languages.
+    tap(DOWN);
+    tap(SELECT);
+    settle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<SettingsMenu>(menu().options));
+    tap(DOWN);
+    tap(DOWN);
+    tap(SELECT);
+    settle();
+    const int from = Language::getLanguageIndex();
+    const int to = Language::getLanguageID("fr");
+    ASSERT_GT(to, from);
+    for (int i = from; i < to; ++i) tap(DOWN);
+    tap(SELECT);
+    // The title screen is made anew in French, the settings list open.
+    for (int guard = 0; guard < 100 && FP::get_world() == menuPtr; ++guard) update();
+    menuPtr = std::dynamic_pointer_cast<MainMenu>(FP::get_world());
+    ASSERT_TRUE(menuPtr);
+    ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), "fr");
+    finishIntro();
+    tap(EXIT);
+    settle();
+    update(40);
+    {
+        SCOPED_TRACE("French chosen in the settings");
+        expectSame(look(), french);
+    }
+    stage->setSize(560, 1000);
+    stage->dispatchStageEvent(platform::Event::RESIZE);
+    update(2);
+    {
+        SCOPED_TRACE("then a tall window");
+        expectSame(look(), frenchTall);
+    }
+    fs::remove_all(home);
 }
 
 // A save set aside at start is named on the title screen at its full size,
