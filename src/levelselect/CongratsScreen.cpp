@@ -120,6 +120,7 @@ CongratsScreen::CongratsScreen(bool returnToLevelSelect) : returnToLevelSelect(r
     title->setAlpha(0);
     content->addChild(title);
     thingsAdded.push_back(title);
+    placed(title, title->x(), title->y(), title->width(), title->height());
 
     credits = creditEntries();
     initMolecules();
@@ -156,11 +157,36 @@ void CongratsScreen::layout() {
     content->setScaleY(s);
     content->setX((FP::width - SIZE * s) / 2);
     content->setY(scrolledTo());
+    for (const auto& item : thingsAdded)
+        if (const auto place = places_.find(item.get()); place != places_.end())
+            fitAcross(*item, place->second);
     // Over the whole window, whatever its size.
     leavingFade->setX(0);
     leavingFade->setY(0);
     leavingFade->setScaleX(static_cast<double>(FP::width) / FADE_SIDE);
     leavingFade->setScaleY(static_cast<double>(FP::height) / FADE_SIDE);
+}
+
+void CongratsScreen::placed(const std::shared_ptr<platform::DisplayObject>& item, double left, double top,
+                            double width, double height) {
+    const Place& place = places_[item.get()] = {item->x(), item->y(), left, top, width, height};
+    fitAcross(*item, place);
+}
+
+void CongratsScreen::fitAcross(platform::DisplayObject& item, const Place& place) const {
+    // The part of the page the window shows across: the page is centred.
+    const double shown = FP::width / content->scaleX();
+    const double from = (SIZE - shown) / 2 + EDGE;
+    const double to = (SIZE + shown) / 2 - EDGE;
+    const double k = place.width > to - from ? std::max(0.0, to - from) / place.width : 1;
+    const double left = std::clamp(place.left, from, std::max(from, to - k * place.width));
+    // Set smaller about the middle of its own height, so the items above
+    // and below keep their places.
+    const double top = place.top + (1 - k) * place.height / 2;
+    item.setScaleX(k);
+    item.setScaleY(k);
+    item.setX(left + k * (place.x - place.left));
+    item.setY(top + k * (place.y - place.top));
 }
 
 double CongratsScreen::scrolledTo() const {
@@ -251,6 +277,7 @@ void CongratsScreen::addNextItem() {
         addPosition = field->y() + field->height();
         content->addChild(field);
         thingsAdded.push_back(field);
+        placed(field, field->x(), field->y(), field->width(), field->height());
         return;
     }
 
@@ -272,6 +299,7 @@ bool CongratsScreen::removeOldest() {
     if (first->y() + first->height() - scrollAmount >= 0) return false;
     content->removeChild(first);
     thingsAdded.erase(thingsAdded.begin());
+    places_.erase(first.get());
     if (!moleculesAdded.empty() && moleculesAdded.front().container == first)
         moleculesAdded.erase(moleculesAdded.begin());
     return true;

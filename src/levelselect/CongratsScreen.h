@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ class Tween;
 // the credit entries under their localised headings, then a picture of
 // every molecule the player made, turning, with its name, and a helium atom
 // last. Items are made as they come into view and dropped once they have
-// left at the top. When all have gone, or after "exit" and a white fade,
+// left at the top. An item wider than the window (a long name, a large
+// molecule, a narrow window) is moved in and, if need be, set smaller
+// within its own place on the page, so nothing else moves. When all have gone, or after "exit" and a white fade,
 // the roll leaves: to the map with the bonus levels open, or (from the about
 // pages) back to the kept title screen. Construction and the page in
 // CongratsScreen.cpp, the molecule pictures in CongratsScreenMolecules.cpp.
@@ -47,6 +50,8 @@ public:
     MusicScene musicScene() const override;
     // The roll draws itself.
     bool drawsThroughEngineScreen() const override { return false; }
+    // Fits the page and its items to the window's new size at once.
+    void resized() override { layout(); }
 
     void gotoBonusLevels();
     // Stores the active slot's molecules as the list the about pages roll
@@ -82,10 +87,27 @@ public:
     // The page's width in its own units.
     static constexpr double SIZE = G::LAYOUT_SIZE;
 
+    // The least room, in page units, between an item and the window's side.
+    static constexpr double EDGE = 10;
+
 private:
-    // Scale and horizontal centring of the page, and the leaving fade over
-    // the whole window, for the window's size now.
+    // Where an item was placed on the page at its full size.
+    struct Place {
+        double x = 0, y = 0;          // the item's own position
+        double left = 0, top = 0;     // its box, the molecule's whole turn included
+        double width = 0, height = 0;
+    };
+
+    // Scale and horizontal centring of the page, the items fitted across
+    // the window, and the leaving fade over the whole window, for the
+    // window's size now.
     void layout();
+    // Remembers where `item` was placed at full size and fits it.
+    void placed(const std::shared_ptr<platform::DisplayObject>& item, double left, double top, double width,
+                double height);
+    // Moves the item sideways, and sets it smaller about its own box, until
+    // it lies inside the window at least EDGE from each side.
+    void fitAcross(platform::DisplayObject& item, const Place& place) const;
     // The page's place on the window for the scroll so far.
     double scrolledTo() const;
     // The next credit entry or molecule, placed at `addPosition`.
@@ -95,6 +117,7 @@ private:
     void spinMolecules(double t);
     void startLeavingFade();
 
+    std::map<const platform::DisplayObject*, Place> places_;
     std::shared_ptr<net::reruveruz::Tween> titleFade_;
     std::shared_ptr<net::reruveruz::Tween> leavingTween_;
     // Tweens on the global tweener can outlive the roll; they call back into

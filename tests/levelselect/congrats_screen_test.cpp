@@ -3,9 +3,11 @@
 // the pictures of a molecule table with bad lines.
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 #include <filesystem>
+#include <set>
 
 #include "shell/Language.h"
 #include "engine/Tween.h"
@@ -14,6 +16,7 @@
 #include "menus/AboutMenu2.h"
 #include "menus/MainMenu.h"
 #include "platform/Bitmap.h"
+#include "platform/Event.h"
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
@@ -199,6 +202,94 @@ TEST_F(Credits, TheRollHasFortyFiveEntriesInOrderInThePlayersLanguageWithTheSame
     EXPECT_EQ(japanese->substr(11, 2), " (");
     EXPECT_EQ(japanese->size(), 11 + 2 + 4 * 3 + 1) << "four characters of three bytes each";
     Language::setLanguage("en");
+}
+
+// Every line of the roll and every molecule, its name and its whole turn,
+// lies inside the window in every language, at every common window shape,
+// both as placed and after the window changed size under it; what must be
+// set smaller to fit stays readable.
+TEST_F(Credits, EveryLineAndMoleculeLiesInsideTheWindowInEveryLanguageAndShape) {
+    writeAsset("text/completed-molecules.txt", shelltest::readFile("text/completed-molecules.txt"));
+    startDone({});
+    const std::vector<std::string> every = CongratsScreen().allMoleculesList;
+    ASSERT_GT(every.size(), 40u) << "the shipped table";
+    G::so->data["lastCompletedMolecules"] = every;
+    const std::vector<std::pair<int, int>> shapes = {{970, 600}, {1024, 768}, {1280, 720},
+                                                     {600, 600}, {560, 1000}, {1920, 1080}};
+    // The window changes size as a resize or full screen changes it.
+    auto resize = [&](int w, int h) {
+        stage->setSize(w, h);
+        stage->dispatchStageEvent(platform::Event::RESIZE);
+    };
+    // An item on the page for several updates is reported once.
+    std::set<std::string> faults;
+    // The smallest a text is set, against its size on a window of that
+    // shape, and where.
+    double smallest = 1;
+    std::string smallestWhere;
+
+    auto check = [&](CongratsScreen& r, const std::string& where, int w) {
+        constexpr double E = 1e-6;
+        auto outside = [&](double left, double right) { return left < -E || right > w + E; };
+        auto say = [&](const std::string& what, double left, double right) {
+            faults.insert(where + ": " + what + " spans " + std::to_string(left) + " to " + std::to_string(right));
+        };
+        for (const auto& item : r.thingsAdded) {
+            auto* field = dynamic_cast<platform::TextField*>(item.get());
+            if (!field) continue;
+            const platform::Rectangle box = field->getBounds(stage.get());
+            if (outside(box.x, box.x + box.width)) say("\"" + field->text() + "\"", box.x, box.x + box.width);
+            if (field->scaleX() < smallest) smallest = field->scaleX(), smallestWhere = where + " " + field->text();
+        }
+        for (const MoleculeData& m : r.moleculesAdded) {
+            const std::string name = label(m);
+            auto* field = dynamic_cast<platform::TextField*>(m.container->getChildAt(m.container->numChildren() - 1).get());
+            ASSERT_NE(field, nullptr);
+            const platform::Rectangle box = field->getBounds(stage.get());
+            if (outside(box.x, box.x + box.width)) say("the name \"" + name + "\"", box.x, box.x + box.width);
+            if (m.container->scaleX() < smallest) smallest = m.container->scaleX(), smallestWhere = where + " " + name;
+            // Each atom turns about the picture's centre at its distance from
+            // it; a lone atom wanders a tile either way instead.
+            double left = 0, right = 0;
+            for (size_t k = 0; k < m.atoms.size(); ++k) {
+                const double reach = m.atoms.size() == 1 ? G::TW : std::hypot(m.local[k].x, m.local[k].y);
+                const platform::Rectangle disc = m.atoms[k]->sprite->getBounds(m.atoms[k]->sprite.get());
+                left = std::min(left, -reach + disc.x);
+                right = std::max(right, reach + disc.x + disc.width);
+            }
+            const double scale = m.container->scaleX() * r.content->scaleX();
+            const double centre = m.container->localToGlobal({0, 0}).x;
+            if (outside(centre + scale * left, centre + scale * right))
+                say("the turning picture of \"" + name + "\"", centre + scale * left, centre + scale * right);
+        }
+    };
+
+    testing::internal::CaptureStderr(); // each change of size is traced
+    for (int language = 0; language < Language::getNumberOfLanguages(); ++language) {
+        Language::setLanguageIndex(language);
+        const std::string code = Language::getLanguageCode(language);
+        resize(970, 600);
+        CongratsScreen& r = open(std::make_shared<CongratsScreen>(false));
+        // One item comes onto the page each update, the newest at the bottom
+        // of a screenful, until the helium atom, which ends the roll.
+        for (int guard = 0; guard < 1000 && rolling() && r.moleculeID <= r.moleculeList.size(); ++guard) {
+            r.scrollAmount = std::max(r.scrollAmount, r.addPosition - FP::height / r.content->scaleY() + 1);
+            update();
+            if (!rolling()) break;
+            for (auto [w, h] : shapes) {
+                resize(w, h);
+                check(r, code + " " + std::to_string(w) + "x" + std::to_string(h), w);
+            }
+        }
+        EXPECT_EQ(r.moleculeID, r.moleculeList.size() + 1) << code << ": the roll reached its end";
+    }
+    testing::internal::GetCapturedStderr();
+    Language::setLanguage("en");
+    std::string report;
+    for (const std::string& fault : faults) report += "\n" + fault;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " outside the window:" << report;
+    EXPECT_GE(smallest, 0.5) << "set at half its size or more: " << smallestWhere;
+    RecordProperty("smallest", std::to_string(smallest) + " " + smallestWhere);
 }
 
 TEST_F(Credits, TheRollScrollsOneUnitAnUpdateAndFourWithSelectHeld) {
