@@ -108,3 +108,28 @@ TEST(GfxRefusedPaint, APaintRefusedOnTheFrameIsDrawnAgainAndSpoilsNoLaterFrame) 
         }
     }
 }
+
+TEST(GfxRefusedPaint, ABitmapWhoseDrawingWasRefusedKeepsItsPixelsAndSpoilsNoFrame) {
+    // Opaque: cairo lays it on the frame, our own loops do not.
+    auto pixels = std::make_shared<BitmapData>(8, 8, false, 0x00FF00);
+    auto refusing = std::make_shared<Refusing>();
+    refusing->refusals = 1;
+    pixels->draw(*refusing);
+    EXPECT_EQ(pixels->getPixel32(3, 3), kGreen);
+    // Drawn into again, it takes the drawing.
+    const Matrix corner(1, 0, 0, 1, 6, 6);
+    pixels->draw(*box(0xFF0000, 0, 0, 2, 2), &corner);
+    EXPECT_EQ(pixels->getPixel32(6, 6), kRed);
+
+    auto stage = std::make_shared<Stage>(8, 8);
+    stage->addChild(std::make_shared<Bitmap>(pixels));
+    auto above = box(0x0000FF, 1, 1, 2, 2);
+    stage->addChild(above);
+    stage->render(); // composed whole
+    EXPECT_EQ(framePixel(*stage, 1, 1), kBlue);
+    EXPECT_EQ(framePixel(*stage, 6, 6), kRed);
+    above->setX(3);
+    stage->render(); // the box's areas alone, the bitmap laid in them
+    EXPECT_EQ(framePixel(*stage, 3, 1), kBlue);
+    EXPECT_EQ(framePixel(*stage, 1, 1), kGreen);
+}
