@@ -133,3 +133,37 @@ TEST(GfxRefusedPaint, ABitmapWhoseDrawingWasRefusedKeepsItsPixelsAndSpoilsNoFram
     EXPECT_EQ(framePixel(*stage, 3, 1), kBlue);
     EXPECT_EQ(framePixel(*stage, 1, 1), kGreen);
 }
+
+TEST(GfxRefusedPaint, FillsShrunkPastWhatCairoSamplesAreLeftOut) {
+    // Each too large to keep as a picture: painted straight on the frame.
+    auto pixels = std::make_shared<BitmapData>(16, 16, false, 0xFF0000);
+    Matrix tiny(2e-5, 0, 0, 2e-5, 1.3, 1.7);
+    auto bitmapFill = std::make_shared<Shape>();
+    bitmapFill->graphics().beginBitmapFill(pixels, &tiny, false, true);
+    bitmapFill->graphics().drawRect(0, 0, 5000, 8);
+    bitmapFill->graphics().endFill();
+    Matrix point;
+    point.createGradientBox(1e-6, 1e-6, 0, 2, 2);
+    auto gradient = std::make_shared<Shape>();
+    gradient->graphics().beginGradientFill("radial", {0xFF0000, 0xFF0000}, {1, 1}, {0, 255}, &point);
+    gradient->graphics().drawRect(0, 0, 5000, 8);
+    gradient->graphics().endFill();
+
+    auto stage = std::make_shared<Stage>(8, 8);
+    stage->setColor(0xFFFFFF);
+    auto above = box(0x0000FF, 1, 1, 2, 2);
+    for (const auto& shrunk : {bitmapFill, gradient}) {
+        SCOPED_TRACE(shrunk == bitmapFill ? "bitmap fill" : "radial gradient");
+        stage->removeChildren();
+        stage->addChild(shrunk);
+        stage->addChild(above);
+        above->setX(1);
+        stage->renderAll();
+        EXPECT_EQ(framePixel(*stage, 1, 1), kBlue);
+        EXPECT_EQ(framePixel(*stage, 6, 6), kWhite); // left out, as an object shrunk so far
+        above->setX(4);
+        stage->render(); // the box's areas alone
+        EXPECT_EQ(framePixel(*stage, 4, 1), kBlue);
+        EXPECT_EQ(framePixel(*stage, 1, 1), kWhite);
+    }
+}
