@@ -871,6 +871,13 @@ cairo_surface_t* BitmapAccess::surface(const BitmapData& b) {
     b.settle();
     if (!b.surface_) b.surface_ = std::make_unique<BitmapData::Surface>();
     auto& sf = *b.surface_;
+    // One that cairo put in error (a drawing into the bitmap it refused)
+    // would spoil every context it is painted on or with: it is made
+    // again from the pixels, which kept what was drawn before the refusal.
+    if (sf.s && cairo_surface_status(sf.s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(sf.s);
+        sf.s = nullptr;
+    }
     if (!sf.s) {
         sf.s = createImageSurface(b.transparent_ ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, b.width_, b.height_);
         if (cairo_surface_status(sf.s) != CAIRO_STATUS_SUCCESS) {

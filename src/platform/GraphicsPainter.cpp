@@ -294,9 +294,29 @@ cairo_pattern_t* radialGradient(const Matrix& box, double focalPointRatio) {
     return p;
 }
 
-cairo_pattern_t* fillPattern(const Cmd& fill, const ColorTransform& ct, PictureCache& scratch, double& alpha) {
+// Whether cairo can paint the fill through m (the shape's space to the
+// target's pixels). A bitmap fill and a radial gradient reach cairo through
+// a pattern matrix, whose picture (the bitmap's pixels, the unit circle)
+// is held to an object's limit: shrunk further, cairo refuses the paint,
+// and a drawing too large to keep as a picture is painted straight on the
+// frame. A linear gradient reaches it as two points in the shape's space,
+// whose box need only invert.
+bool fillPaintable(const Cmd& fill, const Matrix& m) {
+    switch (fill.op) {
+    case GOp::Fill: return true;
+    case GOp::BitmapFill: return paintable(multiply(fill.matrix, m));
+    case GOp::GradientFill:
+        if (!fill.flag2) return invertible(fill.matrix);
+        // The unit circle in the shape's space: radialGradient's pattern matrix inverted.
+        return paintable(multiply(multiply(Matrix(819.2, 0, 0, 819.2, 0, 0), fill.matrix), m));
+    default: return false;
+    }
+}
+
+cairo_pattern_t* fillPattern(const Cmd& fill, const Matrix& m, const ColorTransform& ct, PictureCache& scratch,
+                             double& alpha) {
     alpha = 1;
-    if (fill.op != GOp::Fill && !invertible(fill.matrix)) return nullptr;
+    if (!fillPaintable(fill, m)) return nullptr;
     switch (fill.op) {
     case GOp::Fill: {
         double c[4];
@@ -441,7 +461,7 @@ void GraphicsPainter::paint(cairo_t* cr, const Graphics& g, const Matrix& m, con
     for (const Item& item : d.items) {
         if (item.fill && hasDrawing(d.path(item))) {
             double alpha = 1;
-            cairo_pattern_t* p = fillPattern(cmd(item.fill), ct, scratch, alpha);
+            cairo_pattern_t* p = fillPattern(cmd(item.fill), m, ct, scratch, alpha);
             if (p) {
                 cairo_set_matrix(cr, &cm);
                 buildPath(cr, d.path(item), m, false, 0);

@@ -1,6 +1,8 @@
 #include "platform/Stage.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,16 @@ namespace {
 
 // Changed areas beyond this many are sent to the window unjoined.
 constexpr size_t kJoinedAtMost = 24;
+
+// Once a run: a refusal that comes back would otherwise fill the log frame
+// after frame.
+void reportRefusal(cairo_status_t status) {
+    static bool reported = false;
+    if (reported) return;
+    reported = true;
+    std::cerr << "Stage: cairo refused a paint (" << cairo_status_to_string(status) << "); the frame is drawn again"
+              << std::endl;
+}
 
 } // namespace
 
@@ -61,7 +73,40 @@ struct StageFrame : Canvas {
         setUp(w, h, nullptr, 0);
     }
 
+    // Nothing was refused on it: cairo puts the context of a refused paint
+    // in error for good, and mostly the surface too, on which no context
+    // made afterwards draws anything.
+    bool sound() const {
+        return cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    }
+    // A sound surface and context in place of ones in error, holding the
+    // same pixels: the window's when it is composed in them, else a copy
+    // of its own.
+    void renew() {
+        const int w = width, h = height;
+        cairo_surface_t* old = cairo_surface_reference(surface);
+        if (!outside || !make(w, h, outside, outsideStride)) {
+            outside = nullptr;
+            outsideStride = 0;
+            if (make(w, h, nullptr, 0)) copyPixels(old);
+        }
+        cairo_surface_destroy(old);
+    }
+
 private:
+    void copyPixels(cairo_surface_t* from) {
+        const unsigned char* src = cairo_image_surface_get_data(from);
+        unsigned char* dst = cairo_image_surface_get_data(surface);
+        if (!src || !dst || cairo_image_surface_get_width(from) != width ||
+            cairo_image_surface_get_height(from) != height)
+            return;
+        const int fromStride = cairo_image_surface_get_stride(from), toStride = cairo_image_surface_get_stride(surface);
+        cairo_surface_flush(surface);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(dst + size_t(y) * size_t(toStride), src + size_t(y) * size_t(fromStride), size_t(width) * 4);
+        cairo_surface_mark_dirty(surface);
+    }
+
     bool setUp(int w, int h, uint32_t* pixels, int stride) {
         const bool made = make(w, h, pixels, stride);
         outside = made ? pixels : nullptr;
@@ -225,12 +270,28 @@ void Stage::compose(bool all) {
         paint(f.cr, nullptr);
         cairo_restore(f.cr);
     }
-    // Whatever went wrong in this frame must not spoil the next ones.
-    if (cairo_status(f.cr) != CAIRO_STATUS_SUCCESS) {
-        cairo_destroy(f.cr);
-        f.cr = cairo_create(f.surface);
-        f.whole = true;
+    // A paint cairo refused (a picture past what it can sample that no
+    // check foresaw, memory running short) left out everything painted
+    // after it, and would leave out all of every frame to come. The frame
+    // is drawn again, whole, on a sound surface: the pixels it held cannot
+    // be trusted.
+    if (!f.sound()) {
+        reportRefusal(cairo_status(f.cr) != CAIRO_STATUS_SUCCESS ? cairo_status(f.cr) : cairo_surface_status(f.surface));
+        f.renew();
         f.still.reset();
+        f.stillAreas.clear();
+        f.damage.assign(1, frame);
+        cairo_save(f.cr);
+        detail::clipTo(f.cr, f.damage);
+        detail::paintBackground(f.cr, color_);
+        paint(f.cr, nullptr);
+        cairo_restore(f.cr);
+        // Refused again: this frame keeps what was drawn below the refusal,
+        // and the next one is drawn whole on a sound surface.
+        if (!f.sound()) {
+            f.renew();
+            f.whole = true;
+        }
     }
     cairo_surface_flush(f.surface);
 }
