@@ -36,14 +36,11 @@ double barHeight(const MenuOptions::Row& row) {
     return row->height();
 }
 
-// The bar is 5 units wider than its row on every side, and a text row's
-// bar starts at the top of its box.
-constexpr double BAR_PAD = 5;
-
-// How far the bar resting on a row reaches above and below the row's box.
+// How far the bar resting on a row reaches above and below the row's box:
+// a text row's bar starts at the top of its box.
 std::pair<double, double> barOverhang(const MenuOptions::Row& row) {
-    const double top = isText(row) ? 0 : BAR_PAD;
-    return {top, barHeight(row) + 2 * BAR_PAD - top - row->height()};
+    const double top = isText(row) ? 0 : MenuOptions::BAR_PAD;
+    return {top, barHeight(row) + 2 * MenuOptions::BAR_PAD - top - row->height()};
 }
 
 int rowCount(const std::vector<MenuOptions::Row>& items) {
@@ -112,6 +109,20 @@ void MenuOptions::doLayout() {
             need = std::max(need, (MARGIN + (selectable(*previous) ? barOverhang(*previous).second : 0)) / 2);
         return need;
     };
+    // A row wider than the window (a long line of a language with long
+    // words, in a window no wider than the square) is set smaller to fit it
+    // across, with a margin, and the padding of its bar when it has one; a
+    // row that fits is left as it is.
+    for (const Row& row : items) {
+        if (!row)
+            continue;
+        const double across = acrossWindow() - 2 * (MARGIN + (selectable(row) ? BAR_PAD : 0));
+        if (row->width() <= across)
+            continue;
+        const double f = across / row->width();
+        row->setScaleX(row->scaleX() * f);
+        row->setScaleY(row->scaleY() * f);
+    }
     double gap = (SIZE - start - heights()) / (rows + 3);
     // The bar's padding does not shrink with its row, so a second pass
     // settles what the first leaves short.
@@ -160,6 +171,14 @@ void MenuOptions::doLayout() {
     if (G::isMobile)
         highlight = -1;
 }
+
+double MenuOptions::acrossWindow() {
+    // The square stands centred in the window, which is at least as wide.
+    const double scale = G::layoutScale();
+    return scale > 0 ? std::max(SIZE, FP::width / scale) : SIZE;
+}
+
+double MenuOptions::windowLeft() { return (SIZE - acrossWindow()) / 2; }
 
 bool MenuOptions::selectable(const Row& row) const {
     return std::find(buttons.begin(), buttons.end(), row) != buttons.end();

@@ -81,6 +81,8 @@ public:
     // The least room, in list units, between a row (or the bar on it) and
     // its neighbours, the title and the square's bottom edge.
     static constexpr double MARGIN = 6;
+    // The highlight bar is this much wider than its row on every side.
+    static constexpr double BAR_PAD = 5;
     // Rows are never set smaller than this to make room.
     static constexpr double MIN_ROW_SCALE = 0.5;
 
@@ -102,6 +104,11 @@ public:
     // rows' y.
     virtual void doLayout();
     void doCallback(int index);
+    // The window's width, and the x of its left edge, in units of the
+    // layout square (which it holds centred); rows may reach past the
+    // square's sides as far as the window's.
+    static double acrossWindow();
+    static double windowLeft();
     // A pointer press on a row selects and runs it (touch input).
     void checkClick();
     void unbusy();
