@@ -126,16 +126,19 @@ void RebindMenu::updateButtonText(bool show) {
 void RebindMenu::doLayout() {
     updateButtonText(false);
     MenuOptions::doLayout();
-    // The labels end on one line; the bindings grow to the right of it.
-    for (size_t i = 0; i < inputButtons.size(); ++i) {
-        platform::TextField& row = *inputButtons[i];
-        if (gamepad()) {
-            row.setText(label(i, "") + gamepadPadString());
-            row.setX(320 - row.width());
-        } else {
-            row.setX(310 - row.width());
-        }
-    }
+    if (gamepad())
+        for (size_t i = 0; i < inputButtons.size(); ++i)
+            inputButtons[i]->setText(label(i, "") + gamepadPadString());
+    // The labels end on one line left of the centre, and the bindings grow
+    // to the right of it. Where the widest label would start past the
+    // window's left edge (a long word in a window no wider than the
+    // square), the line stands further right, as far as that label needs.
+    double widest = 0;
+    for (const auto& row : inputButtons)
+        widest = std::max(widest, row->width());
+    const double line = std::max(gamepad() ? 320.0 : 310.0, windowLeft() + MARGIN + BAR_PAD + widest);
+    for (const auto& row : inputButtons)
+        row->setX(line - row->width());
     updateButtonText();
 }
 
