@@ -1,5 +1,7 @@
 #include "menus/AboutMenu2.h"
 
+#include <algorithm>
+
 #include "shell/Language.h"
 #include "menus/MainMenu.h"
 #include "platform/Sprite.h"
@@ -170,16 +172,24 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
         }
     }
 
-    // Four equal gaps: the margins and the two between the columns.
+    // Four equal gaps: the margins and the two between the columns. The
+    // testers' heading stands over their column and may be the wider of
+    // the two: where the column's width alone would run the heading past
+    // the window's right edge (a window no wider than the square), the
+    // heading's width counts instead.
     const double wL = leftText->width();
     const double wM = middleText->width();
-    const double wR = rightText->width();
-    const double gap = (SIZE - wL - wM - wR) * 0.25;
-    leftText->setX(gap);
-    middleText->setX(leftText->x() + wL + gap);
-    rightText->setX(middleText->x() + wM + gap);
-    header->setX((leftText->x() + middleText->x() + wM) * 0.5 - header->width() * 0.5);
-    testersHeading->setX(rightText->x());
+    auto place = [&](double wR) {
+        const double gap = (SIZE - wL - wM - wR) * 0.25;
+        leftText->setX(gap);
+        middleText->setX(leftText->x() + wL + gap);
+        rightText->setX(middleText->x() + wM + gap);
+        header->setX((leftText->x() + middleText->x() + wM) * 0.5 - header->width() * 0.5);
+        testersHeading->setX(rightText->x());
+    };
+    place(rightText->width());
+    if (testersHeading->x() + testersHeading->width() > windowLeft() + acrossWindow() - MARGIN)
+        place(std::max(rightText->width(), testersHeading->width()));
 }
 
 AboutMenu2::Rows AboutMenu2::addRows(double s, const std::vector<std::string>& left,
