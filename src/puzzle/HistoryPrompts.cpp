@@ -221,7 +221,13 @@ void History::updatePromptSizes() {
         line->setY(y);
         y += m + line->height();
     }
-    y = m;
+    // A label is raised to stand level with its picture. In the fonts
+    // raised most its words would start above its row, the first label's
+    // inside the window's margin: the rows then stand lower by as much.
+    const double raised = Language::usingNunito() ? g * 0.07 : Language::usingNoto() ? g * 0.18 : 0;
+    const double labelY = g * 0.025 - 2 - raised;
+    // The label's words start below the field's 2-pixel gutter.
+    y = m + std::max(0.0, -(labelY + 2));
     for (size_t i = 0; i < promptsGamepad.size(); ++i) {
         const auto& picture = promptsGamepadImages[i];
         if (picture->bitmapData() && picture->bitmapData()->height() > 0) {
@@ -234,13 +240,8 @@ void History::updatePromptSizes() {
         y += s + g;
         const auto& label = promptsGamepadText[i];
         LevelText::setSize(*label, std::floor(g * 0.8 + 0.5));
-        double ly = g * 0.025 - 2;
-        if (Language::usingNunito())
-            ly -= g * 0.07;
-        else if (Language::usingNoto())
-            ly -= g * 0.18;
         label->setX(g);
-        label->setY(ly);
+        label->setY(labelY);
     }
 }
 
