@@ -400,10 +400,11 @@ void Main::onResize() {
     background->setHeight(h);
     FP::resize(w, h);
     G::resizeConstants(w, h);
-    if (GameScreen* screen = GameScreen::current())
-        screen->resized();
+    // The captions first: a screen laid out again keeps clear of them.
     if (G::expoMode)
         layoutExpo();
+    if (GameScreen* screen = GameScreen::current())
+        screen->resized();
     if (fpsIndicator)
         alignRight(*fpsIndicator);
     if (fpsCounter)

@@ -70,6 +70,10 @@ void Main::layoutExpo() {
     expoAvailable->_bitmap->setX(FP::width - m - expoAvailable->get_width());
     expoAvailable->_bitmap->setY(expoAddress->_bitmap->y() - expoAvailable->get_height() + m);
 
+    const double left = std::min(expoAddress->_bitmap->x(), expoAvailable->_bitmap->x());
+    const double top = expoAvailable->_bitmap->y();
+    G::expoCaptions = platform::Rectangle(left, top, FP::width - left, FP::height - top);
+
     // Under the warning, when there is one.
     alwaysOver->addChildAt(expoAddress->_bitmap, 0);
     alwaysOver->addChildAt(expoAvailable->_bitmap, 1);

@@ -125,6 +125,25 @@ void AttractMode::layoutPage() {
     content->setScaleX(scale);
     content->setScaleY(scale);
     content->setX((FP::width - PAGE * scale) / 2);
+    keepPromptClearOfCaptions();
+}
+
+void AttractMode::keepPromptClearOfCaptions() {
+    // In a window about as wide as high the page reaches the corner of the
+    // trade-show captions, and a long word of the prompt would run into
+    // them: the prompt then stands higher, a margin above them, and the
+    // slide takes the room left above it.
+    captionsFor_ = G::expoCaptions;
+    const platform::Rectangle& corner = captionsFor_;
+    const double s = content->scaleX();
+    if (corner.isEmpty() || s <= 0) return;
+    const double right = content->x() + s * (startText->x() + startText->width());
+    const double bottom = s * std::max(startText->y() + startText->height(), startButton->y() + startButton->height());
+    const double limit = corner.y - SLIDE_MARGIN * s;
+    if (right <= corner.x || bottom <= limit) return;
+    const double lift = (bottom - limit) / s;
+    startText->setY(startText->y() - lift);
+    startButton->setY(startButton->y() - lift);
 }
 
 void AttractMode::resized() {
@@ -140,7 +159,7 @@ void AttractMode::begin() {
     // The window may have changed size since this was made, while the
     // screen before it was current (a size change while this one shows
     // reaches it through resized()).
-    if (laidOutFor_ != std::pair{FP::width, FP::height}) layoutPage();
+    if (laidOutFor_ != std::pair{FP::width, FP::height} || captionsFor_ != G::expoCaptions) layoutPage();
     if (G::content) G::content->addChild(content);
     addNextMolecule();
 }

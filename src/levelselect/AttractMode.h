@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/World.h"
+#include "platform/Rectangle.h"
 #include "shell/GameScreen.h"
 
 class Level;
@@ -100,6 +101,7 @@ private:
     void layoutPage();
     // Places the slide on show between the title and the prompt.
     void layoutSlide(ResultsScreen& results);
+    void keepPromptClearOfCaptions();
 
     // The next molecule's alarm runs on the engine's own tweener, which
     // outlives this world: it is cancelled when the world ends, and checks
@@ -108,4 +110,6 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The window size the page was laid out for.
     std::pair<int, int> laidOutFor_;
+    // The trade-show captions' corner the prompt was kept clear of.
+    platform::Rectangle captionsFor_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/GConstants.h"
+#include "platform/Rectangle.h"
 
 namespace platform {
 class BitmapData;
@@ -80,6 +81,11 @@ struct G : GConstants {
     // high: layoutScale() window pixels to a unit.
     static constexpr double LAYOUT_SIZE = 600;
     static double layoutScale();
+
+    // ---- Trade-show mode ----
+    // The window's corner that the captions take, in window pixels (empty
+    // outside the mode): a screen keeps its own words clear of it.
+    static inline platform::Rectangle expoCaptions;
 
     // ---- Look of the campaign map ----
     static inline bool accelerateLevelSelectRendering = true;

@@ -157,6 +157,7 @@ protected:
         G::saveFiles.clear();
         G::saveData = nullptr;
         G::content = G::overlay = nullptr;
+        G::expoCaptions = {};
         Main::fpsIndicator = nullptr;
         Main::fpsCounter = nullptr;
         Main::loadingData = false;
