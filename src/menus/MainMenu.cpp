@@ -47,6 +47,8 @@ using net::reruveruz::roundHalfUp;
 namespace {
 
 constexpr uint32_t TITLE_COLOR = 0xC0C0C0;
+// Between the title's box and the trade-show credit line, in square units.
+constexpr double CREDITS_ROOM = 2;
 constexpr const char* BUTTONS_filename = "images/buttons.png";
 
 void switchTo(const std::shared_ptr<World>& world) {
@@ -80,8 +82,10 @@ MainMenu::MainMenu(const std::optional<std::string>& mode) : content(std::make_s
         credits = G::makeText("A game by the Quorvane team\nMusic by the Quorvane team", 40,
                               Language::getFontThin(), TITLE_COLOR);
         credits->setX((MenuOptions::SIZE - credits->width()) / 2);
-        // Below the title's box, whose foot is room enough between them.
-        credits->setY(title->y() + title->height());
+        // Below the title's box, whose foot the tail of its Q reaches: the
+        // room above the line's first letters alone is too little in the
+        // fonts with the least of it, once the window rounds it to pixels.
+        credits->setY(title->y() + title->height() + CREDITS_ROOM);
         credits->setAlpha(0);
         content->addChild(credits);
     }
