@@ -107,7 +107,8 @@ public:
     // Puts the notice beside the buttons, clear of the cells.
     static void placeNotice();
     // Sets a notice's size: its own, or smaller down to the least, until
-    // it fits `room` pixels across.
+    // it fits `room` pixels across; still too long, it is broken over lines
+    // that wide.
     static void fitNotice(net::reruveruz::graphics::Text& notice, double room);
     // Dark plates under the hints on show.
     static void drawHintPlates();

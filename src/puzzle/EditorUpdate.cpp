@@ -174,10 +174,28 @@ void Editor::placeNotice() {
 }
 
 void Editor::fitNotice(net::reruveruz::graphics::Text& notice, double room) {
+    // On one line, from its full size down; the box follows the words, not
+    // the box of an earlier notice broken over lines.
+    notice.set_wordWrap(false);
+    notice.set_width(0);
+    notice.set_height(0);
     int size = NOTICE_SIZE;
     notice.set_size(size);
     while (size > NOTICE_LEAST_SIZE && notice.get_textWidth() > room)
         notice.set_size(--size);
+    if (notice.get_textWidth() <= room)
+        return;
+    // Too long even at the least size (a window no wider than the grid has
+    // little room beside the buttons): broken over lines at the room's
+    // width, at the largest size whose lines keep to the buttons' row.
+    notice.set_wordWrap(true);
+    for (size = NOTICE_SIZE;; --size) {
+        notice.set_size(size);
+        notice.set_width(static_cast<int32_t>(std::max(1.0, std::floor(room))));
+        notice.set_height(0);
+        if (size <= NOTICE_LEAST_SIZE || notice.get_textHeight() <= G::TW - 2 * MARGIN)
+            break;
+    }
 }
 
 void Editor::brushTarget(double worldX, double worldY, int& h, int& v) {
