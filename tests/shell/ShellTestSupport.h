@@ -70,8 +70,9 @@ inline std::vector<std::string> shippedLanguages() {
 }
 
 // One look of a layout test: a language of the shipped table at one of the
-// common window sizes, and the least room, in window pixels, the layout
-// must leave there: four pixels at 970 × 600, growing with its scale.
+// common window shapes (wide, older 4:3, square, a tall portrait window),
+// and the least room, in window pixels, the layout must leave there: four
+// pixels at 970 × 600, growing with its scale.
 struct LayoutCase {
     std::string language;
     int width = 0;
@@ -82,7 +83,7 @@ struct LayoutCase {
 
 inline std::vector<LayoutCase> layoutCases() {
     std::vector<LayoutCase> cases;
-    for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}})
+    for (auto [w, h] : {std::pair{970, 600}, {1280, 720}, {1920, 1080}, {1024, 768}, {600, 600}, {560, 1000}})
         for (const std::string& code : shippedLanguages())
             cases.push_back({code, w, h, 4 * std::min(w, h) / 600.0});
     return cases;
