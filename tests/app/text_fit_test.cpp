@@ -1,0 +1,460 @@
+// Every screen that shows text, in every language of the table, in windows
+// of the common shapes (a laptop's 970 × 600, an old monitor's 1024 × 768, a
+// square, a tall window such as a portrait monitor gives, full HD), measured
+// on the stage against the window's rectangle: every line of text and every
+// picture lies inside the window, a line's letters a margin in from its
+// edges, and no text runs into another text or into a picture that is not
+// its backdrop. One line a fault, naming the screen, the language, the
+// window, the text and where it was, so that one run lists everything.
+//
+// The screens are dealt out to three parts, each a game (or two) per
+// language and window, which ctest runs side by side: the title screen with
+// its lists, confirmations and notices; the game from the campaign map to
+// the credits roll; and trade-show mode.
+#include "shell/expo_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ShownOnStage.h"
+#include "data/SaveData.h"
+#include "engine/Screen.h"
+#include "engine/graphics/Graphiclist.h"
+#include "levelselect/CongratsScreen.h"
+#include "levelselect/LevelPack.h"
+#include "levelselect/Menu.h"
+#include "levelselect/ResultsScreen.h"
+#include "menus/AboutMenu.h"
+#include "menus/AboutMenu2.h"
+#include "menus/AboutMenu3.h"
+#include "menus/DeleteMenu.h"
+#include "menus/InputMenu.h"
+#include "menus/LanguageMenu.h"
+#include "menus/ProgressMenu.h"
+#include "menus/RebindMenu.h"
+#include "menus/SaveFilesMenu.h"
+#include "menus/SettingsMenu.h"
+#include "menus/UnlockMenu.h"
+#include "platform/SharedObject.h"
+#include "puzzle/level_fixture.h"
+#include "rules/Solver.h"
+#include "shell/Gamepad.h"
+#include "shell/Language.h"
+#include "shell/Navigation.h"
+
+using namespace expotest;
+using platform::Rectangle;
+using shown::describe;
+using shown::Item;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Part { Title, Play, TradeShow };
+
+struct FitCase {
+    Part part;
+    std::string language;
+    int width, height;
+};
+
+std::vector<FitCase> fitCases() {
+    std::vector<FitCase> cases;
+    for (Part part : {Part::Title, Part::Play, Part::TradeShow})
+        for (const std::string& code : shelltest::shippedLanguages())
+            for (auto [w, h] : {std::pair{970, 600}, {1024, 768}, {600, 600}, {560, 1000}, {1920, 1080}})
+                cases.push_back({part, code, w, h});
+    return cases;
+}
+
+std::string caseName(const testing::TestParamInfo<FitCase>& info) {
+    const FitCase& c = info.param;
+    const char* part = c.part == Part::Title ? "Title" : c.part == Part::Play ? "Play" : "TradeShow";
+    return std::string(part) + "_" + c.language + "_" + std::to_string(c.width) + "x" + std::to_string(c.height);
+}
+
+constexpr int PAGE_DOWN = 34;
+
+// What a screen's measure leaves out.
+struct Rules {
+    // The screen scrolls its page up through the window (the credits
+    // roll): only the window's sides bound it, and what has not come in
+    // yet, or has gone out at the top, is not measured.
+    bool scrolls = false;
+    // A layer the camera scrolls (the campaign map): its pictures run past
+    // the window's edges by design, but no text may run into them.
+    const platform::DisplayObject* scrolledLayer = nullptr;
+};
+
+class TextFit : public ExpoTest, public testing::WithParamInterface<FitCase> {
+protected:
+    void SetUp() override {
+        ExpoTest::SetUp();
+        if (!fs::exists("text/language.txt") || !fs::exists("levels/all.lvls"))
+            GTEST_SKIP() << "the game's assets are not built beside the tests";
+    }
+
+    void TearDown() override {
+        Gamepad::active = false;
+        ExpoTest::TearDown();
+    }
+
+    // A fresh game on the shipped assets, in the case's language and
+    // window, with these launch parameters.
+    void start(const std::vector<std::string>& arguments = {}) {
+        const FitCase& c = GetParam();
+        TearDown();
+        SetUp();
+        useShippedAssets();
+        AttractMode::moleculeTable = nullptr;
+        writeStore({{"windowed", true}, {"localeCode", c.language}});
+        main = &startGame(arguments, c.width, c.height);
+        advance(20);
+        if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
+        ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), c.language);
+    }
+
+    // The pictures that text graphics paint their words into, each with
+    // its words' field: the trade-show captions and warning, the map's
+    // name lines and the texts of the current world's entities.
+    std::map<const platform::DisplayObject*, const platform::TextField*> paintedTexts() {
+        std::map<const platform::DisplayObject*, const platform::TextField*> texts;
+        std::function<void(const std::shared_ptr<net::reruveruz::Graphic>&)> add =
+            [&](const std::shared_ptr<net::reruveruz::Graphic>& graphic) {
+                if (auto* text = dynamic_cast<net::reruveruz::graphics::Text*>(graphic.get()))
+                    texts[text->_bitmap.get()] = text->_field.get();
+                else if (auto* list = dynamic_cast<net::reruveruz::graphics::Graphiclist*>(graphic.get()))
+                    for (const auto& g : list->get_children()) add(g);
+            };
+        for (const auto& text : {main->expoAddress, main->expoAvailable, main->expoTimerText}) add(text);
+        std::vector<net::reruveruz::World*> worlds{FP::get_world().get()};
+        if (auto* map = dynamic_cast<Menu*>(FP::get_world().get()); map && map->levelPack) {
+            add(map->levelPack->levelName);
+            add(map->levelPack->levelPackName);
+            worlds.push_back(map->levelPack.get());
+        }
+        for (auto* world : worlds) {
+            net::reruveruz::World::EntityList entities;
+            if (world) world->getAll(entities);
+            for (const auto& e : entities)
+                if (e) add(e->get_graphic());
+        }
+        return texts;
+    }
+
+    // Measures what the window shows now, as `screen`; the faults are kept
+    // for the end of the case.
+    void measure(const std::string& screen, Rules rules = {}) {
+        const FitCase& c = GetParam();
+        const double w = c.width, h = c.height;
+        constexpr double E = 0.01;
+        // Four pixels at 970 × 600, growing with the layout square; less
+        // half a pixel, as ink is found in whole pixels.
+        const double margin = 4 * std::min(w, h) / 600.0 - 0.5;
+        const std::vector<Item> items = walk_(*stage, paintedTexts());
+
+        // A fault is told once a screen, where it was first seen: a rolling
+        // screen shows the same line many times.
+        auto say = [&](const std::string& what, const std::string& where) {
+            if (!told_.insert(screen + what).second) return;
+            faults_.push_back(screen + ", " + c.language + ", " + std::to_string(c.width) + "x" +
+                              std::to_string(c.height) + ": " + what + ", at " + where);
+        };
+        auto name = [](const Item& item) {
+            std::string words = item.what;
+            std::replace(words.begin(), words.end(), '\n', '|');
+            return item.isText() ? "\"" + words + "\"" : "a " + item.what;
+        };
+        auto outOfView = [&](const Rectangle& r) { return rules.scrolls && (r.y + r.height <= 0 || r.y >= h); };
+        // A backdrop over the whole window is laid larger than it, and
+        // everything stands on it.
+        auto backdrop = [&](const Item& item) {
+            const Rectangle& r = item.box;
+            return !item.isText() && r.x <= E && r.y <= E && r.x + r.width >= w - E && r.y + r.height >= h - E;
+        };
+
+        for (const Item& item : items) {
+            if (backdrop(item)) continue;
+            if (item.isText()) {
+                for (const Rectangle& line : item.lines) {
+                    if (outOfView(line)) continue;
+                    const bool across = line.x >= margin && line.x + line.width <= w - margin;
+                    const bool down = rules.scrolls || (line.y >= margin && line.y + line.height <= h - margin);
+                    if (!across || !down) say(name(item) + " leaves the window", describe(line));
+                }
+            } else {
+                const Rectangle& r = item.box;
+                if (outOfView(r) || std::count(item.holders.begin(), item.holders.end(), rules.scrolledLayer))
+                    continue;
+                const bool across = r.x >= -E && r.x + r.width <= w + E;
+                const bool down = rules.scrolls || (r.y >= -E && r.y + r.height <= h + E);
+                if (!across || !down) say(name(item) + " leaves the window", describe(r));
+            }
+        }
+
+        // Each line of text clear of every other text, and of every picture
+        // but its backdrop: one painted beneath it that holds the whole line
+        // (the bar under a chosen row, the warning's panel). Pictures over
+        // pictures are not measured: the board, its atoms, their electrons
+        // and the map's buttons are drawn so.
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& a = items[i];
+            if (!a.isText()) continue;
+            for (size_t j = 0; j < items.size(); ++j) {
+                const Item& b = items[j];
+                if (j == i || (b.isText() && j < i) || backdrop(b)) continue;
+                const std::vector<Rectangle> others = b.isText() ? b.lines : std::vector<Rectangle>{b.box};
+                auto holds = [&](const Rectangle& under, const Rectangle& line) {
+                    return !b.isText() && j < i && under.x <= line.x + E && under.y <= line.y + E &&
+                           under.x + under.width >= line.x + line.width - E &&
+                           under.y + under.height >= line.y + line.height - E;
+                };
+                bool told = false;
+                for (const Rectangle& line : a.lines) {
+                    if (outOfView(line)) continue;
+                    for (const Rectangle& other : others) {
+                        if (told || shown::overlap(line, other) <= 0.5 || holds(other, line)) continue;
+                        say(name(a) + " runs into " + name(b), describe(line) + " and " + describe(other));
+                        told = true;
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- The title screen ----
+
+    void titleScreen() {
+        openMenu();
+        finishIntro();
+        measure("title");
+    }
+
+    // Opens `list` above the settings list, as the settings' rows do, and
+    // waits until its rows have faded in.
+    void openList(const std::shared_ptr<MenuOptions>& list) {
+        if (menu().stack.empty()) {
+            show(menu().options->callbacks.at(1).list());
+            settle();
+        }
+        show(list);
+        settle();
+        update(40);
+    }
+
+    void lists() {
+        const std::vector<std::pair<std::string, std::function<std::shared_ptr<MenuOptions>()>>> all = {
+            {"settings", [] { return std::make_shared<SettingsMenu>(); }},
+            {"language", [] { return std::make_shared<LanguageMenu>(); }},
+            {"controls", [] { return std::make_shared<InputMenu>(); }},
+            {"keys", [] { return std::make_shared<RebindMenu>("keyboard"); }},
+            {"gamepad buttons", [] { return std::make_shared<RebindMenu>("gamepad"); }},
+            {"progress", [] { return std::make_shared<ProgressMenu>(); }},
+            {"save slots", [] { return std::make_shared<SaveFilesMenu>("select"); }},
+            {"unlock confirmation", [] { return std::make_shared<UnlockMenu>(SaveFilesMenu::activeSlot()); }},
+            {"about", [this] { return std::make_shared<AboutMenu>(menu()); }},
+            {"about: localisation", [this] { return std::make_shared<AboutMenu2>(menu()); }},
+            {"about: thanks", [this] { return std::make_shared<AboutMenu3>(menu()); }},
+        };
+        for (const auto& [name, make] : all) {
+            openList(make());
+            measure(name);
+        }
+
+        // On a fresh title screen, as a player reaches it: progress, delete.
+        openMenu();
+        finishIntro();
+        openList(std::make_shared<ProgressMenu>());
+        openList(std::make_shared<DeleteMenu>(SaveFilesMenu::activeSlot()));
+        measure("delete confirmation");
+        // "Yes": the progress is erased, and the title says so.
+        menu().options->doCallback(static_cast<int>(menu().options->buttons.size()) - 1);
+        for (int guard = 0; guard < 200 && !menu().stack.empty(); ++guard) update();
+        update(35);
+        measure("notification of a delete");
+    }
+
+    // The store's notices: a save cut short is set aside at start (its
+    // backup, which the game starts from, names the language), and the
+    // title names the file kept, before and after a change of language.
+    void notices() {
+        const FitCase& c = GetParam();
+        TearDown();
+        SetUp();
+        useShippedAssets();
+        shelltest::writeFile(storeDir / "quorvane.json", "{\"saveFiles\": [{\"comp");
+        shelltest::writeFile(storeDir / "quorvane.json.bak",
+                             nlohmann::json({{"windowed", true}, {"localeCode", c.language}}).dump());
+        testing::internal::CaptureStderr();
+        main = &startGame({}, c.width, c.height);
+        advance(20);
+        testing::internal::GetCapturedStderr();
+        if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
+        openMenu();
+        finishIntro();
+        ASSERT_TRUE(menu().storeNotice);
+        measure("title with the store's notice");
+
+        // Another language and back, through the language list: each
+        // choice opens a new title screen on the settings list.
+        const int own = Language::getLanguageIndex();
+        for (int language : {(own + 1) % Language::getNumberOfLanguages(), own}) {
+            auto list = std::make_shared<LanguageMenu>();
+            openList(list);
+            const auto before = FP::get_world();
+            list->doCallback(language);
+            for (int guard = 0; guard < 10 && FP::get_world() == before; ++guard) update();
+            menuPtr = std::dynamic_pointer_cast<MainMenu>(FP::get_world());
+            ASSERT_TRUE(menuPtr);
+            finishIntro();
+        }
+        Navigation::back();
+        settle();
+        update(40);
+        ASSERT_TRUE(menu().storeNotice);
+        measure("title with the store's notice, after a change of language");
+    }
+
+    // ---- The game ----
+
+    void map() {
+        // Every group open, so that every level's name can be shown.
+        G::saveData->unlockall = true;
+        enter(Navigation::campaign());
+        update(400);
+        auto& campaign = dynamic_cast<Menu&>(*FP::get_world());
+        const Rules mapRules{.scrolledLayer = FP::screen->_sprite.get()};
+        measure("map", mapRules);
+        for (size_t level = 1; level < LevelData::levels.size(); ++level) {
+            if (!LevelData::levels[level]) continue;
+            campaign.levelPack->updateLevelNameInfo(static_cast<int>(level));
+            update();
+            measure("map, level " + std::to_string(level) + "'s name", mapRules);
+        }
+    }
+
+    void level() {
+        // The first level: a free hydrogen, the player's hydrogen, oxygen.
+        auto level = std::make_shared<Level>(nullptr, 1);
+        enter(level);
+        update(30);
+        measure("level");
+        // The two hydrogens bonded can never part: the level says to reset.
+        tap(leveltest::LEFT);
+        update(60);
+        ASSERT_TRUE(level->stuckPrompt);
+        measure("level, stuck");
+        Gamepad::active = true;
+        update();
+        measure("level, stuck, played with a gamepad");
+        Gamepad::active = false;
+        tap(leveltest::RESET);
+        update(60);
+
+        // Solved as a player solves it: the results card, the prompt to go on.
+        const rules::Solver::Result solution = rules::Solver::solve(*level->board);
+        ASSERT_EQ(solution.status, rules::Solver::Status::SOLVED);
+        for (char m : solution.moves) {
+            tap(leveltest::keyOf(m));
+            update(14);
+        }
+        for (int i = 0; i < 200 && !level->results; ++i) update();
+        ASSERT_TRUE(level->results);
+        update(60);
+        measure("results");
+    }
+
+    void factViewer() {
+        enter(Navigation::factViewer());
+        update(60);
+        auto& viewer = dynamic_cast<ResultsScreen&>(*FP::get_world());
+        for (size_t i = 0; i < viewer.debugFacts.size(); ++i) {
+            measure("fact viewer, " + viewer.debugFactsText->text());
+            tap(PAGE_DOWN);
+            update();
+        }
+    }
+
+    void creditsRoll() {
+        // Every molecule of the table, as a player who made them all sees them.
+        G::so->data["lastCompletedMolecules"] = AttractMode::molecules().keys;
+        auto roll = std::make_shared<CongratsScreen>(false);
+        enter(roll);
+        for (int i = 0; i < 20000 && FP::get_world() == roll && !roll->leaving; i += 30) {
+            update(30);
+            measure("credits roll", {.scrolls = true});
+        }
+        EXPECT_TRUE(roll->leaving) << "the roll ends";
+    }
+
+    // ---- Trade-show mode ----
+
+    void attractMode() {
+        AttractMode* a = attract();
+        ASSERT_NE(a, nullptr);
+        const auto& keys = AttractMode::molecules().keys;
+        const size_t slides = std::count_if(keys.begin(), keys.end(), [](const std::string& key) {
+            return key != "MOLECULE_HELIUM" && key != "MOLECULE_SQUARIC_ACID";
+        });
+        for (size_t slide = 0; slide < slides; ++slide) {
+            if (slide > 0) a->addNextMolecule();
+            update(60);
+            measure("attract mode, " + keys.at(a->moleculeID - 1));
+        }
+    }
+
+    void tradeShowTitle() {
+        openMenu();
+        finishIntro();
+        measure("title in trade-show mode");
+        enter(std::make_shared<net::reruveruz::World>());
+        main->inactiveTimer = main->expoIdle().limit - main->expoIdle().warning;
+        update();
+        measure("inactivity warning");
+    }
+
+    shown::Walk walk_;
+    std::vector<std::string> faults_;
+    std::set<std::string> told_;
+};
+
+TEST_P(TextFit, EveryTextAndPictureLiesInsideTheWindowAndClearOfItsNeighbours) {
+    switch (GetParam().part) {
+    case Part::Title:
+        start();
+        if (HasFatalFailure()) return;
+        // Progress in the slot: the progress list offers to delete it.
+        G::saveData->completed[LevelData::levels.at(1)->md5] = 1;
+        titleScreen();
+        lists();
+        notices();
+        break;
+    case Part::Play:
+        start();
+        if (HasFatalFailure()) return;
+        map();
+        level();
+        factViewer();
+        creditsRoll();
+        break;
+    case Part::TradeShow:
+        start({"tradeshow=1"});
+        if (HasFatalFailure()) return;
+        attractMode();
+        tradeShowTitle();
+        break;
+    }
+    std::ostringstream all;
+    for (const std::string& fault : faults_) all << "\n  " << fault;
+    EXPECT_TRUE(faults_.empty()) << faults_.size() << " faults:" << all.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TextFit, testing::ValuesIn(fitCases()), caseName);
+
+} // namespace
