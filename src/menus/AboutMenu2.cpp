@@ -142,6 +142,7 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     // The rows after this are placed by hand beside the left column.
     doLayout();
 
+    columns_ = rows;
     const auto& header = rows.header;
     const auto& leftText = rows.left;
     const auto& middleText = rows.middle;
@@ -150,7 +151,8 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     middleText->setY(leftText->y());
     content->addChild(middleText);
     // Level with the header's second line.
-    auto testersHeading = addOption("\n" + Language::getString("ABOUT_LOCALISATION_TEST"), nullptr, s * 0.5, "left");
+    testersHeading_ = addOption("\n" + Language::getString("ABOUT_LOCALISATION_TEST"), nullptr, s * 0.5, "left");
+    const auto& testersHeading = testersHeading_;
     testersHeading->setY(header->y());
     content->addChild(testersHeading);
     items.push_back(rightText);
@@ -172,6 +174,19 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
         }
     }
 
+    placeColumns();
+}
+
+void AboutMenu2::fitAcross() {
+    if (ready)
+        placeColumns();
+}
+
+void AboutMenu2::placeColumns() {
+    const auto& [header, leftText, middleText, rightText] = columns_;
+    const auto& testersHeading = testersHeading_;
+    if (!header || !leftText || !middleText || !rightText || !testersHeading)
+        return;
     // Four equal gaps: the margins and the two between the columns. The
     // testers' heading stands over their column and may be the wider of
     // the two: where the column's width alone would run the heading past

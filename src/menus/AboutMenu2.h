@@ -44,6 +44,9 @@ public:
     // Never set on this page.
     std::shared_ptr<platform::TextField> version;
 
+    // Sets the columns out again for the window as it is now.
+    void fitAcross() override;
+
 private:
     struct Rows {
         std::shared_ptr<platform::TextField> header;
@@ -61,4 +64,9 @@ private:
     // the framework), and the middle and right columns (placed by hand).
     Rows addRows(double s, const std::vector<std::string>& left, const std::vector<std::string>& middle);
     bool fits(const Rows& rows, double room) const;
+    // The four equal gaps across the square, for the window as it is now.
+    void placeColumns();
+
+    Rows columns_;
+    std::shared_ptr<platform::TextField> testersHeading_;
 };

@@ -162,6 +162,11 @@ void MainMenu::scaleContent() {
         titleOffset->setY((FP::height - FP::width) * -0.2 / scale);
     }
     title->setX((MenuOptions::SIZE - title->width()) / 2);
+    // The lists laid out for a wider window keep every row inside this one.
+    for (const auto& list : stack)
+        list->fitAcross();
+    if (options)
+        options->fitAcross();
 }
 
 // ---- Entry actions ----

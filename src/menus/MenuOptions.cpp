@@ -113,16 +113,9 @@ void MenuOptions::doLayout() {
     // words, in a window no wider than the square) is set smaller to fit it
     // across, with a margin, and the padding of its bar when it has one; a
     // row that fits is left as it is.
-    for (const Row& row : items) {
-        if (!row)
-            continue;
-        const double across = acrossWindow() - 2 * (MARGIN + (selectable(row) ? BAR_PAD : 0));
-        if (row->width() <= across)
-            continue;
-        const double f = across / row->width();
-        row->setScaleX(row->scaleX() * f);
-        row->setScaleY(row->scaleY() * f);
-    }
+    for (const Row& row : items)
+        if (row)
+            shrinkToWindow(row, false);
     double gap = (SIZE - start - heights()) / (rows + 3);
     // The bar's padding does not shrink with its row, so a second pass
     // settles what the first leaves short.
@@ -179,6 +172,28 @@ double MenuOptions::acrossWindow() {
 }
 
 double MenuOptions::windowLeft() { return (SIZE - acrossWindow()) / 2; }
+
+void MenuOptions::shrinkToWindow(const Row& row, bool aboutMiddle) {
+    const double across = acrossWindow() - 2 * (MARGIN + (selectable(row) ? BAR_PAD : 0));
+    if (row->width() <= across)
+        return;
+    const double middleX = row->x() + row->width() / 2, middleY = row->y() + row->height() / 2;
+    const double f = across / row->width();
+    row->setScaleX(row->scaleX() * f);
+    row->setScaleY(row->scaleY() * f);
+    if (aboutMiddle) {
+        row->setX(middleX - row->width() / 2);
+        row->setY(middleY - row->height() / 2);
+    }
+}
+
+void MenuOptions::fitAcross() {
+    if (!ready)
+        return; // laid out for the window as it is when it first shows
+    for (const Row& row : items)
+        if (row)
+            shrinkToWindow(row, true);
+}
 
 bool MenuOptions::selectable(const Row& row) const {
     return std::find(buttons.begin(), buttons.end(), row) != buttons.end();

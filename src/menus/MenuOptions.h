@@ -109,6 +109,10 @@ public:
     // square's sides as far as the window's.
     static double acrossWindow();
     static double windowLeft();
+    // Sets each row too wide for the window as it is now smaller, about its
+    // own middle; a row is never set larger again. The title screen calls
+    // it for the lists laid out already when the window changes size.
+    virtual void fitAcross();
     // A pointer press on a row selects and runs it (touch input).
     void checkClick();
     void unbusy();
@@ -116,6 +120,13 @@ public:
     void update() override;
     void render() override;
 
+protected:
+    // Sets `row` smaller to fit across the window with a margin, and the
+    // padding of its bar when it has one; the middle of its box stays put
+    // when asked. Does nothing to a row that fits.
+    void shrinkToWindow(const Row& row, bool aboutMiddle);
+
+public:
     std::vector<Row> items;
     std::vector<Row> buttons;
     std::vector<MenuCallback> callbacks;

@@ -126,6 +126,18 @@ void RebindMenu::updateButtonText(bool show) {
 void RebindMenu::doLayout() {
     updateButtonText(false);
     MenuOptions::doLayout();
+    placeLabels();
+}
+
+void RebindMenu::fitAcross() {
+    if (!ready)
+        return;
+    updateButtonText(false);
+    MenuOptions::fitAcross();
+    placeLabels();
+}
+
+void RebindMenu::placeLabels() {
     if (gamepad())
         for (size_t i = 0; i < inputButtons.size(); ++i)
             inputButtons[i]->setText(label(i, "") + gamepadPadString());

@@ -43,6 +43,7 @@ public:
     static std::string gamepadPadString();
 
     void doLayout() override;
+    void fitAcross() override;
     void update() override;
 
     // The shell's pad handling calls this for every pad button while a
@@ -61,6 +62,9 @@ public:
 
 private:
     bool gamepad() const { return mode == "gamepad"; }
+    // Ends the labels on one line, with room for the widest, and shows the
+    // bindings after them.
+    void placeLabels();
     // The row's label with `binding` in place of its "$1".
     std::string label(size_t row, const std::string& binding) const;
     // The rebinding ends, bound or not: every row shows its binding again.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <typeinfo>
 
 #include "menus/AboutMenu.h"
 #include "menus/AboutMenu2.h"
@@ -23,6 +24,7 @@
 #include "menus/SaveFilesMenu.h"
 #include "menus/SettingsMenu.h"
 #include "menus/UnlockMenu.h"
+#include "platform/Event.h"
 
 using namespace listtest;
 
@@ -161,6 +163,34 @@ TEST_F(ListsFit, EveryListKeepsItsMarginsInEveryLanguageAtEveryWindowSize) {
             bad.insert(bad.end(), more.begin(), more.end());
         }
         EXPECT_EQ(bad, std::vector<std::string>{});
+    }
+}
+
+// Lists laid out in a wide window keep their margins when the window then
+// narrows under them, to a square or a tall one (a window dragged
+// narrower, a monitor turned): rows too wide for it now are set smaller.
+TEST_F(ListsFit, EveryListKeepsItsMarginsWhenTheWindowNarrowsUnderIt) {
+    for (const std::string& code : shelltest::shippedLanguages()) {
+        for (auto [w, h] : {std::pair{600, 600}, std::pair{560, 1000}}) {
+            SCOPED_TRACE(code + " 1920x1080 to " + std::to_string(w) + "x" + std::to_string(h));
+            restart(code, 1920, 1080);
+            std::vector<std::pair<std::string, std::shared_ptr<MenuOptions>>> opened;
+            for (const auto& [name, make] : lists()) opened.emplace_back(name, open(make(menu())));
+            stage->setSize(w, h);
+            stage->dispatchStageEvent(platform::Event::RESIZE);
+            update();
+            // Back down the stack, each list as it shows again.
+            std::vector<std::string> bad;
+            for (auto list = opened.rbegin(); list != opened.rend(); ++list) {
+                // (The progress list is made again each time it shows.)
+                ASSERT_EQ(typeid(*menu().options), typeid(*list->second)) << list->first;
+                const auto more = faults(list->first, *menu().options, w, h, 4 * std::min(w, h) / 600.0);
+                bad.insert(bad.end(), more.begin(), more.end());
+                menu().back();
+                settle();
+            }
+            EXPECT_EQ(bad, std::vector<std::string>{});
+        }
     }
 }
 
