@@ -175,7 +175,7 @@ void CongratsScreen::placed(const std::shared_ptr<platform::DisplayObject>& item
 
 void CongratsScreen::fitAcross(platform::DisplayObject& item, const Place& place) const {
     // The part of the page the window shows across: the page is centred.
-    const double shown = FP::width / content->scaleX();
+    const double shown = G::layoutWidth();
     const double from = (SIZE - shown) / 2 + EDGE;
     const double to = (SIZE + shown) / 2 - EDGE;
     const double k = place.width > to - from ? std::max(0.0, to - from) / place.width : 1;

@@ -33,9 +33,10 @@ class Tween;
 // last. Items are made as they come into view and dropped once they have
 // left at the top. An item wider than the window (a long name, a large
 // molecule, a narrow window) is moved in and, if need be, set smaller
-// within its own place on the page, so nothing else moves. When all have gone, or after "exit" and a white fade,
-// the roll leaves: to the map with the bonus levels open, or (from the about
-// pages) back to the kept title screen. Construction and the page in
+// within its own place on the page, so nothing else moves. When all have
+// gone, or after "exit" and a white fade, the roll leaves: to the map with
+// the bonus levels open, or (from the about pages) back to the kept title
+// screen. Construction and the page in
 // CongratsScreen.cpp, the molecule pictures in CongratsScreenMolecules.cpp.
 class CongratsScreen : public net::reruveruz::World, public MusicSource, public GameScreen {
 public:

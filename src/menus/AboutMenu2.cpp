@@ -203,7 +203,7 @@ void AboutMenu2::placeColumns() {
         testersHeading->setX(rightText->x());
     };
     place(rightText->width());
-    if (testersHeading->x() + testersHeading->width() > windowLeft() + acrossWindow() - MARGIN)
+    if (testersHeading->x() + testersHeading->width() > windowLeft() + G::layoutWidth() - MARGIN)
         place(std::max(rightText->width(), testersHeading->width()));
 }
 

@@ -337,10 +337,6 @@ const platform::DisplayObject* firstRowOf(const MenuOptions& list) {
 
 const platform::DisplayObject* MainMenu::firstRow() const { return firstRowOf(*options); }
 
-const platform::DisplayObject* MainMenu::mainFirstRow() const {
-    return firstRowOf(stack.empty() ? *options : *stack.front());
-}
-
 double MainMenu::noticeY(const platform::TextField& text, const platform::DisplayObject* row) const {
     const double firstRowTop = row ? row->y() : MenuOptions::SIZE;
     const double titleBottom = title->y() + title->height();
@@ -386,13 +382,13 @@ void MainMenu::updateStoreNotice() {
     // would make it hard to read, it is broken over lines at the width
     // instead (at a slash or a space where it can). Fitted again whenever
     // its text or its room changes (a new language, a taller window).
-    const double firstRowTop = mainFirstRow() ? mainFirstRow()->y() : MenuOptions::SIZE;
-    const double room = firstRowTop - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
-    const double width = MenuOptions::SIZE - 2 * MenuOptions::MARGIN;
-    if (!storeNotice || storeNotice->text() != *notice || noticeFittedTo_ != std::pair{room, width}) {
+    const platform::DisplayObject* row = firstRowOf(mainList);
+    const double room = (row ? row->y() : MenuOptions::SIZE) - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
+    if (!storeNotice || storeNotice->text() != *notice || noticeRoom_ != room) {
         if (storeNotice && storeNotice->parent())
             storeNotice->parent()->removeChild(storeNotice);
-        noticeFittedTo_ = {room, width};
+        noticeRoom_ = room;
+        const double width = MenuOptions::SIZE - 2 * MenuOptions::MARGIN;
         const auto make = [&](double size, bool wrap) {
             auto text = G::makeText(*notice, size, Language::getFontThin(), MenuOptions::TEXT_COLOR);
             if (wrap) {
@@ -422,7 +418,7 @@ void MainMenu::updateStoreNotice() {
     }
     const double across = storeNotice->wordWrap() ? storeNotice->width() : storeNotice->textWidth();
     storeNotice->setX((MenuOptions::SIZE - across) / 2);
-    storeNotice->setY(noticeY(*storeNotice, mainFirstRow()));
+    storeNotice->setY(noticeY(*storeNotice, row));
     // It fades with the main list's first row, and steps back while a
     // one-shot notification has the line.
     const auto notification = notification_.lock();

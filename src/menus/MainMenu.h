@@ -138,18 +138,15 @@ private:
     void updateStoreNotice();
     // The current list's first row; none in an empty list.
     const platform::DisplayObject* firstRow() const;
-    // The main list's first row, wherever the player is in the stack.
-    const platform::DisplayObject* mainFirstRow() const;
-    // Where the notice line is: centred between the title and `row` (the
-    // current list's first row when none is given).
+    // Where the notice line is: centred between the title and `row`, a
+    // list's first row (none: the square's foot).
     double noticeY(const platform::TextField& text, const platform::DisplayObject* row) const;
     std::shared_ptr<MainMenu> self();
 
     // The title's y on the layout square, where the intro's slide ends.
     double titleY_ = 0;
-    // The room and the width, in layout units, the store notice was last
-    // fitted to.
-    std::pair<double, double> noticeFittedTo_{};
+    // The room, in layout units, the store notice was last fitted to.
+    double noticeRoom_ = 0;
     // The one-shot notification on screen, which the store notice yields to.
     std::weak_ptr<platform::TextField> notification_;
 };

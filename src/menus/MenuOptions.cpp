@@ -165,16 +165,10 @@ void MenuOptions::doLayout() {
         highlight = -1;
 }
 
-double MenuOptions::acrossWindow() {
-    // The square stands centred in the window, which is at least as wide.
-    const double scale = G::layoutScale();
-    return scale > 0 ? std::max(SIZE, FP::width / scale) : SIZE;
-}
-
-double MenuOptions::windowLeft() { return (SIZE - acrossWindow()) / 2; }
+double MenuOptions::windowLeft() { return (SIZE - G::layoutWidth()) / 2; }
 
 void MenuOptions::shrinkToWindow(const Row& row, bool aboutMiddle) {
-    const double across = acrossWindow() - 2 * (MARGIN + (selectable(row) ? BAR_PAD : 0));
+    const double across = G::layoutWidth() - 2 * (MARGIN + (selectable(row) ? BAR_PAD : 0));
     if (row->width() <= across)
         return;
     const double middleX = row->x() + row->width() / 2, middleY = row->y() + row->height() / 2;

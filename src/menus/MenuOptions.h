@@ -104,10 +104,9 @@ public:
     // rows' y.
     virtual void doLayout();
     void doCallback(int index);
-    // The window's width, and the x of its left edge, in units of the
-    // layout square (which it holds centred); rows may reach past the
-    // square's sides as far as the window's.
-    static double acrossWindow();
+    // The x of the window's left edge, in units of the layout square (which
+    // it holds centred): rows may reach past the square's sides as far as
+    // the window's, G::layoutWidth() across.
     static double windowLeft();
     // Sets each row too wide for the window as it is now smaller, about its
     // own middle; a row is never set larger again. The title screen calls

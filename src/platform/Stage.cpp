@@ -262,14 +262,16 @@ void Stage::compose(bool all) {
         full.insert(full.end(), f.stillAreas.begin(), f.stillAreas.end());
         f.stillAreas.clear();
     }
-    if (full.size() > 1) full = detail::FrameDamage::simplify(std::move(full), f.width, f.height);
-    if (!full.empty()) {
+    // The areas drawn afresh, from the background up.
+    auto paintOver = [&](const std::vector<detail::PixelRect>& areas) {
         cairo_save(f.cr);
-        detail::clipTo(f.cr, full);
+        detail::clipTo(f.cr, areas);
         detail::paintBackground(f.cr, color_);
         paint(f.cr, nullptr);
         cairo_restore(f.cr);
-    }
+    };
+    if (full.size() > 1) full = detail::FrameDamage::simplify(std::move(full), f.width, f.height);
+    if (!full.empty()) paintOver(full);
     // A paint cairo refused (a picture past what it can sample that no
     // check foresaw, memory running short) left out everything painted
     // after it, and would leave out all of every frame to come. The frame
@@ -281,11 +283,7 @@ void Stage::compose(bool all) {
         f.still.reset();
         f.stillAreas.clear();
         f.damage.assign(1, frame);
-        cairo_save(f.cr);
-        detail::clipTo(f.cr, f.damage);
-        detail::paintBackground(f.cr, color_);
-        paint(f.cr, nullptr);
-        cairo_restore(f.cr);
+        paintOver(f.damage);
         // Refused again: this frame keeps what was drawn below the refusal,
         // and the next one is drawn whole on a sound surface.
         if (!f.sound()) {

@@ -93,6 +93,11 @@ void G::init(platform::Stage& stage) {
 
 double G::layoutScale() { return std::min(FP::width, FP::height) / LAYOUT_SIZE; }
 
+double G::layoutWidth() {
+    const double scale = layoutScale();
+    return scale > 0 ? std::max(LAYOUT_SIZE, FP::width / scale) : LAYOUT_SIZE;
+}
+
 void G::resizeConstants(int w, int h) {
     const int s = LEVEL_SPACING;
     auto buttonSize = [s] {

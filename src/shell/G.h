@@ -81,6 +81,9 @@ struct G : GConstants {
     // high: layoutScale() window pixels to a unit.
     static constexpr double LAYOUT_SIZE = 600;
     static double layoutScale();
+    // The window's width in those units: the square stands centred across
+    // it, so it is never less than LAYOUT_SIZE.
+    static double layoutWidth();
 
     // ---- Trade-show mode ----
     // The window's corner that the captions take, in window pixels (empty
