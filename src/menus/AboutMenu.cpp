@@ -29,7 +29,7 @@ bool hasMadeMolecules() {
 AboutMenu::AboutMenu(MainMenu& menu) {
     parent = &menu;
     // Just below the title, higher than the lists' usual start.
-    contentStartY = menu.title->y() + menu.title->height() - 15;
+    contentStartY = menu.titleFoot() - 15;
     auto localisation = std::make_shared<AboutMenu2>(menu);
     auto thanks = std::make_shared<AboutMenu3>(menu);
 

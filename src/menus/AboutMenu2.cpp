@@ -113,7 +113,7 @@ std::vector<std::string>& AboutMenu2::linebreakList(std::vector<std::string>& li
 
 AboutMenu2::AboutMenu2(MainMenu& menu) {
     parent = &menu;
-    contentStartY = menu.title->y() + menu.title->height() - 15;
+    contentStartY = menu.titleFoot() - 15;
 
     auto [left, middle] = creditColumns();
     const std::string code = Language::getLanguageCode(Language::getLanguageIndex());
@@ -143,20 +143,15 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     doLayout();
 
     columns_ = rows;
-    const auto& header = rows.header;
     const auto& leftText = rows.left;
     const auto& middleText = rows.middle;
     const auto& rightText = rows.right;
     items.push_back(middleText);
-    middleText->setY(leftText->y());
     content->addChild(middleText);
     // Level with the header's second line.
     testersHeading_ = addOption("\n" + Language::getString("ABOUT_LOCALISATION_TEST"), nullptr, s * 0.5, "left");
-    const auto& testersHeading = testersHeading_;
-    testersHeading->setY(header->y());
-    content->addChild(testersHeading);
+    content->addChild(testersHeading_);
     items.push_back(rightText);
-    rightText->setY(leftText->y());
     content->addChild(rightText);
 
     for (const auto& column : {leftText, middleText}) {
@@ -177,16 +172,19 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     placeColumns();
 }
 
-void AboutMenu2::fitAcross() {
-    if (ready)
-        placeColumns();
+void AboutMenu2::layOut() {
+    MenuOptions::layOut();
+    placeColumns();
 }
 
 void AboutMenu2::placeColumns() {
     const auto& [header, leftText, middleText, rightText] = columns_;
     const auto& testersHeading = testersHeading_;
     if (!header || !leftText || !middleText || !rightText || !testersHeading)
-        return;
+        return; // still being built: the layout places the column alone
+    middleText->setY(leftText->y());
+    rightText->setY(leftText->y());
+    testersHeading->setY(header->y());
     // Four equal gaps: the margins and the two between the columns. The
     // testers' heading stands over their column and may be the wider of
     // the two: where the column's width alone would run the heading past
@@ -203,7 +201,7 @@ void AboutMenu2::placeColumns() {
         testersHeading->setX(rightText->x());
     };
     place(rightText->width());
-    if (testersHeading->x() + testersHeading->width() > windowLeft() + G::layoutWidth() - MARGIN)
+    if (testersHeading->x() + testersHeading->width() > G::layoutLeft() + G::layoutWidth() - MARGIN)
         place(std::max(rightText->width(), testersHeading->width()));
 }
 

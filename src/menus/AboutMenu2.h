@@ -44,8 +44,7 @@ public:
     // Never set on this page.
     std::shared_ptr<platform::TextField> version;
 
-    // Sets the columns out again for the window as it is now.
-    void fitAcross() override;
+    void layOut() override;
 
 private:
     struct Rows {
@@ -64,7 +63,8 @@ private:
     // the framework), and the middle and right columns (placed by hand).
     Rows addRows(double s, const std::vector<std::string>& left, const std::vector<std::string>& middle);
     bool fits(const Rows& rows, double room) const;
-    // The four equal gaps across the square, for the window as it is now.
+    // The middle and right columns and the testers' heading beside the
+    // laid-out column, with four equal gaps across the square.
     void placeColumns();
 
     Rows columns_;

@@ -42,7 +42,7 @@ std::vector<std::string> AboutMenu3::readPeople() {
 
 AboutMenu3::AboutMenu3(MainMenu& menu) {
     parent = &menu;
-    contentStartY = menu.title->y() + menu.title->height() - 15;
+    contentStartY = menu.titleFoot() - 15;
 
     const std::vector<std::string> people = readPeople();
     const size_t n = (people.size() + 2) / 3;
@@ -59,11 +59,23 @@ AboutMenu3::AboutMenu3(MainMenu& menu) {
 
     auto second = addOption(joinRange(people, n, 2 * n), nullptr, 0.255, "left");
     auto third = addOption(joinRange(people, 2 * n, people.size()), nullptr, 0.255, "left");
-    for (const auto& column : {second, third}) {
-        column->setY(first->y());
+    for (const auto& column : {second, third})
         content->addChild(column);
-    }
+    columns_ = {first, second, third};
+    placeColumns();
+}
 
+void AboutMenu3::layOut() {
+    MenuOptions::layOut();
+    if (columns_[2])
+        placeColumns();
+}
+
+void AboutMenu3::placeColumns() {
+    const auto& [first, second, third] = columns_;
+    second->setY(first->y());
+    third->setY(first->y());
+    // Four equal gaps: the margins and the two between the columns.
     const double gap = (SIZE - first->width() - second->width() - third->width()) * 0.25;
     first->setX(gap);
     second->setX(first->x() + first->width() + gap);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,4 +28,13 @@ public:
 
     // Never set on this page.
     std::shared_ptr<platform::TextField> version;
+
+    void layOut() override;
+
+private:
+    // The names in three columns side by side, at the first one's height.
+    void placeColumns();
+
+    // The first column stands in the layout's column; the other two beside it.
+    std::array<std::shared_ptr<platform::TextField>, 3> columns_;
 };

@@ -27,12 +27,22 @@ ConfirmMenu::ConfirmMenu(int slot, const std::vector<std::string>& lines, double
     doLayout();
 
     yesRow = addOption(Language::getString("MENU_YES"), std::move(onYes));
+    content->addChild(yesRow);
+    placeAnswers();
+}
+
+void ConfirmMenu::layOut() {
+    MenuOptions::layOut();
+    if (yesRow)
+        placeAnswers();
+}
+
+void ConfirmMenu::placeAnswers() {
     // Three gaps on either side of the pair, one between the words.
     const double gap = std::floor((SIZE - noRow->width() - yesRow->width()) / 7 + 0.5);
     noRow->setX(3 * gap);
     yesRow->setX(noRow->x() + noRow->width() + gap);
     yesRow->setY(noRow->y());
-    content->addChild(yesRow);
 }
 
 void ConfirmMenu::cancel() { Navigation::back(); }

@@ -21,9 +21,14 @@ public:
                 std::function<void()> onYes);
 
     void cancel();
+    void layOut() override;
 
     // The slot to act on, 0 to 3.
     int saveFileID;
     std::shared_ptr<platform::TextField> noRow;
     std::shared_ptr<platform::TextField> yesRow;
+
+private:
+    // "No" and "Yes" side by side, on the line the layout gave "No".
+    void placeAnswers();
 };

@@ -149,8 +149,8 @@ void MainMenu::scaleContent() {
     const double scale = G::layoutScale();
     content->setScaleX(scale);
     content->setScaleY(scale);
-    content->setX((FP::width - MenuOptions::SIZE * scale) / 2);
-    content->setY((FP::height - MenuOptions::SIZE * scale) / 2);
+    content->setX(G::layoutX());
+    content->setY(G::layoutY());
     if (FP::width > FP::height) {
         title->setScaleX(1);
         title->setScaleY(1);
@@ -162,11 +162,17 @@ void MainMenu::scaleContent() {
         titleOffset->setY((FP::height - FP::width) * -0.2 / scale);
     }
     title->setX((MenuOptions::SIZE - title->width()) / 2);
-    // The lists laid out for a wider window keep every row inside this one.
+    // The lists laid out already are laid out again for this window, as
+    // lists made in it would be.
     for (const auto& list : stack)
-        list->fitAcross();
-    if (options)
-        options->fitAcross();
+        if (list->ready)
+            list->layOut();
+    if (options && options->ready)
+        options->layOut();
+    // A notification on show keeps its place between the title, which a
+    // tall window sets smaller, and the list.
+    if (const auto shown = notification_.lock(); shown && shown->parent())
+        shown->setY(noticeY(*shown, firstRow()));
 }
 
 // ---- Entry actions ----
@@ -287,6 +293,8 @@ bool MainMenu::back() {
     return true;
 }
 
+double MainMenu::titleFoot() const { return titleY_ + title->height() / title->scaleY(); }
+
 MainMenu* MainMenu::current() { return dynamic_cast<MainMenu*>(FP::get_world().get()); }
 
 GameScreen::Back MainMenu::goBack() { return back() ? Back::Taken : Back::Nowhere; }
@@ -298,9 +306,13 @@ void MainMenu::fullscreenChanged() {
     if (!mainList || mainList->callbacks.size() < 2)
         return;
     auto settings = std::dynamic_pointer_cast<SettingsMenu>(mainList->callbacks[1].menu);
-    if (settings && settings->fullscreenText)
+    if (settings && settings->fullscreenText) {
         SettingsMenu::doOnOff(*settings->fullscreenText, Settings::flag("windowed"),
                               Language::getString("SETTINGS_FULLSCREENOFF"), Language::getString("SETTINGS_FULLSCREENON"));
+        // The new word may be longer: the row is fitted as a list made now.
+        if (settings->ready)
+            settings->layOut();
+    }
 }
 
 void MainMenu::lastMenu() {

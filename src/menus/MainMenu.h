@@ -47,6 +47,10 @@ public:
 
     // One closing step; false on the main list.
     bool back();
+    // The foot of the title at rest as a window wider than high shows it (a
+    // tall window sets it smaller and higher), on the layout square: pages
+    // that start just below it start at the same place in every window.
+    double titleFoot() const;
 
     // ---- As a screen of the game ----
     // Back closes a list; the title draws itself; the settings list's full

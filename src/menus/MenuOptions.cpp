@@ -76,6 +76,32 @@ std::shared_ptr<SettingsSlider> MenuOptions::addSlider(const std::string& label,
 }
 
 void MenuOptions::doLayout() {
+    layOut();
+    highlight = selected;
+    ready = true;
+    if (G::isMobile)
+        highlight = -1;
+}
+
+void MenuOptions::layOut() {
+    // The column is the rows there are when the list is first laid out;
+    // rows added after that stand beside it, placed by the list itself.
+    if (column_.empty()) {
+        for (const Row& row : items)
+            if (row)
+                column_.push_back({row, row->y(), row->scaleX(), row->scaleY()});
+    } else {
+        for (const MadeRow& made : column_) {
+            made.row->setScaleX(made.scaleX);
+            made.row->setScaleY(made.scaleY);
+            made.row->setY(made.y);
+        }
+    }
+    std::vector<Row> rows;
+    rows.reserve(column_.size());
+    for (const MadeRow& made : column_)
+        rows.push_back(made.row);
+
     double start = std::floor(contentStartY + 0.5);
     if (contentStartY == 0 || std::isnan(contentStartY))
         start = parent ? parent->contentStartY : 0;
@@ -84,20 +110,17 @@ void MenuOptions::doLayout() {
     // A gap must hold the bar of a chosen row and a margin besides, so
     // that the bar never touches the title, a neighbour or the window's
     // edge; where the rows leave too little room they are set smaller.
-    const int rows = rowCount(items);
-    auto heights = [this] {
+    const int count = static_cast<int>(rows.size());
+    auto heights = [&rows] {
         double sum = 0;
-        for (const Row& row : items)
-            if (row)
-                sum += row->height();
+        for (const Row& row : rows)
+            sum += row->height();
         return sum;
     };
-    auto neededGap = [this] {
+    auto neededGap = [this, &rows] {
         double need = 0;
         const Row* previous = nullptr;
-        for (const Row& row : items) {
-            if (!row)
-                continue;
+        for (const Row& row : rows) {
             const auto [above, below] = selectable(row) ? barOverhang(row) : std::pair{0.0, 0.0};
             if (!previous)
                 need = std::max(need, (MARGIN + above) / 2);
@@ -113,27 +136,22 @@ void MenuOptions::doLayout() {
     // words, in a window no wider than the square) is set smaller to fit it
     // across, with a margin, and the padding of its bar when it has one; a
     // row that fits is left as it is.
-    for (const Row& row : items)
-        if (row)
-            shrinkToWindow(row, false);
-    double gap = (SIZE - start - heights()) / (rows + 3);
+    for (const Row& row : rows)
+        shrinkToWindow(row);
+    double gap = (SIZE - start - heights()) / (count + 3);
     // The bar's padding does not shrink with its row, so a second pass
     // settles what the first leaves short.
     for (int pass = 0; pass < 3 && gap < neededGap() && heights() > 0; ++pass) {
-        const double f = std::max(MIN_ROW_SCALE, (SIZE - start - (rows + 3) * neededGap()) / heights());
-        for (const Row& row : items) {
-            if (!row)
-                continue;
+        const double f = std::max(MIN_ROW_SCALE, (SIZE - start - (count + 3) * neededGap()) / heights());
+        for (const Row& row : rows) {
             row->setScaleX(row->scaleX() * f);
             row->setScaleY(row->scaleY() * f);
         }
-        gap = (SIZE - start - heights()) / (rows + 3);
+        gap = (SIZE - start - heights()) / (count + 3);
     }
 
     const platform::DisplayObject* widestSlider = nullptr;
-    for (const Row& row : items) {
-        if (!row)
-            continue;
+    for (const Row& row : rows) {
         if (isSlider(row)) {
             if (!widestSlider || row->width() > widestSlider->width())
                 widestSlider = row.get();
@@ -144,49 +162,29 @@ void MenuOptions::doLayout() {
     // The sliders share the right edge of the widest one, centred.
     if (widestSlider) {
         const double right = SIZE / 2 + widestSlider->width() / 2;
-        for (const Row& row : items)
-            if (row && isSlider(row))
+        for (const Row& row : rows)
+            if (isSlider(row))
                 row->setX(right - row->width());
     }
 
     double position = start + gap;
-    for (const Row& row : items) {
-        if (!row)
-            continue;
+    for (const Row& row : rows) {
         position += gap;
         row->setY(row->y() + position);
-        content->addChild(row);
+        // Laid out again, a row keeps its place among the list's pictures.
+        if (row->parent() != content.get())
+            content->addChild(row);
         position += row->height();
     }
-
-    highlight = selected;
-    ready = true;
-    if (G::isMobile)
-        highlight = -1;
 }
 
-double MenuOptions::windowLeft() { return (SIZE - G::layoutWidth()) / 2; }
-
-void MenuOptions::shrinkToWindow(const Row& row, bool aboutMiddle) {
+void MenuOptions::shrinkToWindow(const Row& row) {
     const double across = G::layoutWidth() - 2 * (MARGIN + (selectable(row) ? BAR_PAD : 0));
     if (row->width() <= across)
         return;
-    const double middleX = row->x() + row->width() / 2, middleY = row->y() + row->height() / 2;
     const double f = across / row->width();
     row->setScaleX(row->scaleX() * f);
     row->setScaleY(row->scaleY() * f);
-    if (aboutMiddle) {
-        row->setX(middleX - row->width() / 2);
-        row->setY(middleY - row->height() / 2);
-    }
-}
-
-void MenuOptions::fitAcross() {
-    if (!ready)
-        return; // laid out for the window as it is when it first shows
-    for (const Row& row : items)
-        if (row)
-            shrinkToWindow(row, true);
 }
 
 bool MenuOptions::selectable(const Row& row) const {
@@ -199,8 +197,11 @@ void MenuOptions::fadeIn(MainMenu& menu, std::function<void()> callback, double 
     parent = &menu;
     shownBy_ = menu.weak_from_this();
     menu.content->addChild(content);
+    // A list shown again may have been laid out in a window of another size.
     if (!ready)
         doLayout();
+    else
+        layOut();
     if (G::isMobile)
         highlight = -1;
 

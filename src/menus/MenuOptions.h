@@ -99,19 +99,19 @@ public:
     // other; `delay` in updates, `scale` slows the stagger down.
     void fadeIn(MainMenu& parent, std::function<void()> callback = nullptr, double delay = 0, double scale = 1);
     virtual void fadeOut(std::function<void()> callback = nullptr, int delay = 0);
-    // Places the rows on the layout square, set smaller when they leave
-    // too little room between them. Runs once per list: it adds to the
-    // rows' y.
-    virtual void doLayout();
+    // Lays the list out for the window as it is now and readies it: the
+    // rows' places, the selection under the bar. Runs once per list, when
+    // it first shows or when its maker places rows beside the column.
+    void doLayout();
+    // Places the column of rows on the layout square for the window as it
+    // is now, from the sizes and places the rows were made with: rows too
+    // wide for the window are set smaller to fit it across, and all of them
+    // smaller when they leave too little room between them. Whatever window
+    // the list was laid out in before, it then shows what a list made in
+    // this one shows. Lists that place rows beside the column (answers side
+    // by side, columns of names) place them again after it.
+    virtual void layOut();
     void doCallback(int index);
-    // The x of the window's left edge, in units of the layout square (which
-    // it holds centred): rows may reach past the square's sides as far as
-    // the window's, G::layoutWidth() across.
-    static double windowLeft();
-    // Sets each row too wide for the window as it is now smaller, about its
-    // own middle; a row is never set larger again. The title screen calls
-    // it for the lists laid out already when the window changes size.
-    virtual void fitAcross();
     // A pointer press on a row selects and runs it (touch input).
     void checkClick();
     void unbusy();
@@ -121,9 +121,8 @@ public:
 
 protected:
     // Sets `row` smaller to fit across the window with a margin, and the
-    // padding of its bar when it has one; the middle of its box stays put
-    // when asked. Does nothing to a row that fits.
-    void shrinkToWindow(const Row& row, bool aboutMiddle);
+    // padding of its bar when it has one. Does nothing to a row that fits.
+    void shrinkToWindow(const Row& row);
 
 public:
     std::vector<Row> items;
@@ -167,6 +166,15 @@ private:
     // Whether a slider row was ever added: only then are rows asked
     // whether they are sliders each update.
     bool hasSliders_ = false;
+    // The column the layout places, with each row's height above its place
+    // and its scale as the row was made: a layout starts from them.
+    struct MadeRow {
+        Row row;
+        double y = 0;
+        double scaleX = 1;
+        double scaleY = 1;
+    };
+    std::vector<MadeRow> column_;
 
     // The same main menu, for the end of a fade-out: its alarm runs on the
     // global tweener and can outlive the world that started it.

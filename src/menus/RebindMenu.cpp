@@ -116,24 +116,21 @@ void RebindMenu::updateButtonText(bool show) {
             picture.setScaleY(PAD_PICTURE_SCALE);
             picture.setX(row.x() + row.width());
             picture.setY(row.y() + row.height() * 0.6 - picture.height() * 0.5);
-            picture.setVisible(true);
+            // The waiting row's picture stays hidden under its prompt.
+            picture.setVisible(!(waits() && static_cast<int>(i) == s_rebindIndex));
             // The row, and so the highlight bar, reaches over the picture.
             row.setText(row.text() + gamepadPadString());
         }
     }
+    // Rows shown again (the window changed size) keep the prompt of the
+    // row that waits.
+    if (show && waits())
+        blinkPrompt(static_cast<size_t>(s_rebindIndex), blinkTime());
 }
 
-void RebindMenu::doLayout() {
+void RebindMenu::layOut() {
     updateButtonText(false);
-    MenuOptions::doLayout();
-    placeLabels();
-}
-
-void RebindMenu::fitAcross() {
-    if (!ready)
-        return;
-    updateButtonText(false);
-    MenuOptions::fitAcross();
+    MenuOptions::layOut();
     placeLabels();
 }
 
@@ -148,7 +145,7 @@ void RebindMenu::placeLabels() {
     double widest = 0;
     for (const auto& row : inputButtons)
         widest = std::max(widest, row->width());
-    const double line = std::max(gamepad() ? 320.0 : 310.0, windowLeft() + MARGIN + BAR_PAD + widest);
+    const double line = std::max(gamepad() ? 320.0 : 310.0, G::layoutLeft() + MARGIN + BAR_PAD + widest);
     for (const auto& row : inputButtons)
         row->setX(line - row->width());
     updateButtonText();
@@ -159,6 +156,7 @@ void RebindMenu::rebind(int index) {
         return;
     s_rebinding = true;
     s_rebindIndex = index;
+    s_rebindList = this;
     rebindingStartTime = platform::Time::getTimer();
     if (gamepad() && index < static_cast<int>(inputGamepadBitmaps.size()))
         inputGamepadBitmaps[static_cast<size_t>(index)]->setVisible(false);
@@ -178,16 +176,24 @@ bool RebindMenu::waitingRowIsValid(const RebindMenu& list) {
            (!list.gamepad() || s_rebindIndex < static_cast<int>(list.inputGamepadBitmaps.size()));
 }
 
+bool RebindMenu::waits() const { return s_rebinding && s_rebindList == this && waitingRowIsValid(*this); }
+
 void RebindMenu::stopRebinding() {
     s_rebinding = false;
     s_rebindIndex = -1;
+    s_rebindList = nullptr;
 }
 
 void RebindMenu::endRebinding() {
-    updateButtonText();
     s_rebinding = false;
+    updateButtonText();
     // Nothing else may act on the key that ended the wait.
     Input::clear();
+}
+
+int64_t RebindMenu::blinkTime() const {
+    const int64_t elapsed = platform::Time::getTimer() - rebindingStartTime;
+    return ((elapsed % BLINK_MS) + BLINK_MS) % BLINK_MS;
 }
 
 void RebindMenu::blinkPrompt(size_t row, int64_t t) {
@@ -229,8 +235,7 @@ void RebindMenu::update() {
 
     // A rebinding waits: the selection stays and no row fires.
     const auto row = static_cast<size_t>(s_rebindIndex);
-    const int64_t elapsed = platform::Time::getTimer() - rebindingStartTime;
-    blinkPrompt(row, ((elapsed % BLINK_MS) + BLINK_MS) % BLINK_MS);
+    blinkPrompt(row, blinkTime());
     if (!Input::pressed(Key::ANY))
         return;
     // A key ends a pad rebinding without a change; pad buttons arrive
@@ -269,6 +274,6 @@ void RebindMenu::onGamepadButtonDown(int button) {
             return;
         }
     }
-    list->updateButtonText();
     s_rebinding = false;
+    list->updateButtonText();
 }

@@ -25,6 +25,8 @@ public:
     static inline bool s_rebinding = false;
     // The row that waits, -1 when none.
     static inline int s_rebindIndex = -1;
+    // The list it waits in.
+    static inline const RebindMenu* s_rebindList = nullptr;
 
     // Pad pictures are drawn at this fraction of their size.
     static constexpr double PAD_PICTURE_SCALE = 15.0 / 128.0;
@@ -42,8 +44,7 @@ public:
     // Spaces that leave room for a pad picture after a label.
     static std::string gamepadPadString();
 
-    void doLayout() override;
-    void fitAcross() override;
+    void layOut() override;
     void update() override;
 
     // The shell's pad handling calls this for every pad button while a
@@ -69,6 +70,11 @@ private:
     std::string label(size_t row, const std::string& binding) const;
     // The rebinding ends, bound or not: every row shows its binding again.
     void endRebinding();
+    // The waiting row's prompt at time `t` of its blink period.
     void blinkPrompt(size_t row, int64_t t);
+    // Where the blink period is now.
+    int64_t blinkTime() const;
+    // Whether a binding waits in this list.
+    bool waits() const;
     static bool waitingRowIsValid(const RebindMenu& list);
 };

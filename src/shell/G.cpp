@@ -98,6 +98,12 @@ double G::layoutWidth() {
     return scale > 0 ? std::max(LAYOUT_SIZE, FP::width / scale) : LAYOUT_SIZE;
 }
 
+double G::layoutLeft() { return (LAYOUT_SIZE - layoutWidth()) / 2; }
+
+double G::layoutX() { return (FP::width - LAYOUT_SIZE * layoutScale()) / 2; }
+
+double G::layoutY() { return (FP::height - LAYOUT_SIZE * layoutScale()) / 2; }
+
 void G::resizeConstants(int w, int h) {
     const int s = LEVEL_SPACING;
     auto buttonSize = [s] {

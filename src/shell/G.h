@@ -84,6 +84,13 @@ struct G : GConstants {
     // The window's width in those units: the square stands centred across
     // it, so it is never less than LAYOUT_SIZE.
     static double layoutWidth();
+    // The x of the window's left edge in those units, the square's own left
+    // edge being 0: what lies left of the square, as a negative number.
+    static double layoutLeft();
+    // Where the square's left and top edges stand in the window, in pixels,
+    // the square centred across and down it.
+    static double layoutX();
+    static double layoutY();
 
     // ---- Trade-show mode ----
     // The window's corner that the captions take, in window pixels (empty

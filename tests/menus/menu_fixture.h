@@ -68,8 +68,7 @@ protected:
         MyInput::reset();
         MainMenu::mainMenu = nullptr;
         MainMenu::firstTime = true;
-        RebindMenu::s_rebinding = false;
-        RebindMenu::s_rebindIndex = -1;
+        RebindMenu::stopRebinding();
         // Opening the application clears a quit request of an earlier test.
         platform::ApplicationConfig config;
         config.headless = true;
