@@ -37,13 +37,15 @@ constexpr double PI = std::numbers::pi;
 const char* const LETTER_KEYS[7] = {"ATOM_HELIUM", "ATOM_HYDROGEN", "ATOM_OXYGEN", "ATOM_NITROGEN",
                                     "ATOM_CARBON", "ATOM_PHOSPHORUS", "ATOM_SULPHUR"};
 
-// Purely visual choices (marker start angles, the shake) use the run
-// time's own generator, so they never disturb the seeded one the sound
-// variants are drawn from.
-double visualRandom() {
+// Purely visual choices (marker start angles, the shake) use a generator of
+// their own, so they never disturb the seeded one the sound variants are
+// drawn from.
+std::mt19937& looks() {
     static std::mt19937 generator{std::random_device{}()};
-    return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+    return generator;
 }
+
+double visualRandom() { return std::uniform_real_distribution<double>(0.0, 1.0)(looks()); }
 
 std::shared_ptr<platform::Bitmap> smoothBitmap(std::shared_ptr<platform::BitmapData> data) {
     return std::make_shared<platform::Bitmap>(std::move(data), "never", true);
@@ -58,6 +60,8 @@ void centre(platform::Bitmap& bitmap, double scale) {
 }
 
 } // namespace
+
+void Atom::seedLooks(uint32_t seed) { looks().seed(seed); }
 
 Atom::Atom(Level* level, double x, double y, int tileCode) : Entity(), level(level) {
     sprite = std::make_shared<platform::Sprite>();

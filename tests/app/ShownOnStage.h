@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -201,5 +202,103 @@ private:
     std::vector<const DisplayObject*> holders_;
     std::vector<Item> items_;
 };
+
+// Where everything under a root stands that shows in a window of the
+// stage's size: each object that is visible and not faded out, in drawing
+// order, with its origin, scale and drawn box on the stage and its words
+// (what draws wholly outside the window is left out, not its children).
+// Two screens that show alike give equal lists.
+struct Placed {
+    std::string what;
+    platform::Point origin;
+    double scaleX = 0, scaleY = 0;
+    // A text's field, a picture's pixels, a drawing's ink; empty for a
+    // container that draws nothing of its own.
+    Rectangle box;
+};
+
+inline std::vector<Placed> placements(const DisplayObject& root,
+                                      const std::map<const DisplayObject*, const platform::TextField*>& paintedTexts,
+                                      const Rectangle& window) {
+    // Below this an object is faded out, or only just beginning to show.
+    constexpr double SHOWN_ALPHA = 0.05;
+    std::vector<Placed> out;
+    auto visit = [&](auto& self, const DisplayObject& object, double alpha) -> void {
+        alpha *= object.alpha();
+        if (!object.visible() || alpha < SHOWN_ALPHA) return;
+        Placed placed;
+        placed.what = typeid(object).name();
+        placed.origin = object.localToGlobal({0, 0});
+        const platform::Point right = object.localToGlobal({1, 0}), down = object.localToGlobal({0, 1});
+        placed.scaleX = std::hypot(right.x - placed.origin.x, right.y - placed.origin.y);
+        placed.scaleY = std::hypot(down.x - placed.origin.x, down.y - placed.origin.y);
+        if (const auto* field = dynamic_cast<const platform::TextField*>(&object)) {
+            placed.what += " \"" + field->text() + "\"";
+            placed.box = onStage(object, {0, 0, field->width() / std::abs(field->scaleX()),
+                                          field->height() / std::abs(field->scaleY())});
+        } else if (const auto* bitmap = object.asBitmap()) {
+            if (const auto text = paintedTexts.find(&object); text != paintedTexts.end())
+                placed.what += " \"" + text->second->text() + "\"";
+            if (const auto& data = bitmap->bitmapData())
+                placed.box = onStage(object, {0, 0, double(data->width()), double(data->height())});
+        } else if (const auto* shape = dynamic_cast<const platform::Shape*>(&object)) {
+            placed.box = onStage(object, shape->graphics().bounds(true));
+        } else if (const auto* sprite = dynamic_cast<const platform::Sprite*>(&object)) {
+            const Rectangle own = sprite->graphics().bounds(true);
+            if (own.width > 0 && own.height > 0) placed.box = onStage(object, own);
+        }
+        const Rectangle& r = placed.box;
+        const bool outside = r.width > 0 && r.height > 0 &&
+                             (r.x + r.width <= window.x || r.x >= window.x + window.width ||
+                              r.y + r.height <= window.y || r.y >= window.y + window.height);
+        if (!outside) out.push_back(std::move(placed));
+        if (const auto* container = object.asContainer())
+            for (const auto& child : container->children())
+                if (child && child.get() != object.mask().get()) self(self, *child, alpha);
+    };
+    visit(visit, root, 1);
+    return out;
+}
+
+// What differs between two lists of placements, a line each, at most
+// `most` lines: objects that show in one and not the other, other words,
+// or a place, scale or box more than `tolerance` pixels apart.
+inline std::vector<std::string> differences(const std::vector<Placed>& a, const std::vector<Placed>& b,
+                                            double tolerance, size_t most = 12) {
+    std::vector<std::string> out;
+    auto say = [&](const std::string& line) {
+        if (out.size() < most) out.push_back(line);
+    };
+    auto near = [&](double x, double y) { return std::abs(x - y) <= tolerance; };
+    auto describeBox = [](const Rectangle& r) { return describe(r); };
+    if (a.size() != b.size())
+        say(std::to_string(a.size()) + " objects against " + std::to_string(b.size()));
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const Placed& p = a[i];
+        const Placed& q = b[i];
+        const std::string name = "object " + std::to_string(i) + " (" + p.what + ")";
+        if (p.what != q.what) {
+            say(name + " at " + describeBox(p.box) + " stands where " + q.what + " at " + describeBox(q.box) +
+                " should");
+            continue;
+        }
+        // A scale is held to what it does to the object's box.
+        const double extent = std::max({1.0, p.box.width / std::max(p.scaleX, 1e-9), p.box.height / std::max(p.scaleY, 1e-9)});
+        const bool placedAlike = near(p.origin.x, q.origin.x) && near(p.origin.y, q.origin.y) &&
+                                 std::abs(p.scaleX - q.scaleX) * extent <= tolerance &&
+                                 std::abs(p.scaleY - q.scaleY) * extent <= tolerance;
+        const bool boxAlike = near(p.box.x, q.box.x) && near(p.box.y, q.box.y) && near(p.box.width, q.box.width) &&
+                              near(p.box.height, q.box.height);
+        if (!placedAlike || !boxAlike) {
+            std::ostringstream line;
+            line.precision(3);
+            line << name << " at " << describeBox(p.box) << " scale " << p.scaleX << "x" << p.scaleY << " origin "
+                 << p.origin.x << "," << p.origin.y << ", should be at " << describeBox(q.box) << " scale "
+                 << q.scaleX << "x" << q.scaleY << " origin " << q.origin.x << "," << q.origin.y;
+            say(line.str());
+        }
+    }
+    return out;
+}
 
 } // namespace shown

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -41,6 +42,7 @@
 #include "menus/SettingsMenu.h"
 #include "menus/UnlockMenu.h"
 #include "platform/SharedObject.h"
+#include "puzzle/Atom.h"
 #include "puzzle/level_fixture.h"
 #include "rules/Solver.h"
 #include "shell/Gamepad.h"
@@ -58,28 +60,45 @@ namespace fs = std::filesystem;
 
 enum class Part { Title, Play, TradeShow };
 
+struct Shape {
+    int width, height;
+    bool operator==(const Shape&) const = default;
+    std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+// The common window shapes: a laptop's, an old monitor's, a square, a tall
+// window such as a portrait monitor gives, full HD.
+const std::vector<Shape> SHAPES = {{970, 600}, {1024, 768}, {600, 600}, {560, 1000}, {1920, 1080}};
+
+// The window the resize run starts in, and the sizes it then takes under
+// each screen, one update apart: narrow to wide, wide to square, square to
+// wide again; then back to the first.
+constexpr Shape TOUR_START{560, 1000};
+const std::vector<Shape> TOUR = {{1920, 1080}, {600, 600}, {970, 600}};
+
 struct FitCase {
     Part part;
     std::string language;
-    int width, height;
 };
 
 std::vector<FitCase> fitCases() {
     std::vector<FitCase> cases;
     for (Part part : {Part::Title, Part::Play, Part::TradeShow})
         for (const std::string& code : shelltest::shippedLanguages())
-            for (auto [w, h] : {std::pair{970, 600}, {1024, 768}, {600, 600}, {560, 1000}, {1920, 1080}})
-                cases.push_back({part, code, w, h});
+            cases.push_back({part, code});
     return cases;
 }
 
 std::string caseName(const testing::TestParamInfo<FitCase>& info) {
     const FitCase& c = info.param;
     const char* part = c.part == Part::Title ? "Title" : c.part == Part::Play ? "Play" : "TradeShow";
-    return std::string(part) + "_" + c.language + "_" + std::to_string(c.width) + "x" + std::to_string(c.height);
+    return std::string(part) + "_" + c.language;
 }
 
 constexpr int PAGE_DOWN = 34;
+// Updates into the credits roll where its window changes size: lines and
+// molecules on their way up all over the window.
+constexpr int MID_ROLL = 1500;
 
 // What a screen's measure leaves out.
 struct Rules {
@@ -105,8 +124,8 @@ protected:
         ExpoTest::TearDown();
     }
 
-    // A fresh game on the shipped assets, in the case's language and
-    // window, with these launch parameters.
+    // A fresh game on the shipped assets, in the case's language and the
+    // run's window, with these launch parameters.
     void start(const std::vector<std::string>& arguments = {}) {
         const FitCase& c = GetParam();
         TearDown();
@@ -114,7 +133,9 @@ protected:
         useShippedAssets();
         AttractMode::moleculeTable = nullptr;
         writeStore({{"windowed", true}, {"localeCode", c.language}});
-        main = &startGame(arguments, c.width, c.height);
+        // Each run looks as the others do, to be compared with them.
+        Atom::seedLooks(1);
+        main = &startGame(arguments, shape_.width, shape_.height);
         advance(20);
         if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
         ASSERT_EQ(Language::getLanguageCode(Language::getLanguageIndex()), c.language);
@@ -151,8 +172,9 @@ protected:
     // Measures what the window shows now, as `screen`; the faults are kept
     // for the end of the case.
     void measure(const std::string& screen, Rules rules = {}) {
+        if (resizing_) return; // the fresh runs measure every window
         const FitCase& c = GetParam();
-        const double w = c.width, h = c.height;
+        const double w = shape_.width, h = shape_.height;
         constexpr double E = 0.01;
         // Four pixels at 970 × 600, growing with the layout square; less
         // half a pixel, as ink is found in whole pixels.
@@ -163,8 +185,7 @@ protected:
         // screen shows the same line many times.
         auto say = [&](const std::string& what, const std::string& where) {
             if (!told_.insert(screen + what).second) return;
-            faults_.push_back(screen + ", " + c.language + ", " + std::to_string(c.width) + "x" +
-                              std::to_string(c.height) + ": " + what + ", at " + where);
+            faults_.push_back(screen + ", " + c.language + ", " + shape_.name() + ": " + what + ", at " + where);
         };
         auto name = [](const Item& item) {
             std::string words = item.what;
@@ -228,12 +249,69 @@ protected:
         }
     }
 
+    // ---- The resize run ----
+
+    // The window changes size as a resize or full screen changes it.
+    void resize(Shape shape) {
+        stage->setSize(shape.width, shape.height);
+        stage->dispatchStageEvent(platform::Event::RESIZE);
+    }
+
+    Rectangle window() const { return {0, 0, double(stage->stageWidth()), double(stage->stageHeight())}; }
+
+    std::vector<shown::Placed> placements() {
+        std::vector<shown::Placed> all = shown::placements(*stage, paintedTexts(), window());
+        // A save set aside is named after the clock's time, which is not the
+        // same in two runs, nor are its digits as wide: such a line is held
+        // to its middle, where it is centred.
+        static const std::regex asideAt(R"(\.bad-[0-9]{8}-[0-9]{6})");
+        for (shown::Placed& placed : all) {
+            const std::string what = std::regex_replace(placed.what, asideAt, ".bad-<time>");
+            if (what == placed.what) continue;
+            placed.what = what;
+            placed.box.x += placed.box.width / 2;
+            placed.box.width = 0;
+            placed.origin.x = placed.box.x;
+        }
+        return all;
+    }
+
+    // After a screen is measured: four updates. In the resize run the window
+    // takes the tour's sizes before the first three and its first size
+    // again before the last, and after each of the three the screen must
+    // stand as it does in the fresh run in a window of that size after as
+    // many updates, within half a pixel. Every run goes through the same
+    // updates, so that moving screens are compared at the same moment.
+    void tour(const std::string& screen) {
+        for (const Shape& shape : TOUR) {
+            if (resizing_) resize(shape);
+            update();
+            const std::string key = screen + " @ " + shape.name();
+            if (!resizing_) {
+                if (shape == shape_) fresh_[key] = placements();
+                continue;
+            }
+            const auto fresh = fresh_.find(key);
+            if (fresh == fresh_.end()) {
+                faults_.push_back(screen + ", " + GetParam().language + ": never shown in a fresh " + shape.name() +
+                                  " window");
+                continue;
+            }
+            for (const std::string& difference : shown::differences(placements(), fresh->second, 0.5))
+                faults_.push_back(screen + ", " + GetParam().language + ", " + TOUR_START.name() + " resized to " +
+                                  shape.name() + ": " + difference);
+        }
+        if (resizing_) resize(TOUR_START);
+        update();
+    }
+
     // ---- The title screen ----
 
     void titleScreen() {
         openMenu();
         finishIntro();
         measure("title");
+        tour("title");
     }
 
     // Opens `list` above the settings list, as the settings' rows do, and
@@ -263,8 +341,21 @@ protected:
             {"about: thanks", [this] { return std::make_shared<AboutMenu3>(menu()); }},
         };
         for (const auto& [name, make] : all) {
-            openList(make());
+            const std::shared_ptr<MenuOptions> list = make();
+            openList(list);
             measure(name);
+            tour(name);
+            if (!std::dynamic_pointer_cast<RebindMenu>(list)) continue;
+            // The first row waits for its key or pad button, as after a
+            // player chose it, until a key ends the wait unchanged.
+            tap(menutest::SELECT);
+            update();
+            ASSERT_TRUE(RebindMenu::s_rebinding) << name;
+            measure(name + ", a binding waiting");
+            tour(name + ", a binding waiting");
+            tap(menutest::EXIT);
+            update();
+            ASSERT_FALSE(RebindMenu::s_rebinding) << name;
         }
 
         // On a fresh title screen, as a player reaches it: progress, delete.
@@ -273,11 +364,13 @@ protected:
         openList(std::make_shared<ProgressMenu>());
         openList(std::make_shared<DeleteMenu>(SaveFilesMenu::activeSlot()));
         measure("delete confirmation");
+        tour("delete confirmation");
         // "Yes": the progress is erased, and the title says so.
         menu().options->doCallback(static_cast<int>(menu().options->buttons.size()) - 1);
         for (int guard = 0; guard < 200 && !menu().stack.empty(); ++guard) update();
         update(35);
         measure("notification of a delete");
+        tour("notification of a delete");
     }
 
     // The store's notices: a save cut short is set aside at start (its
@@ -292,7 +385,7 @@ protected:
         shelltest::writeFile(storeDir / "quorvane.json.bak",
                              nlohmann::json({{"windowed", true}, {"localeCode", c.language}}).dump());
         testing::internal::CaptureStderr();
-        main = &startGame({}, c.width, c.height);
+        main = &startGame({}, shape_.width, shape_.height);
         advance(20);
         testing::internal::GetCapturedStderr();
         if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);
@@ -300,6 +393,7 @@ protected:
         finishIntro();
         ASSERT_TRUE(menu().storeNotice);
         measure("title with the store's notice");
+        tour("title with the store's notice");
 
         // Another language and back, through the language list: each
         // choice opens a new title screen on the settings list.
@@ -319,6 +413,7 @@ protected:
         update(40);
         ASSERT_TRUE(menu().storeNotice);
         measure("title with the store's notice, after a change of language");
+        tour("title with the store's notice, after a change of language");
     }
 
     // ---- The game ----
@@ -328,9 +423,11 @@ protected:
         G::saveData->unlockall = true;
         enter(Navigation::campaign());
         update(400);
-        auto& campaign = dynamic_cast<Menu&>(*FP::get_world());
         const Rules mapRules{.scrolledLayer = FP::screen->_sprite.get()};
         measure("map", mapRules);
+        tour("map");
+        // A resize opens the map anew.
+        auto& campaign = dynamic_cast<Menu&>(*FP::get_world());
         for (size_t level = 1; level < LevelData::levels.size(); ++level) {
             if (!LevelData::levels[level]) continue;
             campaign.levelPack->updateLevelNameInfo(static_cast<int>(level));
@@ -345,14 +442,17 @@ protected:
         enter(level);
         update(30);
         measure("level");
+        tour("level");
         // The two hydrogens bonded can never part: the level says to reset.
         tap(leveltest::LEFT);
         update(60);
         ASSERT_TRUE(level->stuckPrompt);
         measure("level, stuck");
+        tour("level, stuck");
         Gamepad::active = true;
         update();
         measure("level, stuck, played with a gamepad");
+        tour("level, stuck, played with a gamepad");
         Gamepad::active = false;
         tap(leveltest::RESET);
         update(60);
@@ -368,6 +468,7 @@ protected:
         ASSERT_TRUE(level->results);
         update(60);
         measure("results");
+        tour("results");
     }
 
     void factViewer() {
@@ -376,6 +477,7 @@ protected:
         auto& viewer = dynamic_cast<ResultsScreen&>(*FP::get_world());
         for (size_t i = 0; i < viewer.debugFacts.size(); ++i) {
             measure("fact viewer, " + viewer.debugFactsText->text());
+            if (i == 0) tour("fact viewer");
             tap(PAGE_DOWN);
             update();
         }
@@ -389,6 +491,7 @@ protected:
         for (int i = 0; i < 20000 && FP::get_world() == roll && !roll->leaving; i += 30) {
             update(30);
             measure("credits roll", {.scrolls = true});
+            if (i == MID_ROLL) tour("credits roll, mid-way");
         }
         EXPECT_TRUE(roll->leaving) << "the roll ends";
     }
@@ -406,6 +509,7 @@ protected:
             if (slide > 0) a->addNextMolecule();
             update(60);
             measure("attract mode, " + keys.at(a->moleculeID - 1));
+            if (slide < 2) tour("attract mode, slide " + std::to_string(slide + 1));
         }
     }
 
@@ -413,42 +517,59 @@ protected:
         openMenu();
         finishIntro();
         measure("title in trade-show mode");
+        tour("title in trade-show mode");
         enter(std::make_shared<net::reruveruz::World>());
         main->inactiveTimer = main->expoIdle().limit - main->expoIdle().warning;
         update();
         measure("inactivity warning");
+        tour("inactivity warning");
     }
+
+    // The run's window: its size from the start, or the first of a resize
+    // run, whose window changes size under each screen.
+    Shape shape_ = SHAPES.front();
+    bool resizing_ = false;
+    // What the fresh runs showed after each screen's updates, by screen and window.
+    std::map<std::string, std::vector<shown::Placed>> fresh_;
 
     shown::Walk walk_;
     std::vector<std::string> faults_;
     std::set<std::string> told_;
 };
 
-TEST_P(TextFit, EveryTextAndPictureLiesInsideTheWindowAndClearOfItsNeighbours) {
-    switch (GetParam().part) {
-    case Part::Title:
-        start();
+TEST_P(TextFit, EveryTextAndPictureLiesInsideTheWindowAndClearOfItsNeighboursAndAResizeShowsWhatAFreshStartShows) {
+    std::vector<std::pair<Shape, bool>> runs;
+    for (const Shape& shape : SHAPES) runs.push_back({shape, false});
+    runs.push_back({TOUR_START, true});
+    for (const auto& [shape, resizing] : runs) {
+        shape_ = shape;
+        resizing_ = resizing;
+        switch (GetParam().part) {
+        case Part::Title:
+            start();
+            if (HasFatalFailure()) return;
+            // Progress in the slot: the progress list offers to delete it.
+            G::saveData->completed[LevelData::levels.at(1)->md5] = 1;
+            titleScreen();
+            lists();
+            notices();
+            break;
+        case Part::Play:
+            start();
+            if (HasFatalFailure()) return;
+            map();
+            level();
+            factViewer();
+            creditsRoll();
+            break;
+        case Part::TradeShow:
+            start({"tradeshow=1"});
+            if (HasFatalFailure()) return;
+            attractMode();
+            tradeShowTitle();
+            break;
+        }
         if (HasFatalFailure()) return;
-        // Progress in the slot: the progress list offers to delete it.
-        G::saveData->completed[LevelData::levels.at(1)->md5] = 1;
-        titleScreen();
-        lists();
-        notices();
-        break;
-    case Part::Play:
-        start();
-        if (HasFatalFailure()) return;
-        map();
-        level();
-        factViewer();
-        creditsRoll();
-        break;
-    case Part::TradeShow:
-        start({"tradeshow=1"});
-        if (HasFatalFailure()) return;
-        attractMode();
-        tradeShowTitle();
-        break;
     }
     std::ostringstream all;
     for (const std::string& fault : faults_) all << "\n  " << fault;
