@@ -210,6 +210,7 @@ void LevelPack::measureVisibleGroups() {
             levelsStartY = std::min(levelsStartY, b->iy);
         }
     }
+    measureDoorArrows();
 }
 
 void LevelPack::begin() {

@@ -13,6 +13,7 @@
 #include "data/MapContext.h"
 #include "engine/World.h"
 #include "platform/Point.h"
+#include "platform/Rectangle.h"
 #include "puzzle/Level.h"
 
 class Button;
@@ -97,6 +98,14 @@ public:
     // buttons are given (the neighbour's may be missing).
     bool skipArrows(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny) const;
     void renderArrows2(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny);
+    // Where the arrow from the hidden cell (x, y) to its neighbour (nx, ny)
+    // lies, in the grid's pixels (cell (0, 0) at the origin): the middle of
+    // its base, on the hidden side of the cells' border, and its half width,
+    // which is also how far its tip lies from the base into the hidden cell.
+    struct ArrowPlace {
+        double x, y, halfWidth;
+    };
+    ArrowPlace arrowPlace(int x, int y, int nx, int ny) const;
 
     // ---- Pack arranger (LevelPackArranger.cpp, LevelPackArrangerView.cpp) ----
     // The strip of levels (packs in the room of pack 0) not on the layout.
@@ -152,6 +161,11 @@ public:
     // the bottom edge.
     void fitLevelName();
 
+    // The box, in the grid's pixels, of the door arrows the room shows once
+    // the reveals under way have ended (empty when it shows none): they lie
+    // in hidden cells, outside the visible groups, and the camera takes
+    // them in with the groups.
+    platform::Rectangle arrowBounds;
     double maxCamX = 0;
     double maxCamY = 0;
     double cameraTargetX = 0;
@@ -295,6 +309,8 @@ private:
     std::shared_ptr<LevelButton> hoveredButton();
     bool placed(int entry) const;
     void measureVisibleGroups();
+    // Sets arrowBounds, from the groups that will be visible.
+    void measureDoorArrows();
     void removeLevelNameFromOverlay();
     void addHook(int layer, std::function<void(LevelPack&)> render, std::shared_ptr<net::reruveruz::Entity>* out);
     // The arrival from a level once its picture has reached its button.

@@ -187,12 +187,9 @@ void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neig
     // The arrow fades in while its neighbour grows from half to full size.
     const double alpha = std::min(1.0, 2 * (neighbour->image->scale - 0.5));
     if (alpha <= 0) return;
-    const double B = buttonSize;
     const int dx = nx - x, dy = ny - y;
-    const double cx = B * (dx * 0.5 + x + 0.5) + startX - camera->x;
-    const double cy = B * (dy * 0.5 + y + 0.5) + startY - camera->y;
-    const double w = roundHalfUp(B / 60 * 10), o = roundHalfUp(B / 60 * -3);
-    const double bx = cx + dx * o, by = cy + dy * o;
+    const ArrowPlace place = arrowPlace(x, y, nx, ny);
+    const double bx = place.x + startX - camera->x, by = place.y + startY - camera->y, w = place.halfWidth;
 
     // Each arrow keeps its own shape: one drawn as it was the frame before
     // keeps its drawing, so its picture is painted again rather than made
@@ -217,4 +214,48 @@ void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neig
         FP::screen->addGraphic(arrow.shape);
     else
         FP::buffer->draw(*arrow.shape);
+}
+
+LevelPack::ArrowPlace LevelPack::arrowPlace(int x, int y, int nx, int ny) const {
+    const double B = buttonSize;
+    const int dx = nx - x, dy = ny - y;
+    const double o = roundHalfUp(B / 60 * -3);
+    return {B * (dx * 0.5 + x + 0.5) + dx * o, B * (dy * 0.5 + y + 0.5) + dy * o, double(roundHalfUp(B / 60 * 10))};
+}
+
+void LevelPack::measureDoorArrows() {
+    arrowBounds.setEmpty();
+    if (id < 0 || Menu::editing || (G::isMobile && unlockedCount < 2)) return;
+    // The arrows renderArrows draws once every group that will be visible
+    // shows and every other group stays hidden.
+    auto willShow = [this](const LevelButton* b) {
+        return b && b->group >= 0 && static_cast<size_t>(b->group) < groupWillBeVisible.size() &&
+               groupWillBeVisible[static_cast<size_t>(b->group)];
+    };
+    const LevelDataLevelPack* record = pack();
+    constexpr int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+    for (int x = 0; x < levelGrid.width(); ++x) {
+        for (int y = 0; y < levelGrid.height(); ++y) {
+            const LevelButton* b = buttonIn(x, y);
+            if (!b || willShow(b)) continue;
+            const LevelButton* around[4];
+            for (int k = 0; k < 4; ++k) around[k] = buttonIn(x + dx[k], y + dy[k]);
+            bool skip = false;
+            for (int k = 0; k < 4 && !skip; ++k) skip = skipArrows(*b, around[k], x, y, x + dx[k], y + dy[k]);
+            if (skip) continue;
+            for (int k = 0; k < 4; ++k) {
+                if (!willShow(around[k])) continue;
+                if (record && record->hasDoors && !hasDoor(x + dx[k], y + dy[k], x, y)) continue;
+                // The triangle of renderArrows2: its base across the
+                // direction to the neighbour, its tip away from it.
+                const ArrowPlace p = arrowPlace(x, y, x + dx[k], y + dy[k]);
+                const double w = p.halfWidth, tipX = p.x - dx[k] * w, tipY = p.y - dy[k] * w;
+                const double left = std::min(p.x - std::abs(dy[k]) * w, tipX);
+                const double top = std::min(p.y - std::abs(dx[k]) * w, tipY);
+                const double right = std::max(p.x + std::abs(dy[k]) * w, tipX);
+                const double bottom = std::max(p.y + std::abs(dx[k]) * w, tipY);
+                arrowBounds = arrowBounds.unionWith({left, top, right - left, bottom - top});
+            }
+        }
+    }
 }

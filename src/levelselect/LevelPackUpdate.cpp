@@ -236,6 +236,15 @@ void LevelPack::updateCamera() {
         bottom += roundHalfUp(half);
     }
     const platform::Point& cursor = keyboardPosition(std::max(id, 0));
+    // What the window must show whole when it does not scroll: the visible
+    // groups and the door arrows into the hidden cells around them.
+    platform::Rectangle shown(left, top, width, fullHeight);
+    if (!arrowBounds.isEmpty()) {
+        const double l = std::min(shown.left(), arrowBounds.left()), t = std::min(shown.top(), arrowBounds.top());
+        shown.setTo(l, t, std::max(shown.right(), arrowBounds.right()) - l,
+                    std::max(shown.bottom(), arrowBounds.bottom()) - t);
+    }
+    const bool fitsAcross = FP::width >= shown.width;
 
     // A fade ramps along one axis and stays put on screen along it.
     auto gradient = [this](int w, int h, double fx, double fy, double tx, double ty, double fromAlpha,
@@ -250,10 +259,13 @@ void LevelPack::updateCamera() {
         return image;
     };
 
-    if (FP::width < width) {
+    // The fades run the length of the room's edges, arrows included.
+    const int fadedRight = std::max(right, static_cast<int>(std::ceil(shown.right())));
+    const int fadedBottom = std::max(bottom, static_cast<int>(std::ceil(shown.bottom())));
+    if (!fitsAcross) {
         if (!gradientLeft) {
-            gradientLeft = gradient(roundHalfUp(half), bottom, half * 0.25, 0, half, 0, 1, 0, true);
-            gradientRight = gradient(roundHalfUp(half), bottom, 0, 0, half * 0.75, 0, 0, 1, true);
+            gradientLeft = gradient(roundHalfUp(half), fadedBottom, half * 0.25, 0, half, 0, 1, 0, true);
+            gradientRight = gradient(roundHalfUp(half), fadedBottom, 0, 0, half * 0.75, 0, 0, 1, true);
         }
         gradientLeft->visible = gradientRight->visible = true;
         gradientRight->x = FP::width - gradientRight->get_scaledWidth();
@@ -263,18 +275,22 @@ void LevelPack::updateCamera() {
         cameraCurrentX += (cameraTargetX - cameraCurrentX) * CAMERA_EASE;
     } else {
         if (gradientLeft) gradientLeft->visible = gradientRight->visible = false;
-        cameraTargetX = cameraCurrentX = (width - FP::width) * 0.5 + left;
+        // Centred on the groups, moved no more than it takes to bring in an
+        // arrow that the centring leaves across an edge.
+        cameraTargetX = cameraCurrentX =
+            FP::clamp((width - FP::width) * 0.5 + left, shown.right() - FP::width, shown.left());
     }
 
     double H = footer;
-    if (H < fullHeight && FP::width >= width && bonusStrip) {
+    if (H < fullHeight && fitsAcross && bonusStrip) {
         if (FP::height >= fullHeight) H = FP::height;
         else if (footer >= mainHeight + half) H = FP::height;
     }
-    if (H < fullHeight) {
+    if (H < shown.height) {
         if (!gradientTop) {
-            gradientTop = gradient(right, roundHalfUp(half), 0, half * 0.25, 0, half, 1, 0, false);
-            gradientBottom = gradient(right, roundHalfUp(FP::height - H + half), 0, 0, 0, half * 0.75, 0, 1, false);
+            gradientTop = gradient(fadedRight, roundHalfUp(half), 0, half * 0.25, 0, half, 1, 0, false);
+            gradientBottom =
+                gradient(fadedRight, roundHalfUp(FP::height - H + half), 0, 0, 0, half * 0.75, 0, 1, false);
         }
         gradientTop->visible = gradientBottom->visible = true;
         gradientBottom->y = FP::height - gradientBottom->get_scaledHeight();
@@ -284,7 +300,7 @@ void LevelPack::updateCamera() {
         cameraCurrentY += (cameraTargetY - cameraCurrentY) * CAMERA_EASE;
     } else {
         if (gradientTop) gradientTop->visible = gradientBottom->visible = false;
-        cameraTargetY = cameraCurrentY = (fullHeight - H) * 0.5 + top;
+        cameraTargetY = cameraCurrentY = FP::clamp((fullHeight - H) * 0.5 + top, shown.bottom() - H, shown.top());
     }
     camera->x = roundHalfUp(cameraCurrentX);
     camera->y = roundHalfUp(cameraCurrentY);

@@ -14,19 +14,25 @@
 #include "shell/expo_fixture.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
 #include "app/ShownOnStage.h"
+#include "data/LevelData.h"
 #include "data/SaveData.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Graphiclist.h"
+#include "engine/graphics/Image.h"
 #include "levelselect/CongratsScreen.h"
+#include "levelselect/LevelButton.h"
 #include "levelselect/LevelPack.h"
 #include "levelselect/Menu.h"
 #include "levelselect/ResultsScreen.h"
@@ -107,8 +113,19 @@ struct Rules {
     // yet, or has gone out at the top, is not measured.
     bool scrolls = false;
     // A layer the camera scrolls (the campaign map): its pictures run past
-    // the window's edges by design, but no text may run into them.
+    // the window's edges by design, but only under the map's edge fades,
+    // and no text may run into them.
     const platform::DisplayObject* scrolledLayer = nullptr;
+    // The map's edge fades shown, on the stage, by the edge they lie along:
+    // left, top, right, bottom (an empty box where none shows). A fade is the
+    // background colour drawn over the scrolled layer, opaque along the
+    // window's edge and clearing inward; where a picture runs past an edge
+    // it is cut at the edge, in the opaque part of that edge's fade, and
+    // nobody sees the cut. So a picture is under the fades when every edge
+    // it runs past has its fade shown, and that fade spans the part of the
+    // picture inside the window along the edge (a picture wholly outside
+    // needs only the fade).
+    std::array<Rectangle, 4> fades{};
 };
 
 class TextFit : public ExpoTest, public testing::WithParamInterface<FitCase> {
@@ -193,6 +210,23 @@ protected:
             return item.isText() ? "\"" + words + "\"" : "a " + item.what;
         };
         auto outOfView = [&](const Rectangle& r) { return rules.scrolls && (r.y + r.height <= 0 || r.y >= h); };
+        // Rules::fades: each edge `r` runs past has its fade, spanning the
+        // part of `r` inside the window along that edge.
+        auto underFades = [&](const Rectangle& r) {
+            const double left = std::max(r.x, 0.0), right = std::min(r.x + r.width, w);
+            const double top = std::max(r.y, 0.0), bottom = std::min(r.y + r.height, h);
+            auto spans = [&](const Rectangle& fade, double from, double to, bool alongX) {
+                if (fade.isEmpty()) return false;
+                if (to <= from) return true;
+                return alongX ? fade.x <= from + E && fade.x + fade.width >= to - E
+                              : fade.y <= from + E && fade.y + fade.height >= to - E;
+            };
+            const auto& [leftFade, topFade, rightFade, bottomFade] = rules.fades;
+            return (r.x >= -E || spans(leftFade, top, bottom, false)) &&
+                   (r.y >= -E || spans(topFade, left, right, true)) &&
+                   (r.x + r.width <= w + E || spans(rightFade, top, bottom, false)) &&
+                   (r.y + r.height <= h + E || spans(bottomFade, left, right, true));
+        };
         // A backdrop over the whole window is laid larger than it, and
         // everything stands on it.
         auto backdrop = [&](const Item& item) {
@@ -211,8 +245,11 @@ protected:
                 }
             } else {
                 const Rectangle& r = item.box;
-                if (outOfView(r) || std::count(item.holders.begin(), item.holders.end(), rules.scrolledLayer))
+                if (outOfView(r)) continue;
+                if (std::count(item.holders.begin(), item.holders.end(), rules.scrolledLayer)) {
+                    if (!underFades(r)) say(name(item) + " leaves the window where the map has no fade", describe(r));
                     continue;
+                }
                 const bool across = r.x >= -E && r.x + r.width <= w + E;
                 const bool down = rules.scrolls || (r.y >= -E && r.y + r.height <= h + E);
                 if (!across || !down) say(name(item) + " leaves the window", describe(r));
@@ -418,13 +455,33 @@ protected:
 
     // ---- The game ----
 
+    // The rules of the campaign map as it shows now: the layer its camera
+    // scrolls, and its edge fades where they are drawn.
+    Rules mapRules() {
+        Rules rules{.scrolledLayer = FP::screen->_sprite.get()};
+        const auto* campaign = dynamic_cast<const Menu*>(FP::get_world().get());
+        if (!campaign || !campaign->levelPack) return rules;
+        const LevelPack& room = *campaign->levelPack;
+        const std::shared_ptr<net::reruveruz::graphics::Image> fades[] = {room.gradientLeft, room.gradientTop,
+                                                                           room.gradientRight, room.gradientBottom};
+        for (size_t i = 0; i < rules.fades.size(); ++i) {
+            const auto& fade = fades[i];
+            if (!fade || !fade->visible) continue;
+            // Drawn into the screen's buffer, through the room's camera as
+            // far as it scrolls with it.
+            rules.fades[i] = shown::onStage(*FP::screen->_sprite, {fade->x - room.camera->x * fade->scrollX,
+                                                                    fade->y - room.camera->y * fade->scrollY,
+                                                                    fade->get_scaledWidth(), fade->get_scaledHeight()});
+        }
+        return rules;
+    }
+
     void map() {
         // Every group open, so that every level's name can be shown.
         G::saveData->unlockall = true;
         enter(Navigation::campaign());
         update(400);
-        const Rules mapRules{.scrolledLayer = FP::screen->_sprite.get()};
-        measure("map", mapRules);
+        measure("map", mapRules());
         tour("map");
         // A resize opens the map anew.
         auto& campaign = dynamic_cast<Menu&>(*FP::get_world());
@@ -432,8 +489,69 @@ protected:
             if (!LevelData::levels[level]) continue;
             campaign.levelPack->updateLevelNameInfo(static_cast<int>(level));
             update();
-            measure("map, level " + std::to_string(level) + "'s name", mapRules);
+            measure("map, level " + std::to_string(level) + "'s name", mapRules());
         }
+        firstPackSolved();
+    }
+
+    // The map as a player who has solved the first pack sees it, with
+    // nothing unlocked by the slot: that pack and the next one open, and
+    // the arrow into the pack beyond. On entry, then with the cursor walked
+    // into the next pack by the arrow keys. The slot is given back as it was.
+    void firstPackSolved() {
+        const CompletionMarks completed = G::saveData->completed;
+        const bool unlockall = G::saveData->unlockall;
+        const int first = LevelData::getGroup(LevelData::levelPacks.at(1)->startLevel);
+        for (size_t level = 1; level < LevelData::levels.size(); ++level)
+            if (LevelData::levels[level] && LevelData::getGroup(static_cast<int>(level)) == first)
+                G::saveData->completed[LevelData::levels[level]->md5] = 1;
+        G::saveData->unlockall = false;
+        LevelPack::resetKeyboard();
+        enter(Navigation::campaign());
+        update(400);
+        measure("map, first pack solved", mapRules());
+        tour("map, first pack solved");
+
+        // The shortest walk of the cursor into another pack, as the room
+        // moves it for each key.
+        const LevelPack& room = *dynamic_cast<Menu&>(*FP::get_world()).levelPack;
+        using Cell = std::pair<int, int>;
+        const platform::Point from = LevelPack::keyboardPosition(1);
+        std::map<Cell, std::vector<int>> walks{{{int(from.x), int(from.y)}, {}}};
+        std::deque<Cell> todo{{int(from.x), int(from.y)}};
+        std::vector<int> walk;
+        bool found = false;
+        while (!todo.empty() && !found) {
+            const Cell cell = todo.front();
+            todo.pop_front();
+            for (auto [key, dx, dy] : {std::tuple{leveltest::LEFT, -1, 0}, std::tuple{leveltest::RIGHT, 1, 0},
+                                       std::tuple{leveltest::UP, 0, -1}, std::tuple{leveltest::DOWN, 0, 1}}) {
+                const auto next = room.nextOpenButton(cell.first, cell.second, dx, dy);
+                if (!next || walks.contains({next->ix, next->iy})) continue;
+                std::vector<int> keys = walks[cell];
+                keys.push_back(key);
+                walks[{next->ix, next->iy}] = keys;
+                if (next->group != first) {
+                    walk = keys;
+                    found = true;
+                    break;
+                }
+                todo.push_back({next->ix, next->iy});
+            }
+        }
+        ASSERT_TRUE(found) << "the next pack is open";
+        for (int key : walk) {
+            tap(key);
+            update(5);
+        }
+        update(60);
+        ASSERT_TRUE(LevelPack::keyboardSelected && LevelPack::keyboardSelected->group != first);
+        measure("map, first pack solved, cursor in the next pack", mapRules());
+        tour("map, first pack solved, cursor in the next pack");
+
+        G::saveData->completed = completed;
+        G::saveData->unlockall = unlockall;
+        LevelPack::resetKeyboard();
     }
 
     void level() {

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include "levelselect/LevelSelect.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include "widgets/Button.h"
 #include "menus/MainMenu.h"
 #include "platform/Bitmap.h"
+#include "platform/Graphics.h"
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
 #include "support/TestFiles.h"
@@ -244,6 +247,61 @@ TEST_F(Room, ARoomThatFitsIsCentredWithoutFades) {
     openMapQuietly();
     EXPECT_FALSE(room().gradientLeft && room().gradientLeft->visible);
     EXPECT_DOUBLE_EQ(room().camera->x, std::floor((8 * room().buttonSize - FP::width) * 0.5 + 0.5));
+}
+
+// Eight columns of group A and, beside them, group B, hidden: the arrow
+// into it lies in B's cell, outside the columns the camera frames.
+std::string rowBesideAHiddenGroup() {
+    std::vector<std::string> levels;
+    std::vector<int> row, a;
+    for (int i = 0; i < 9; ++i) {
+        levels.push_back(walkLevel(1 + i % 5, i / 5));
+        row.push_back(i + 1);
+        if (i < 8) a.push_back(i + 1);
+    }
+    return mapPack(levels, {row}, 1, 0, "", {{"A", "FCCD56", "FFF5DD", a}, {"B", "7EA7D8", "EAF3FF", {9}}});
+}
+
+// The groups are centred where the arrow fits beside them as well, moved
+// just enough to take it in where it does not, and slid behind fades where
+// the two together are wider than the window: the arrow is never cut by
+// an edge without a fade. Buttons are 73 pixels in all three windows.
+TEST_F(Room, TheCameraTakesInTheArrowBesideTheGroups) {
+    const struct {
+        int width;
+        bool fades;
+    } windows[] = {{640, false}, {600, false}, {590, true}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.width);
+        TearDown();
+        SetUp();
+        startCampaign(rowBesideAHiddenGroup(), window.width, 600);
+        for (int level = 1; level <= 7; ++level) complete(level);
+        openMapQuietly();
+        update(3);
+        LevelPack& r = room();
+        ASSERT_EQ(r.buttonSize, 73);
+        ASSERT_EQ(r.doorArrows.size(), 1u);
+        const platform::Graphics& arrow = r.doorArrows.begin()->second.shape->graphics();
+        const double centred = std::floor((8 * 73 - window.width) * 0.5 + 0.5);
+        EXPECT_EQ(r.gradientRight && r.gradientRight->visible, window.fades);
+        if (!window.fades) {
+            const platform::Rectangle box = arrow.bounds(false);
+            EXPECT_GE(box.x, 0);
+            EXPECT_LE(box.right(), window.width);
+            // Beside the eighth column, the width of its cell's border and
+            // tip into the hidden cell: 4 + 12 pixels.
+            EXPECT_EQ(box.right() + r.camera->x, 8 * 73 + 16);
+            EXPECT_EQ(r.camera->x, std::max(centred, 8 * 73 + 16.0 - window.width));
+            continue;
+        }
+        // Sliding with the cursor, the camera brings it in at the last column.
+        for (int i = 0; i < 7; ++i) tap(RIGHT);
+        update(60);
+        const platform::Rectangle box = arrow.bounds(false);
+        EXPECT_GE(box.x, 0);
+        EXPECT_LE(box.right(), window.width);
+    }
 }
 
 TEST_F(Room, SelectZoomsIntoTheLevelAndItBecomesTheWorld25FramesLater) {
