@@ -235,7 +235,7 @@ TEST_F(Credits, EveryLineAndMoleculeLiesInsideTheWindowInEveryLanguageAndShape) 
             faults.insert(where + ": " + what + " spans " + std::to_string(left) + " to " + std::to_string(right));
         };
         for (const auto& item : r.thingsAdded) {
-            auto* field = dynamic_cast<platform::TextField*>(item.get());
+            auto* field = dynamic_cast<platform::TextField*>(item.object.get());
             if (!field) continue;
             const platform::Rectangle box = field->getBounds(stage.get());
             if (outside(box.x, box.x + box.width)) say("\"" + field->text() + "\"", box.x, box.x + box.width);
