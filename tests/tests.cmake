@@ -32,10 +32,19 @@ if(TARGET quorvane_app AND TARGET quorvane_assets)
   # The game's own path tables say which assets the code asks for.
   quorvane_test(assets DIRS assets LIBS quorvane_app)
   if(TARGET test_assets)
-    add_dependencies(test_assets quorvane_assets)
     # The glyph test reads which characters each shipped font file has.
     target_link_libraries(test_assets PRIVATE PkgConfig::PANGO)
     # The text checks read the authored files from the source tree.
     target_compile_definitions(test_assets PRIVATE QUORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endif()
+endif()
+# Programs whose tests read the built assets beside them (the shipped
+# fonts, texts, pictures and campaign) build them first: built alone, they
+# would otherwise find none and skip or fail those tests.
+if(TARGET quorvane_assets)
+  foreach(program IN ITEMS test_platform test_engine test_game test_assets)
+    if(TARGET ${program})
+      add_dependencies(${program} quorvane_assets)
+    endif()
+  endforeach()
 endif()

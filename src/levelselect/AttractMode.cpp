@@ -137,8 +137,12 @@ void AttractMode::keepPromptClearOfCaptions() {
     const platform::Rectangle& corner = captionsFor_;
     const double s = content->scaleX();
     if (corner.isEmpty() || s <= 0) return;
-    const double right = content->x() + s * (startText->x() + startText->width());
-    const double bottom = s * std::max(startText->y() + startText->height(), startButton->y() + startButton->height());
+    // The prompt's lower right corner, taken from the page to the window by
+    // the page's own placement: both sides measured alike.
+    const platform::Point promptEnd = content->transformMatrix().transformPoint(
+        {startText->x() + startText->width(),
+         std::max(startText->y() + startText->height(), startButton->y() + startButton->height())});
+    const double right = promptEnd.x, bottom = promptEnd.y;
     const double limit = corner.y - SLIDE_MARGIN * s;
     if (right <= corner.x || bottom <= limit) return;
     const double lift = (bottom - limit) / s;

@@ -118,9 +118,7 @@ CongratsScreen::CongratsScreen(bool returnToLevelSelect) : returnToLevelSelect(r
     title->setX((SIZE - title->width()) / 2);
     title->setY((SIZE - title->height()) / 2);
     title->setAlpha(0);
-    content->addChild(title);
-    thingsAdded.push_back(title);
-    placed(title, title->x(), title->y(), title->width(), title->height());
+    addItem(title, title->x(), title->y(), title->width(), title->height());
 
     credits = creditEntries();
     initMolecules();
@@ -157,9 +155,7 @@ void CongratsScreen::layout() {
     content->setScaleY(s);
     content->setX((FP::width - SIZE * s) / 2);
     content->setY(scrolledTo());
-    for (const auto& item : thingsAdded)
-        if (const auto place = places_.find(item.get()); place != places_.end())
-            fitAcross(*item, place->second);
+    for (const Item& item : thingsAdded) fitInWindow(item);
     // Over the whole window, whatever its size.
     leavingFade->setX(0);
     leavingFade->setY(0);
@@ -167,13 +163,16 @@ void CongratsScreen::layout() {
     leavingFade->setScaleY(static_cast<double>(FP::height) / FADE_SIDE);
 }
 
-void CongratsScreen::placed(const std::shared_ptr<platform::DisplayObject>& item, double left, double top,
-                            double width, double height) {
-    const Place& place = places_[item.get()] = {item->x(), item->y(), left, top, width, height};
-    fitAcross(*item, place);
+void CongratsScreen::addItem(const std::shared_ptr<platform::DisplayObject>& object, double left, double top,
+                             double width, double height) {
+    content->addChild(object);
+    thingsAdded.push_back({object, {object->x(), object->y(), left, top, width, height}});
+    fitInWindow(thingsAdded.back());
 }
 
-void CongratsScreen::fitAcross(platform::DisplayObject& item, const Place& place) const {
+void CongratsScreen::fitInWindow(const Item& item) const {
+    const Place& place = item.place;
+    platform::DisplayObject& object = *item.object;
     // The part of the page the window shows across: the page is centred.
     const double shown = G::layoutWidth();
     const double from = (SIZE - shown) / 2 + EDGE;
@@ -183,10 +182,10 @@ void CongratsScreen::fitAcross(platform::DisplayObject& item, const Place& place
     // Set smaller about the middle of its own height, so the items above
     // and below keep their places.
     const double top = place.top + (1 - k) * place.height / 2;
-    item.setScaleX(k);
-    item.setScaleY(k);
-    item.setX(left + k * (place.x - place.left));
-    item.setY(top + k * (place.y - place.top));
+    object.setScaleX(k);
+    object.setScaleY(k);
+    object.setX(left + k * (place.x - place.left));
+    object.setY(top + k * (place.y - place.top));
 }
 
 double CongratsScreen::scrolledTo() const {
@@ -275,9 +274,7 @@ void CongratsScreen::addNextItem() {
         field->setX((SIZE - field->width()) / 2);
         field->setY(addPosition + padding);
         addPosition = field->y() + field->height();
-        content->addChild(field);
-        thingsAdded.push_back(field);
-        placed(field, field->x(), field->y(), field->width(), field->height());
+        addItem(field, field->x(), field->y(), field->width(), field->height());
         return;
     }
 
@@ -295,11 +292,10 @@ void CongratsScreen::addNextItem() {
 
 bool CongratsScreen::removeOldest() {
     if (thingsAdded.empty()) return false;
-    const std::shared_ptr<platform::DisplayObject> first = thingsAdded.front();
+    const std::shared_ptr<platform::DisplayObject> first = thingsAdded.front().object;
     if (first->y() + first->height() - scrollAmount >= 0) return false;
     content->removeChild(first);
     thingsAdded.erase(thingsAdded.begin());
-    places_.erase(first.get());
     if (!moleculesAdded.empty() && moleculesAdded.front().container == first)
         moleculesAdded.erase(moleculesAdded.begin());
     return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,11 +67,25 @@ public:
     // with the people's names, spacers between, the molecules' heading last.
     static std::vector<std::string> creditEntries();
 
+    // Where an item was placed on the page at its full size.
+    struct Place {
+        double x = 0, y = 0;          // the item's own position
+        double left = 0, top = 0;     // its box, the molecule's whole turn included
+        double width = 0, height = 0;
+    };
+    // An item on the roll, with its full-size place, from which it is
+    // fitted to each size of the window.
+    struct Item {
+        std::shared_ptr<platform::DisplayObject> object;
+        Place place;
+    };
+
     std::shared_ptr<platform::TextField> title;
     std::shared_ptr<platform::Sprite> content;
     double scrollAmount = 0;
     OrderedMap<std::string, LevelData> molecules;
-    std::vector<std::shared_ptr<platform::DisplayObject>> thingsAdded;
+    // On the page, oldest first.
+    std::vector<Item> thingsAdded;
     std::vector<MoleculeData> moleculesAdded;
     std::vector<std::string> allMoleculesList;
     std::vector<std::string> moleculeList;
@@ -92,23 +105,18 @@ public:
     static constexpr double EDGE = 10;
 
 private:
-    // Where an item was placed on the page at its full size.
-    struct Place {
-        double x = 0, y = 0;          // the item's own position
-        double left = 0, top = 0;     // its box, the molecule's whole turn included
-        double width = 0, height = 0;
-    };
-
     // Scale and horizontal centring of the page, the items fitted across
     // the window, and the leaving fade over the whole window, for the
     // window's size now.
     void layout();
-    // Remembers where `item` was placed at full size and fits it.
-    void placed(const std::shared_ptr<platform::DisplayObject>& item, double left, double top, double width,
-                double height);
-    // Moves the item sideways, and sets it smaller about its own box, until
-    // it lies inside the window at least EDGE from each side.
-    void fitAcross(platform::DisplayObject& item, const Place& place) const;
+    // Puts `object`, placed at its full size with the given box, on the
+    // page as the newest item, fitted to the window.
+    void addItem(const std::shared_ptr<platform::DisplayObject>& object, double left, double top, double width,
+                 double height);
+    // From its full-size place, moves the item sideways, and sets it smaller
+    // about its own box, until it lies inside the window at least EDGE from
+    // each side.
+    void fitInWindow(const Item& item) const;
     // The page's place on the window for the scroll so far.
     double scrolledTo() const;
     // The next credit entry or molecule, placed at `addPosition`.
@@ -118,7 +126,6 @@ private:
     void spinMolecules(double t);
     void startLeavingFade();
 
-    std::map<const platform::DisplayObject*, Place> places_;
     std::shared_ptr<net::reruveruz::Tween> titleFade_;
     std::shared_ptr<net::reruveruz::Tween> leavingTween_;
     // Tweens on the global tweener can outlive the roll; they call back into

@@ -106,10 +106,8 @@ void CongratsScreen::addMolecule(const std::string& key) {
     container->addChild(label);
 
     container->setBlendMode("layer");
-    content->addChild(container);
-    thingsAdded.push_back(container);
     moleculesAdded.push_back(std::move(molecule));
     // The picture's whole turn, and its name beside it.
     const double height = std::max(2 * r, label->height());
-    placed(container, container->x() - r, container->y() - height / 2, r + label->x() + label->width(), height);
+    addItem(container, container->x() - r, container->y() - height / 2, r + label->x() + label->width(), height);
 }

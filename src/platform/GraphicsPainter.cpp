@@ -260,35 +260,37 @@ void setStrokeStyle(cairo_t* cr, const Cmd& style) {
     cairo_set_miter_limit(cr, std::max(1.0, std::isnan(style.v[1]) ? 3.0 : style.v[1]));
 }
 
-// The gradient square runs from −819.2 to 819.2 on both axes, and `box`
-// places it in the shape's space. Pixman works in 16.16 fixed point: pattern
-// coordinates must stay within ±32768 for every pixel painted. The inverse
-// of a thin box scales by 1638.4 over its thickness (a box one pixel high
-// leaves the range twenty rows down, and cairo then paints nothing), so the
-// box is not handed to cairo as the pattern matrix.
+// The gradient square runs from −h to h on both axes (h being
+// Matrix::kGradientHalfSide), and `box` places it in the shape's space.
+// Pixman works in 16.16 fixed point: pattern coordinates must stay within
+// ±32768 for every pixel painted. The inverse of a thin box scales by 2h
+// over its thickness (a box one pixel high leaves the range twenty rows
+// down, and cairo then paints nothing), so the box is not handed to cairo
+// as the pattern matrix.
 //
 // A linear gradient's colour depends only on where a point falls along the
 // square's x axis: u = the x of the inverse, whose gradient in the shape's
 // space is the inverse's first row. Its end points are given in the shape's
-// space: from the point where u = −819.2 along that row's direction to
-// where u = 819.2. Exact for any box, turned or with unequal sides.
+// space: from the point where u = −h along that row's direction to
+// where u = h. Exact for any box, turned or with unequal sides.
 cairo_pattern_t* linearGradient(const Matrix& box) {
     Matrix inverse = box;
     inverse.invert();
     const double gx = inverse.a, gy = inverse.c;
-    const double span = 1638.4 / (gx * gx + gy * gy);
-    const Point from = box.transformPoint({-819.2, 0});
+    const double span = 2 * Matrix::kGradientHalfSide / (gx * gx + gy * gy);
+    const Point from = box.transformPoint({-Matrix::kGradientHalfSide, 0});
     return cairo_pattern_create_linear(from.x, from.y, from.x + gx * span, from.y + gy * span);
 }
 
 // A radial gradient keeps the box as its pattern matrix (an ellipse has no
-// other form in cairo), over a unit circle rather than one of radius 819.2:
+// other form in cairo), over a unit circle rather than one of radius h:
 // pattern coordinates then grow by at most two per pixel of a one-pixel box.
 cairo_pattern_t* radialGradient(const Matrix& box, double focalPointRatio) {
     cairo_pattern_t* p = cairo_pattern_create_radial(focalPointRatio, 0, 0, 0, 0, 1);
     Matrix toUnit = box;
     toUnit.invert();
-    toUnit.concat(Matrix(1 / 819.2, 0, 0, 1 / 819.2, 0, 0));
+    const double toRadius = 1 / Matrix::kGradientHalfSide;
+    toUnit.concat(Matrix(toRadius, 0, 0, toRadius, 0, 0));
     cairo_matrix_t cm = toCairo(toUnit);
     cairo_pattern_set_matrix(p, &cm);
     return p;
@@ -308,7 +310,8 @@ bool fillPaintable(const Cmd& fill, const Matrix& m) {
     case GOp::GradientFill:
         if (!fill.flag2) return invertible(fill.matrix);
         // The unit circle in the shape's space: radialGradient's pattern matrix inverted.
-        return paintable(multiply(multiply(Matrix(819.2, 0, 0, 819.2, 0, 0), fill.matrix), m));
+        return paintable(multiply(
+            multiply(Matrix(Matrix::kGradientHalfSide, 0, 0, Matrix::kGradientHalfSide, 0, 0), fill.matrix), m));
     default: return false;
     }
 }

@@ -60,8 +60,8 @@ void Matrix::createBox(double scaleX, double scaleY, double rotation, double ptx
 }
 
 void Matrix::createGradientBox(double width, double height, double rotation, double ptx, double pty) {
-    // The gradient square is 1638.4 units wide, centred on the origin.
-    double sx = width / 1638.4, sy = height / 1638.4;
+    const double side = 2 * kGradientHalfSide;
+    double sx = width / side, sy = height / side;
     double cs = std::cos(rotation), sn = std::sin(rotation);
     setTo(cs * sx, sn * sy, -sn * sx, cs * sy, ptx + width / 2, pty + height / 2);
 }

@@ -33,8 +33,11 @@ struct Matrix {
     void invert();
     // Sets the matrix to scale, then rotate, then translate.
     void createBox(double scaleX, double scaleY, double rotation = 0, double tx = 0, double ty = 0);
-    // The matrix that maps the gradient square (−819.2 … 819.2 on both axes)
-    // onto a box of width × height at (tx, ty), turned by rotation.
+    // Half the side of the gradient square, which is centred on the origin:
+    // a gradient's colours run across it, and a box places it in a shape.
+    static constexpr double kGradientHalfSide = 819.2;
+    // The matrix that maps the gradient square (±kGradientHalfSide on both
+    // axes) onto a box of width × height at (tx, ty), turned by rotation.
     void createGradientBox(double width, double height, double rotation = 0, double tx = 0, double ty = 0);
 
     Point transformPoint(const Point& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }

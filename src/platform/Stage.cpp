@@ -285,10 +285,13 @@ void Stage::compose(bool all) {
         f.damage.assign(1, frame);
         paintOver(f.damage);
         // Refused again: this frame keeps what was drawn below the refusal,
-        // and the next one is drawn whole on a sound surface.
+        // and the next one is drawn whole on a sound surface. It is asked
+        // for even if nothing changes: a frame at rest is never composed,
+        // so its own check would not come until something moved.
         if (!f.sound()) {
             f.renew();
             f.whole = true;
+            f.renderedAt = 0;
         }
     }
     cairo_surface_flush(f.surface);

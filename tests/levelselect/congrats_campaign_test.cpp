@@ -155,7 +155,7 @@ TEST_F(CampaignEnd, SolvingTheLastCampaignLevelShrinksTheMapRollsTheCreditsAndOp
         const double top = roll.scrollAmount, bottom = top + FP::height / roll.content->scaleY();
         size_t outOfView = 0;
         for (const auto& item : roll.thingsAdded)
-            if (item->y() + item->height() < top || item->y() > bottom) ++outOfView;
+            if (item.object->y() + item.object->height() < top || item.object->y() > bottom) ++outOfView;
         mostOutOfView = std::max(mostOutOfView, outOfView);
         if (!roll.moleculesAdded.empty() && roll.moleculesAdded.back().container != seen) {
             seen = roll.moleculesAdded.back().container;

@@ -214,8 +214,6 @@ TEST_F(Credits, EveryLineAndMoleculeLiesInsideTheWindowInEveryLanguageAndShape) 
     const std::vector<std::string> every = CongratsScreen().allMoleculesList;
     ASSERT_GT(every.size(), 40u) << "the shipped table";
     G::so->data["lastCompletedMolecules"] = every;
-    const std::vector<std::pair<int, int>> shapes = {{970, 600}, {1024, 768}, {1280, 720},
-                                                     {600, 600}, {560, 1000}, {1920, 1080}};
     // The window changes size as a resize or full screen changes it.
     auto resize = [&](int w, int h) {
         stage->setSize(w, h);
@@ -235,7 +233,7 @@ TEST_F(Credits, EveryLineAndMoleculeLiesInsideTheWindowInEveryLanguageAndShape) 
             faults.insert(where + ": " + what + " spans " + std::to_string(left) + " to " + std::to_string(right));
         };
         for (const auto& item : r.thingsAdded) {
-            auto* field = dynamic_cast<platform::TextField*>(item.get());
+            auto* field = dynamic_cast<platform::TextField*>(item.object.get());
             if (!field) continue;
             const platform::Rectangle box = field->getBounds(stage.get());
             if (outside(box.x, box.x + box.width)) say("\"" + field->text() + "\"", box.x, box.x + box.width);
@@ -276,7 +274,7 @@ TEST_F(Credits, EveryLineAndMoleculeLiesInsideTheWindowInEveryLanguageAndShape) 
             r.scrollAmount = std::max(r.scrollAmount, r.addPosition - FP::height / r.content->scaleY() + 1);
             update();
             if (!rolling()) break;
-            for (auto [w, h] : shapes) {
+            for (auto [w, h] : shelltest::windowShapes()) {
                 resize(w, h);
                 check(r, code + " " + std::to_string(w) + "x" + std::to_string(h), w);
             }

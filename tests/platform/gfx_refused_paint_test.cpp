@@ -103,6 +103,24 @@ TEST(GfxRefusedPaint, APaintRefusedOnTheFrameIsDrawnAgainAndSpoilsNoLaterFrame) 
         stage->render(); // the frames after draw on as before
         EXPECT_EQ(framePixel(*stage, 5, 5), kBlue);
         EXPECT_EQ(framePixel(*stage, 4, 1), kWhite);
+
+        // Refused in the frame and again in its whole redraw: that frame
+        // shows what lies below the refusal, and the next one, composed as
+        // the game's loop composes frames (only when asked for), shows it
+        // all though nothing moved since. The refusing object moves too, so
+        // that the frame paints it.
+        refusing->refusals = 2;
+        refusing->setX(1);
+        above->setX(1);
+        stage->render();
+        EXPECT_EQ(framePixel(*stage, 7, 7), kGreen);
+        EXPECT_EQ(framePixel(*stage, 5, 5), kWhite);
+        ASSERT_TRUE(stage->needsRender());
+        stage->render();
+        EXPECT_EQ(framePixel(*stage, 1, 4), kBlue);
+        EXPECT_EQ(framePixel(*stage, 5, 5), kWhite);
+        EXPECT_EQ(framePixel(*stage, 7, 7), kGreen);
+        EXPECT_EQ(stage->lastDamage(), std::vector<Rectangle>{Rectangle(0, 0, 8, 8)}); // all of it to the window
         if (inWindow) {
             EXPECT_EQ(stage->frameData(), window.data()); // drawn again in the same pixels
         }

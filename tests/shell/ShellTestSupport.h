@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -69,10 +70,17 @@ inline std::vector<std::string> shippedLanguages() {
     return {};
 }
 
+// Every common window shape, as width and height: a laptop's wide window,
+// an old monitor's 4:3, a square and a tall portrait window, and the wide
+// shape again at full HD, where everything is scaled up most. (1280 × 720
+// has the shape of 1920 × 1080 and would add nothing.)
+inline std::vector<std::pair<int, int>> windowShapes() {
+    return {{970, 600}, {1024, 768}, {600, 600}, {560, 1000}, {1920, 1080}};
+}
+
 // One look of a layout test: a language of the shipped table at one of the
-// common window shapes (wide, older 4:3, square, a tall portrait window),
-// and the least room, in window pixels, the layout must leave there: four
-// pixels at 970 × 600, growing with its scale.
+// common window shapes, and the least room, in window pixels, the layout
+// must leave there: four pixels at 970 × 600, growing with its scale.
 struct LayoutCase {
     std::string language;
     int width = 0;
@@ -83,7 +91,7 @@ struct LayoutCase {
 
 inline std::vector<LayoutCase> layoutCases() {
     std::vector<LayoutCase> cases;
-    for (auto [w, h] : {std::pair{970, 600}, {1280, 720}, {1920, 1080}, {1024, 768}, {600, 600}, {560, 1000}})
+    for (auto [w, h] : windowShapes())
         for (const std::string& code : shippedLanguages())
             cases.push_back({code, w, h, 4 * std::min(w, h) / 600.0});
     return cases;
