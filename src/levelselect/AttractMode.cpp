@@ -124,7 +124,7 @@ void AttractMode::layoutPage() {
     const double scale = G::layoutScale();
     content->setScaleX(scale);
     content->setScaleY(scale);
-    content->setX((FP::width - PAGE * scale) / 2);
+    content->setX(G::layoutX());
     keepPromptClearOfCaptions();
 }
 

@@ -153,7 +153,7 @@ void CongratsScreen::layout() {
     const double s = G::layoutScale();
     content->setScaleX(s);
     content->setScaleY(s);
-    content->setX((FP::width - SIZE * s) / 2);
+    content->setX(G::layoutX());
     content->setY(scrolledTo());
     for (const Item& item : thingsAdded) fitInWindow(item);
     // Over the whole window, whatever its size.
@@ -174,9 +174,8 @@ void CongratsScreen::fitInWindow(const Item& item) const {
     const Place& place = item.place;
     platform::DisplayObject& object = *item.object;
     // The part of the page the window shows across: the page is centred.
-    const double shown = G::layoutWidth();
-    const double from = (SIZE - shown) / 2 + EDGE;
-    const double to = (SIZE + shown) / 2 - EDGE;
+    const double from = G::layoutLeft() + EDGE;
+    const double to = G::layoutLeft() + G::layoutWidth() - EDGE;
     const double k = place.width > to - from ? std::max(0.0, to - from) / place.width : 1;
     const double left = std::clamp(place.left, from, std::max(from, to - k * place.width));
     // Set smaller about the middle of its own height, so the items above

@@ -237,10 +237,17 @@ inline std::vector<Placed> placements(const DisplayObject& root,
             placed.box = onStage(object, {0, 0, field->width() / std::abs(field->scaleX()),
                                           field->height() / std::abs(field->scaleY())});
         } else if (const auto* bitmap = object.asBitmap()) {
-            if (const auto text = paintedTexts.find(&object); text != paintedTexts.end())
-                placed.what += " \"" + text->second->text() + "\"";
-            if (const auto& data = bitmap->bitmapData())
+            if (const auto text = paintedTexts.find(&object); text != paintedTexts.end()) {
+                // Held to its words' ink: the picture they are painted in
+                // may keep room for an earlier, longer text.
+                const platform::TextField& field = *text->second;
+                placed.what += " \"" + field.text() + "\"";
+                if (const auto& data = bitmap->bitmapData())
+                    for (const Rectangle& line : inkOfLines(field, *data)) placed.box = join(placed.box, line);
+                placed.box = onStage(object, placed.box);
+            } else if (const auto& data = bitmap->bitmapData()) {
                 placed.box = onStage(object, {0, 0, double(data->width()), double(data->height())});
+            }
         } else if (const auto* shape = dynamic_cast<const platform::Shape*>(&object)) {
             placed.box = onStage(object, shape->graphics().bounds(true));
         } else if (const auto* sprite = dynamic_cast<const platform::Sprite*>(&object)) {

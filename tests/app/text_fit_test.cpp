@@ -1,11 +1,18 @@
-// Every screen that shows text, in every language of the table, in windows
-// of the common shapes (a laptop's 970 × 600, an old monitor's 1024 × 768, a
-// square, a tall window such as a portrait monitor gives, full HD), measured
-// on the stage against the window's rectangle: every line of text and every
-// picture lies inside the window, a line's letters a margin in from its
-// edges, and no text runs into another text or into a picture that is not
-// its backdrop. One line a fault, naming the screen, the language, the
-// window, the text and where it was, so that one run lists everything.
+// The screens of the title, the game and trade-show mode that show text
+// (the editor has its own layout test), in every language of the table, in
+// windows of the common shapes (a laptop's 970 × 600, an old monitor's
+// 1024 × 768, a square, a tall window such as a portrait monitor gives, full
+// HD), measured on the stage against the window's rectangle:
+// - every line of text and every picture lies inside the window, a line's
+//   letters a margin in from its edges; the campaign map's pictures may run
+//   out of the window only under one of its edge fades;
+// - no line of text overlaps another text, or a picture that is not its
+//   backdrop, by more than half a pixel;
+// - a window that changes size under a screen shows what a fresh run shows
+//   at that size: every object that shows stands, scaled and worded, as it
+//   does there, within half a pixel.
+// One line a fault, naming the screen, the language, the window, the text
+// and where it was, so that one run lists everything.
 //
 // The screens are dealt out to three parts, each a game (or two) per
 // language and window, which ctest runs side by side: the title screen with
@@ -72,9 +79,12 @@ struct Shape {
     std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
 
-// The common window shapes: a laptop's, an old monitor's, a square, a tall
-// window such as a portrait monitor gives, full HD.
-const std::vector<Shape> SHAPES = {{970, 600}, {1024, 768}, {600, 600}, {560, 1000}, {1920, 1080}};
+// The common window shapes.
+std::vector<Shape> shapes() {
+    std::vector<Shape> all;
+    for (auto [w, h] : shelltest::windowShapes()) all.push_back({w, h});
+    return all;
+}
 
 // The window the resize run starts in, and the sizes it then takes under
 // each screen, one update apart: narrow to wide, wide to square, square to
@@ -256,7 +266,7 @@ protected:
             }
         }
 
-        // Each line of text clear of every other text, and of every picture
+        // No line of text overlapping any other text, or any picture
         // but its backdrop: one painted beneath it that holds the whole line
         // (the bar under a chosen row, the warning's panel). Pictures over
         // pictures are not measured: the board, its atoms, their electrons
@@ -645,7 +655,7 @@ protected:
 
     // The run's window: its size from the start, or the first of a resize
     // run, whose window changes size under each screen.
-    Shape shape_ = SHAPES.front();
+    Shape shape_ = TOUR_START;
     bool resizing_ = false;
     // What the fresh runs showed after each screen's updates, by screen and window.
     std::map<std::string, std::vector<shown::Placed>> fresh_;
@@ -655,9 +665,9 @@ protected:
     std::set<std::string> told_;
 };
 
-TEST_P(TextFit, EveryTextAndPictureLiesInsideTheWindowAndClearOfItsNeighboursAndAResizeShowsWhatAFreshStartShows) {
+TEST_P(TextFit, EveryTextAndPictureLiesInsideTheWindowApartFromItsNeighboursAndAResizeShowsWhatAFreshRunShows) {
     std::vector<std::pair<Shape, bool>> runs;
-    for (const Shape& shape : SHAPES) runs.push_back({shape, false});
+    for (const Shape& shape : shapes()) runs.push_back({shape, false});
     runs.push_back({TOUR_START, true});
     for (const auto& [shape, resizing] : runs) {
         shape_ = shape;
