@@ -375,17 +375,18 @@ void MainMenu::showNotification() {
 }
 
 void MainMenu::updateStoreNotice() {
-    // It shows with the main list alone, so it is fitted and placed against
-    // that list's rows, even while a list above it is open (a change of
-    // language makes the title screen anew with the settings list open).
-    const MenuOptions& mainList = stack.empty() ? *options : *stack.front();
-    if (!mainList.ready)
-        return; // its rows are not laid out yet
     const std::optional<std::string> notice = StoreNotice::text();
     if (!notice) {
         if (storeNotice && storeNotice->parent())
             storeNotice->parent()->removeChild(storeNotice);
         storeNotice = nullptr;
+        return;
+    }
+    // It shows with the main list alone, and is fitted against its rows
+    // when that list is current.
+    if (!stack.empty() || !options->ready) {
+        if (storeNotice)
+            storeNotice->setAlpha(0);
         return;
     }
     // Where the list left it too little room, it is set smaller, to stay a
@@ -394,7 +395,7 @@ void MainMenu::updateStoreNotice() {
     // would make it hard to read, it is broken over lines at the width
     // instead (at a slash or a space where it can). Fitted again whenever
     // its text or its room changes (a new language, a taller window).
-    const platform::DisplayObject* row = firstRowOf(mainList);
+    const platform::DisplayObject* row = firstRow();
     const double room = (row ? row->y() : MenuOptions::SIZE) - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
     if (!storeNotice || storeNotice->text() != *notice || noticeRoom_ != room) {
         if (storeNotice && storeNotice->parent())
@@ -434,8 +435,8 @@ void MainMenu::updateStoreNotice() {
     // It fades with the main list's first row, and steps back while a
     // one-shot notification has the line.
     const auto notification = notification_.lock();
-    const bool shown = stack.empty() && !(notification && notification->parent()) && startedTween && firstRow();
-    storeNotice->setAlpha(shown ? firstRow()->alpha() : 0);
+    const bool shown = !(notification && notification->parent()) && startedTween && row;
+    storeNotice->setAlpha(shown ? row->alpha() : 0);
 }
 
 std::shared_ptr<Tween> MainMenu::delayedRemove(std::shared_ptr<platform::DisplayObject> object, double frames) {

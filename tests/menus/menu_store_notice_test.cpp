@@ -183,21 +183,23 @@ TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
     }
 }
 
-// A folder where the lock goes, noticed at every start: after a change of
-// language made in the settings as a player makes it, and after a change of
-// window size, the notice reads as it does on a fresh start in that language
-// at that size. (It was fitted once, against the settings list open when the
-// title screen was made anew in the new language, and stayed unreadably
-// small.)
+// A folder where the lock goes, deep in folders, noticed at every start:
+// after a change of language made in the settings as a player makes it, and
+// after a change of window size, the notice reads as it does on a fresh
+// start in that language at that size. (It was fitted once, against the
+// settings list open when the title screen was made anew in the new
+// language, and stayed unreadably small.)
 TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize) {
     // One folder for every start, so that the path, and so the notice, is
     // the same text each time.
     const fs::path home = dir.parent_path() / ("notice-" + std::to_string(::getpid()));
+    fs::path deep = home;
+    for (int i = 0; i < 3; ++i) deep /= "a folder named as long as a player's home folder may be";
     auto start = [&](const std::string& code, int width, int height) {
         TearDown();
         SetUp();
         fs::remove_all(home);
-        storeDir = home / "quorvane";
+        storeDir = deep / "quorvane";
         fs::create_directories(storeDir / "quorvane.lock");
         platform::SharedObject::setDirectory(storeDir.string());
         writeStore({{"windowed", true}, {"localeCode", code}});
@@ -264,6 +266,52 @@ TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize
     {
         SCOPED_TRACE("then a tall window");
         expectSame(look(), frenchTall);
+    }
+    fs::remove_all(home);
+}
+
+// A path too long to fit its room even broken over lines, at the smallest
+// size (a lock in the way, deep in folders): the notice is set smaller for
+// the room, which a tall window's smaller title makes larger, and it is
+// fitted again when the window changes shape, to read as on a fresh start.
+TEST_F(StoreNoticeLine, ANoticeTooTallForItsRoomIsFittedAgainWhenTheWindowChangesIt) {
+    const fs::path home = dir.parent_path() / ("notice-room-" + std::to_string(::getpid()));
+    fs::path deep = home;
+    for (int i = 0; i < 12; ++i) deep /= "a folder named as long as a player's home folder may be";
+    auto start = [&](int width, int height) {
+        TearDown();
+        SetUp();
+        fs::remove_all(home);
+        storeDir = deep / "quorvane";
+        fs::create_directories(storeDir / "quorvane.lock");
+        platform::SharedObject::setDirectory(storeDir.string());
+        writeWindowedStore();
+        testing::internal::CaptureStderr();
+        startMenu(std::nullopt, width, height);
+        testing::internal::GetCapturedStderr();
+        finishIntro();
+    };
+    // Its box in units of the square.
+    auto look = [&] {
+        const platform::TextField& note = *menu().storeNotice;
+        return platform::Rectangle(note.x(), note.y(), note.width(), note.height());
+    };
+    start(560, 1000);
+    const platform::Rectangle tall = look();
+    start(970, 600);
+    const platform::Rectangle wide = look();
+    ASSERT_LT(wide.height + 1, tall.height) << "the room decides its size";
+
+    for (auto [w, h, fresh] : {std::tuple{560, 1000, tall}, std::tuple{970, 600, wide}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        stage->setSize(w, h);
+        stage->dispatchStageEvent(platform::Event::RESIZE);
+        update(2);
+        const platform::Rectangle seen = look();
+        EXPECT_NEAR(seen.x, fresh.x, 1e-6);
+        EXPECT_NEAR(seen.y, fresh.y, 1e-6);
+        EXPECT_NEAR(seen.width, fresh.width, 1e-6);
+        EXPECT_NEAR(seen.height, fresh.height, 1e-6);
     }
     fs::remove_all(home);
 }
