@@ -33,6 +33,25 @@ protected:
         EXPECT_GE(note.y(), menu().title->y() + menu().title->height() - 1e-9);
         EXPECT_LE(note.y() + note.height(), menu().options->items[0]->y() + 1e-9);
     }
+    // A fresh game on the title screen whose store cannot lock: a folder
+    // stands where the lock goes, `depth` long folder names below `home`
+    // (made anew). One path for every start, so that the notice is the
+    // same text each time.
+    void startWithTheLockInTheWay(const fs::path& home, int depth, const std::string& code, int width, int height) {
+        TearDown();
+        SetUp();
+        fs::remove_all(home);
+        storeDir = home;
+        for (int i = 0; i < depth; ++i) storeDir /= "a folder named as long as a player's home folder may be";
+        storeDir /= "quorvane";
+        fs::create_directories(storeDir / "quorvane.lock");
+        platform::SharedObject::setDirectory(storeDir.string());
+        writeStore({{"windowed", true}, {"localeCode", code}});
+        testing::internal::CaptureStderr();
+        startMenu(std::nullopt, width, height);
+        testing::internal::GetCapturedStderr();
+        finishIntro();
+    }
     // A commit that fails as a full disk would: the store refuses what it
     // could not read back.
     void failACommit() {
@@ -183,30 +202,16 @@ TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
     }
 }
 
-// A folder where the lock goes, deep in folders, noticed at every start:
-// after a change of language made in the settings as a player makes it, and
-// after a change of window size, the notice reads as it does on a fresh
-// start in that language at that size. (It was fitted once, against the
-// settings list open when the title screen was made anew in the new
-// language, and stayed unreadably small.)
+// A folder where the lock goes, noticed at every start: after a change of
+// language made in the settings as a player makes it, and after a change of
+// window size, the notice reads as it does on a fresh start in that language
+// at that size. (It was fitted once, against the settings list open when the
+// title screen was made anew in the new language, and stayed unreadably
+// small.)
 TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize) {
-    // One folder for every start, so that the path, and so the notice, is
-    // the same text each time.
     const fs::path home = dir.parent_path() / ("notice-" + std::to_string(::getpid()));
-    fs::path deep = home;
-    for (int i = 0; i < 3; ++i) deep /= "a folder named as long as a player's home folder may be";
     auto start = [&](const std::string& code, int width, int height) {
-        TearDown();
-        SetUp();
-        fs::remove_all(home);
-        storeDir = deep / "quorvane";
-        fs::create_directories(storeDir / "quorvane.lock");
-        platform::SharedObject::setDirectory(storeDir.string());
-        writeStore({{"windowed", true}, {"localeCode", code}});
-        testing::internal::CaptureStderr();
-        startMenu(std::nullopt, width, height);
-        testing::internal::GetCapturedStderr();
-        finishIntro();
+        startWithTheLockInTheWay(home, 0, code, width, height);
     };
     struct Look {
         std::string text;
@@ -276,21 +281,7 @@ TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize
 // fitted again when the window changes shape, to read as on a fresh start.
 TEST_F(StoreNoticeLine, ANoticeTooTallForItsRoomIsFittedAgainWhenTheWindowChangesIt) {
     const fs::path home = dir.parent_path() / ("notice-room-" + std::to_string(::getpid()));
-    fs::path deep = home;
-    for (int i = 0; i < 12; ++i) deep /= "a folder named as long as a player's home folder may be";
-    auto start = [&](int width, int height) {
-        TearDown();
-        SetUp();
-        fs::remove_all(home);
-        storeDir = deep / "quorvane";
-        fs::create_directories(storeDir / "quorvane.lock");
-        platform::SharedObject::setDirectory(storeDir.string());
-        writeWindowedStore();
-        testing::internal::CaptureStderr();
-        startMenu(std::nullopt, width, height);
-        testing::internal::GetCapturedStderr();
-        finishIntro();
-    };
+    auto start = [&](int width, int height) { startWithTheLockInTheWay(home, 12, "en", width, height); };
     // Its box in units of the square.
     auto look = [&] {
         const platform::TextField& note = *menu().storeNotice;
