@@ -97,6 +97,14 @@ public:
     // The arrow from the hidden cell (x, y) to its neighbour (nx, ny), whose
     // buttons are given (the neighbour's may be missing).
     bool skipArrows(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny) const;
+    // Whether the hidden cell (x, y), with its neighbours left, right, above
+    // and below, gets no arrows at all.
+    bool skipsArrows(const LevelButton& hidden, const LevelButton* const around[4], int x, int y) const;
+    // Whether an arrow may point from the hidden cell (x, y) into (nx, ny):
+    // through a door, where the room has doors.
+    bool arrowMayCross(int x, int y, int nx, int ny) const;
+    // Whether the group shows once the reveals under way have ended.
+    bool groupWillShow(int group) const;
     void renderArrows2(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny);
     // Where the arrow from the hidden cell (x, y) to its neighbour (nx, ny)
     // lies, in the grid's pixels (cell (0, 0) at the origin): the middle of

@@ -151,9 +151,7 @@ void LevelPack::renderArrows() {
                 const LevelButton* b = arrowCells[i];
                 const LevelButton* around[4];
                 for (int k = 0; k < 4; ++k) around[k] = near[k] < cells ? arrowCells[near[k]] : nullptr;
-                bool skip = false;
-                for (int k = 0; k < 4 && !skip; ++k) skip = skipArrows(*b, around[k], x, y, x + dx[k], y + dy[k]);
-                if (skip) continue;
+                if (skipsArrows(*b, around, x, y)) continue;
                 for (int k = 0; k < 4; ++k) renderArrows2(*b, around[k], x, y, x + dx[k], y + dy[k]);
             }
         }
@@ -170,17 +168,30 @@ bool LevelPack::skipArrows(const LevelButton& hidden, const LevelButton* neighbo
     // A cell that borders another group which will not be visible either
     // gets no arrows at all (through a door, where the room has doors). The
     // door is looked up last: its key is a string.
-    const int g = neighbour->group;
-    if (g >= 0 && static_cast<size_t>(g) < groupWillBeVisible.size() && groupWillBeVisible[static_cast<size_t>(g)])
-        return false;
+    if (groupWillShow(neighbour->group)) return false;
+    return arrowMayCross(x, y, nx, ny);
+}
+
+bool LevelPack::skipsArrows(const LevelButton& hidden, const LevelButton* const around[4], int x, int y) const {
+    constexpr int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+    for (int k = 0; k < 4; ++k)
+        if (skipArrows(hidden, around[k], x, y, x + dx[k], y + dy[k])) return true;
+    return false;
+}
+
+bool LevelPack::groupWillShow(int group) const {
+    return group >= 0 && static_cast<size_t>(group) < groupWillBeVisible.size() &&
+           groupWillBeVisible[static_cast<size_t>(group)];
+}
+
+bool LevelPack::arrowMayCross(int x, int y, int nx, int ny) const {
     const LevelDataLevelPack* record = pack();
     return !(record && record->hasDoors && !hasDoor(nx, ny, x, y));
 }
 
 void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny) {
     if (!neighbour || hidden.image->scale != 0 || neighbour->image->scale == 0) return;
-    const LevelDataLevelPack* record = pack();
-    if (record && record->hasDoors && !hasDoor(nx, ny, x, y)) return;
+    if (!arrowMayCross(x, y, nx, ny)) return;
     if (!FP::buffer) return;
 
     const uint32_t color = LevelData::getGroupColor1(hidden.group) & 0xFFFFFF;
@@ -228,11 +239,7 @@ void LevelPack::measureDoorArrows() {
     if (id < 0 || Menu::editing || (G::isMobile && unlockedCount < 2)) return;
     // The arrows renderArrows draws once every group that will be visible
     // shows and every other group stays hidden.
-    auto willShow = [this](const LevelButton* b) {
-        return b && b->group >= 0 && static_cast<size_t>(b->group) < groupWillBeVisible.size() &&
-               groupWillBeVisible[static_cast<size_t>(b->group)];
-    };
-    const LevelDataLevelPack* record = pack();
+    auto willShow = [this](const LevelButton* b) { return b && groupWillShow(b->group); };
     constexpr int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
     for (int x = 0; x < levelGrid.width(); ++x) {
         for (int y = 0; y < levelGrid.height(); ++y) {
@@ -240,12 +247,9 @@ void LevelPack::measureDoorArrows() {
             if (!b || willShow(b)) continue;
             const LevelButton* around[4];
             for (int k = 0; k < 4; ++k) around[k] = buttonIn(x + dx[k], y + dy[k]);
-            bool skip = false;
-            for (int k = 0; k < 4 && !skip; ++k) skip = skipArrows(*b, around[k], x, y, x + dx[k], y + dy[k]);
-            if (skip) continue;
+            if (skipsArrows(*b, around, x, y)) continue;
             for (int k = 0; k < 4; ++k) {
-                if (!willShow(around[k])) continue;
-                if (record && record->hasDoors && !hasDoor(x + dx[k], y + dy[k], x, y)) continue;
+                if (!willShow(around[k]) || !arrowMayCross(x, y, x + dx[k], y + dy[k])) continue;
                 // The triangle of renderArrows2: its base across the
                 // direction to the neighbour, its tip away from it.
                 const ArrowPlace p = arrowPlace(x, y, x + dx[k], y + dy[k]);

@@ -162,11 +162,8 @@ void MainMenu::scaleContent() {
         titleOffset->setY((FP::height - FP::width) * -0.2 / scale);
     }
     title->setX((MenuOptions::SIZE - title->width()) / 2);
-    // The lists laid out already are laid out again for this window, as
-    // lists made in it would be.
-    for (const auto& list : stack)
-        if (list->ready)
-            list->layOut();
+    // The list on show is laid out again for this window, as a list made in
+    // it would be; the lists under it are when they show again.
     if (options && options->ready)
         options->layOut();
     // A notification on show keeps its place between the title, which a
@@ -336,18 +333,12 @@ void MainMenu::lastMenu() {
     }
 }
 
-namespace {
-
-const platform::DisplayObject* firstRowOf(const MenuOptions& list) {
-    for (const auto& row : list.items)
+const platform::DisplayObject* MainMenu::firstRow() const {
+    for (const auto& row : options->items)
         if (row)
             return row.get();
     return nullptr;
 }
-
-} // namespace
-
-const platform::DisplayObject* MainMenu::firstRow() const { return firstRowOf(*options); }
 
 double MainMenu::noticeY(const platform::TextField& text, const platform::DisplayObject* row) const {
     const double firstRowTop = row ? row->y() : MenuOptions::SIZE;

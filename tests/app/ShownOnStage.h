@@ -25,6 +25,9 @@
 
 namespace shown {
 
+// Below this an object is faded out, or only just beginning to show.
+constexpr double SHOWN_ALPHA = 0.05;
+
 using platform::DisplayObject;
 using platform::Rectangle;
 
@@ -122,9 +125,6 @@ public:
     }
 
 private:
-    // Below this an object is faded out, or only just beginning to show.
-    static constexpr double SHOWN_ALPHA = 0.05;
-
     void visit(const DisplayObject& object, double alpha) {
         if (!object.visible()) return;
         alpha *= object.alpha();
@@ -220,8 +220,6 @@ struct Placed {
 inline std::vector<Placed> placements(const DisplayObject& root,
                                       const std::map<const DisplayObject*, const platform::TextField*>& paintedTexts,
                                       const Rectangle& window) {
-    // Below this an object is faded out, or only just beginning to show.
-    constexpr double SHOWN_ALPHA = 0.05;
     std::vector<Placed> out;
     auto visit = [&](auto& self, const DisplayObject& object, double alpha) -> void {
         alpha *= object.alpha();

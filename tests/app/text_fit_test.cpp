@@ -298,12 +298,6 @@ protected:
 
     // ---- The resize run ----
 
-    // The window changes size as a resize or full screen changes it.
-    void resize(Shape shape) {
-        stage->setSize(shape.width, shape.height);
-        stage->dispatchStageEvent(platform::Event::RESIZE);
-    }
-
     Rectangle window() const { return {0, 0, double(stage->stageWidth()), double(stage->stageHeight())}; }
 
     std::vector<shown::Placed> placements() {
@@ -323,6 +317,12 @@ protected:
         return all;
     }
 
+    // Measures the screen, then lets the window change size under it.
+    void measureAndTour(const std::string& screen, Rules rules = {}) {
+        measure(screen, rules);
+        tour(screen);
+    }
+
     // After a screen is measured: four updates. In the resize run the window
     // takes the tour's sizes before the first three and its first size
     // again before the last, and after each of the three the screen must
@@ -331,7 +331,7 @@ protected:
     // updates, so that moving screens are compared at the same moment.
     void tour(const std::string& screen) {
         for (const Shape& shape : TOUR) {
-            if (resizing_) resize(shape);
+            if (resizing_) resizeWindow(shape.width, shape.height);
             update();
             const std::string key = screen + " @ " + shape.name();
             if (!resizing_) {
@@ -348,7 +348,7 @@ protected:
                 faults_.push_back(screen + ", " + GetParam().language + ", " + TOUR_START.name() + " resized to " +
                                   shape.name() + ": " + difference);
         }
-        if (resizing_) resize(TOUR_START);
+        if (resizing_) resizeWindow(TOUR_START.width, TOUR_START.height);
         update();
     }
 
@@ -357,8 +357,7 @@ protected:
     void titleScreen() {
         openMenu();
         finishIntro();
-        measure("title");
-        tour("title");
+        measureAndTour("title");
     }
 
     // Opens `list` above the settings list, as the settings' rows do, and
@@ -390,16 +389,14 @@ protected:
         for (const auto& [name, make] : all) {
             const std::shared_ptr<MenuOptions> list = make();
             openList(list);
-            measure(name);
-            tour(name);
+            measureAndTour(name);
             if (!std::dynamic_pointer_cast<RebindMenu>(list)) continue;
             // The first row waits for its key or pad button, as after a
             // player chose it, until a key ends the wait unchanged.
             tap(menutest::SELECT);
             update();
             ASSERT_TRUE(RebindMenu::s_rebinding) << name;
-            measure(name + ", a binding waiting");
-            tour(name + ", a binding waiting");
+            measureAndTour(name + ", a binding waiting");
             tap(menutest::EXIT);
             update();
             ASSERT_FALSE(RebindMenu::s_rebinding) << name;
@@ -410,14 +407,12 @@ protected:
         finishIntro();
         openList(std::make_shared<ProgressMenu>());
         openList(std::make_shared<DeleteMenu>(SaveFilesMenu::activeSlot()));
-        measure("delete confirmation");
-        tour("delete confirmation");
+        measureAndTour("delete confirmation");
         // "Yes": the progress is erased, and the title says so.
         menu().options->doCallback(static_cast<int>(menu().options->buttons.size()) - 1);
         for (int guard = 0; guard < 200 && !menu().stack.empty(); ++guard) update();
         update(35);
-        measure("notification of a delete");
-        tour("notification of a delete");
+        measureAndTour("notification of a delete");
     }
 
     // The store's notices: a save cut short is set aside at start (its
@@ -439,8 +434,7 @@ protected:
         openMenu();
         finishIntro();
         ASSERT_TRUE(menu().storeNotice);
-        measure("title with the store's notice");
-        tour("title with the store's notice");
+        measureAndTour("title with the store's notice");
 
         // Another language and back, through the language list: each
         // choice opens a new title screen on the settings list.
@@ -459,8 +453,7 @@ protected:
         settle();
         update(40);
         ASSERT_TRUE(menu().storeNotice);
-        measure("title with the store's notice, after a change of language");
-        tour("title with the store's notice, after a change of language");
+        measureAndTour("title with the store's notice, after a change of language");
     }
 
     // ---- The game ----
@@ -491,8 +484,7 @@ protected:
         G::saveData->unlockall = true;
         enter(Navigation::campaign());
         update(400);
-        measure("map", mapRules());
-        tour("map");
+        measureAndTour("map", mapRules());
         // A resize opens the map anew.
         auto& campaign = dynamic_cast<Menu&>(*FP::get_world());
         for (size_t level = 1; level < LevelData::levels.size(); ++level) {
@@ -519,8 +511,7 @@ protected:
         LevelPack::resetKeyboard();
         enter(Navigation::campaign());
         update(400);
-        measure("map, first pack solved", mapRules());
-        tour("map, first pack solved");
+        measureAndTour("map, first pack solved", mapRules());
 
         // The shortest walk of the cursor into another pack, as the room
         // moves it for each key.
@@ -556,8 +547,7 @@ protected:
         }
         update(60);
         ASSERT_TRUE(LevelPack::keyboardSelected && LevelPack::keyboardSelected->group != first);
-        measure("map, first pack solved, cursor in the next pack", mapRules());
-        tour("map, first pack solved, cursor in the next pack");
+        measureAndTour("map, first pack solved, cursor in the next pack", mapRules());
 
         G::saveData->completed = completed;
         G::saveData->unlockall = unlockall;
@@ -569,18 +559,15 @@ protected:
         auto level = std::make_shared<Level>(nullptr, 1);
         enter(level);
         update(30);
-        measure("level");
-        tour("level");
+        measureAndTour("level");
         // The two hydrogens bonded can never part: the level says to reset.
         tap(leveltest::LEFT);
         update(60);
         ASSERT_TRUE(level->stuckPrompt);
-        measure("level, stuck");
-        tour("level, stuck");
+        measureAndTour("level, stuck");
         Gamepad::active = true;
         update();
-        measure("level, stuck, played with a gamepad");
-        tour("level, stuck, played with a gamepad");
+        measureAndTour("level, stuck, played with a gamepad");
         Gamepad::active = false;
         tap(leveltest::RESET);
         update(60);
@@ -595,8 +582,7 @@ protected:
         for (int i = 0; i < 200 && !level->results; ++i) update();
         ASSERT_TRUE(level->results);
         update(60);
-        measure("results");
-        tour("results");
+        measureAndTour("results");
     }
 
     void factViewer() {
@@ -644,13 +630,11 @@ protected:
     void tradeShowTitle() {
         openMenu();
         finishIntro();
-        measure("title in trade-show mode");
-        tour("title in trade-show mode");
+        measureAndTour("title in trade-show mode");
         enter(std::make_shared<net::reruveruz::World>());
         main->inactiveTimer = main->expoIdle().limit - main->expoIdle().warning;
         update();
-        measure("inactivity warning");
-        tour("inactivity warning");
+        measureAndTour("inactivity warning");
     }
 
     // The run's window: its size from the start, or the first of a resize

@@ -265,8 +265,7 @@ TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize
         SCOPED_TRACE("French chosen in the settings");
         expectSame(look(), french);
     }
-    stage->setSize(560, 1000);
-    stage->dispatchStageEvent(platform::Event::RESIZE);
+    resizeWindow(560, 1000);
     update(2);
     {
         SCOPED_TRACE("then a tall window");
@@ -295,8 +294,7 @@ TEST_F(StoreNoticeLine, ANoticeTooTallForItsRoomIsFittedAgainWhenTheWindowChange
 
     for (auto [w, h, fresh] : {std::tuple{560, 1000, tall}, std::tuple{970, 600, wide}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        stage->setSize(w, h);
-        stage->dispatchStageEvent(platform::Event::RESIZE);
+        resizeWindow(w, h);
         update(2);
         const platform::Rectangle seen = look();
         EXPECT_NEAR(seen.x, fresh.x, 1e-6);

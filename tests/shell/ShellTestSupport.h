@@ -227,6 +227,11 @@ protected:
 
     // Runs the game's clock; the first world switch needs one update.
     void advance(int64_t ms) { engine.clock->advance(ms); }
+    // The window changes size, as a resize or full screen changes it.
+    void resizeWindow(int width, int height) {
+        stage->setSize(width, height);
+        stage->dispatchStageEvent(platform::Event::RESIZE);
+    }
 
     // Saves the window as shown into the screenshot folder, when one is set.
     void shoot(const std::string& name) {
