@@ -354,7 +354,7 @@ void MainMenu::showNotification() {
         return;
     }
     auto text = G::makeText(*hackMessage, NOTICE_SIZE, Language::getFontThin(), MenuOptions::TEXT_COLOR);
-    text->setX((MenuOptions::SIZE - text->textWidth()) / 2);
+    text->setX((MenuOptions::SIZE - text->width()) / 2);
     text->setY(noticeY(*text, firstRow()));
     notification_ = text;
     content->addChild(text);
@@ -406,7 +406,8 @@ void MainMenu::updateStoreNotice() {
         for (;;) {
             const bool wrapped = storeNotice->wordWrap();
             const double byHeight = room > 0 ? room / storeNotice->height() : 1;
-            const double byWidth = wrapped ? 1 : width / storeNotice->textWidth();
+            // The field's box, gutters and all, is what must fit the width.
+            const double byWidth = wrapped ? 1 : width / storeNotice->width();
             if (std::min(byHeight, byWidth) >= 1 || size <= 8)
                 break;
             // Line heights round, so the first guess may still be too large.
@@ -420,8 +421,7 @@ void MainMenu::updateStoreNotice() {
         storeNotice->setAlpha(0);
         content->addChild(storeNotice);
     }
-    const double across = storeNotice->wordWrap() ? storeNotice->width() : storeNotice->textWidth();
-    storeNotice->setX((MenuOptions::SIZE - across) / 2);
+    storeNotice->setX((MenuOptions::SIZE - storeNotice->width()) / 2);
     storeNotice->setY(noticeY(*storeNotice, row));
     // It fades with the main list's first row, and steps back while a
     // one-shot notification has the line.

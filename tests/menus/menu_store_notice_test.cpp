@@ -141,34 +141,71 @@ TEST_F(StoreNoticeLine, NamesTheUnreadableSaveThatWasSetAsideInEveryLanguage) {
     EXPECT_EQ(texts.size(), 2u * static_cast<size_t>(Language::getNumberOfLanguages())) << "each translated";
 }
 
+// The paths the notice is measured with, made by the test itself: a folder
+// name of narrow letters, of wide ones, or of digits and dashes as a
+// temporary folder's, one letter longer each time, from well inside the
+// line to past it, where the notice is set smaller; then paths too long
+// for a line even at the smallest size, broken over lines at their
+// slashes or, one long name, anywhere.
+std::vector<std::string> noticePaths() {
+    std::vector<std::string> paths;
+    for (auto [letters, from, to] : {std::tuple{"il", 40, 110}, std::tuple{"WM", 12, 34}, std::tuple{"-0123456789", 25, 60}}) {
+        const std::string alphabet = letters;
+        for (int n = from; n <= to; ++n) {
+            std::string name;
+            for (int i = 0; i < n; ++i) name += alphabet[static_cast<size_t>(i) % alphabet.size()];
+            paths.push_back(name);
+        }
+    }
+    std::string deep;
+    for (int i = 0; i < 4; ++i) deep += "a folder named as long as a player's home folder may be/";
+    paths.push_back(deep + "q");
+    paths.push_back(std::string(90, 'W'));
+    return paths;
+}
+
 // A folder or a named pipe where the store's lock goes keeps every start
-// from saving: the notice names it by its whole path, a long one too, in
-// every language, and fits the window, a tall one as well; a path too long
-// for one line even at the smallest size is broken over several.
+// from saving: the notice names it by its whole path, in every language,
+// and the notice's box fits the window, a tall one as well, whatever the
+// path's width; a path too long for one line even at the smallest size is
+// broken over several. The store's folder is named relative to the test's
+// own folder, so that the path shown is the table's and not where the
+// suite happens to run.
 TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
-    struct Case {
-        const char* what;
-        bool pipe;
+    struct Shape {
         int width, height;
-        int depth; // how many long folder names the path holds
     };
-    for (const Case& c : {Case{"a folder", false, 970, 600, 1}, Case{"a named pipe", true, 560, 1000, 1},
-                          Case{"a folder deep in folders", false, 560, 1000, 4}}) {
-        SCOPED_TRACE(c.what);
+    const Shape shapes[] = {{970, 600}, {560, 1000}};
+    const std::vector<std::string> paths = noticePaths();
+    // The test program's folder, where the shipped texts are read from at
+    // every start, given back however the test ends.
+    struct Back {
+        fs::path folder = fs::current_path();
+        ~Back() {
+            std::error_code ignored;
+            fs::current_path(folder, ignored);
+        }
+    } back;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const bool pipe = i % 2 == 1;
+        const Shape shape = shapes[(i / 2) % 2];
+        SCOPED_TRACE(paths[i] + (pipe ? ", a named pipe" : ", a folder") + " at " + std::to_string(shape.width) +
+                     "x" + std::to_string(shape.height));
+        fs::current_path(back.folder);
         TearDown();
         SetUp();
-        for (int i = 0; i < c.depth; ++i) storeDir /= "a folder named as long as a player's home folder may be";
-        storeDir /= "quorvane";
+        fs::current_path(dir);
+        storeDir = fs::path(paths[i]) / "quorvane";
         fs::create_directories(storeDir);
         platform::SharedObject::setDirectory(storeDir.string());
         writeWindowedStore();
         const fs::path lock = storeDir / "quorvane.lock";
-        if (c.pipe)
+        if (pipe)
             ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
         else
             fs::create_directories(lock);
         testing::internal::CaptureStderr();
-        startMenu(std::nullopt, c.width, c.height);
+        startMenu(std::nullopt, shape.width, shape.height);
         testing::internal::GetCapturedStderr();
         finishIntro();
         ASSERT_EQ(G::so->lockInTheWay(), lock.string());
@@ -188,16 +225,17 @@ TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
             EXPECT_EQ(note.alpha(), 1);
             expectBetweenTitleAndList(note);
             const platform::Rectangle box = note.getBounds(stage.get());
-            const double margin = 4 * std::min(c.width, c.height) / 600.0;
+            const double margin = 4 * std::min(shape.width, shape.height) / 600.0;
             EXPECT_GE(box.x, margin);
-            EXPECT_LE(box.x + box.width, c.width - margin) << "the whole path shows";
+            EXPECT_LE(box.x + box.width, shape.width - margin) << "the whole path shows";
+            EXPECT_NEAR(box.x + box.width / 2, shape.width / 2.0, 1e-6) << "centred";
             EXPECT_LE(note.textWidth() + 4, note.width()) << "no line runs past the notice's own box";
-            if (c.depth > 1) {
+            if (i + 2 >= paths.size()) {
                 EXPECT_TRUE(note.wordWrap()) << "too long for a line even at the smallest size";
             }
         }
         EXPECT_EQ(texts.size(), static_cast<size_t>(Language::getNumberOfLanguages())) << "each translated";
-        EXPECT_TRUE(c.pipe ? fs::is_fifo(fs::symlink_status(lock)) : fs::is_directory(fs::symlink_status(lock)))
+        EXPECT_TRUE(pipe ? fs::is_fifo(fs::symlink_status(lock)) : fs::is_directory(fs::symlink_status(lock)))
             << "left as it was";
     }
 }
