@@ -140,7 +140,7 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
         rows = addRows(s *= SHRINK, left, middle);
     }
     // The rows after this are placed by hand beside the left column.
-    doLayout();
+    endColumn();
 
     columns_ = rows;
     const auto& leftText = rows.left;
@@ -168,8 +168,6 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
             field->setTextFormat(japanese, k + 13, k + 17);
         }
     }
-
-    placeColumns();
 }
 
 void AboutMenu2::layOut() {
@@ -181,7 +179,7 @@ void AboutMenu2::placeColumns() {
     const auto& [header, leftText, middleText, rightText] = columns_;
     const auto& testersHeading = testersHeading_;
     if (!header || !leftText || !middleText || !rightText || !testersHeading)
-        return; // still being built: the layout places the column alone
+        return; // still being built
     middleText->setY(leftText->y());
     rightText->setY(leftText->y());
     testersHeading->setY(header->y());

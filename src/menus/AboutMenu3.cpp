@@ -55,14 +55,13 @@ AboutMenu3::AboutMenu3(MainMenu& menu) {
     if (!G::isMobile)
         addOption(Language::getString("MENU_BACK"), [] { Navigation::back(); }, 0.425);
     // The other two columns stand beside the first, out of the layout.
-    doLayout();
+    endColumn();
 
     auto second = addOption(joinRange(people, n, 2 * n), nullptr, 0.255, "left");
     auto third = addOption(joinRange(people, 2 * n, people.size()), nullptr, 0.255, "left");
     for (const auto& column : {second, third})
         content->addChild(column);
     columns_ = {first, second, third};
-    placeColumns();
 }
 
 void AboutMenu3::layOut() {

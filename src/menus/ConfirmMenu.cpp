@@ -23,12 +23,11 @@ ConfirmMenu::ConfirmMenu(int slot, const std::vector<std::string>& lines, double
     parent = MainMenu::current();
     if (!parent)
         throw platform::Error("a slot confirmation can only be shown on the title screen");
-    // Laid out now, without "Yes": it goes beside "No" instead of below.
-    doLayout();
+    // "Yes" goes beside "No" instead of below it.
+    endColumn();
 
     yesRow = addOption(Language::getString("MENU_YES"), std::move(onYes));
     content->addChild(yesRow);
-    placeAnswers();
 }
 
 void ConfirmMenu::layOut() {

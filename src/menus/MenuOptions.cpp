@@ -83,13 +83,16 @@ void MenuOptions::doLayout() {
         highlight = -1;
 }
 
+void MenuOptions::endColumn() {
+    column_.clear();
+    for (const Row& row : items)
+        if (row)
+            column_.push_back({row, row->y(), row->scaleX(), row->scaleY()});
+}
+
 void MenuOptions::layOut() {
-    // The column is the rows there are when the list is first laid out;
-    // rows added after that stand beside it, placed by the list itself.
     if (column_.empty()) {
-        for (const Row& row : items)
-            if (row)
-                column_.push_back({row, row->y(), row->scaleX(), row->scaleY()});
+        endColumn();
     } else {
         for (const MadeRow& made : column_) {
             made.row->setScaleX(made.scaleX);

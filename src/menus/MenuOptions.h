@@ -101,8 +101,13 @@ public:
     virtual void fadeOut(std::function<void()> callback = nullptr, int delay = 0);
     // Lays the list out for the window as it is now and readies it: the
     // rows' places, the selection under the bar. Runs once per list, when
-    // it first shows or when its maker places rows beside the column.
+    // it first shows.
     void doLayout();
+    // The rows added so far make the column the layout places; rows added
+    // after this stand beside it, placed by the list itself (answers side
+    // by side, columns of names). Without it the column is every row there
+    // is when the list is first laid out.
+    void endColumn();
     // Places the column of rows on the layout square for the window as it
     // is now, from the sizes and places the rows were made with: rows too
     // wide for the window are set smaller to fit it across, and all of them

@@ -136,6 +136,7 @@ TEST_F(AboutPages, TheThanksFileIsReadAnyLineEndAndSetInThreeEqualGapColumns) {
         SCOPED_TRACE(c.name);
         writeAsset(AboutMenu3::PEOPLE_filename, c.file);
         AboutMenu3 page(menu());
+        page.doLayout(); // as when it shows
         const std::vector<std::string> people = AboutMenu3::readPeople();
         EXPECT_EQ(people.size(), static_cast<size_t>(c.columns[0] + c.columns[1] + c.columns[2]));
         EXPECT_NE(people.back(), "") << "the page's own name comes last";
@@ -193,6 +194,7 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
         if (role.size() <= column) role.resize(column + 1);
         role[column] = "Leitung des Projekts zur Lokalisierung der Spiele";
         AboutMenu2 page(menu());
+        page.doLayout(); // as when it shows
         ASSERT_EQ(page.items.size(), 7u);
         const auto& header = page.items[0];
         const auto& left = page.items[1];
@@ -314,6 +316,7 @@ TEST_F(AboutPages, TheLocalisationPageFitsBelowTheTitleInEveryLanguage) {
         SCOPED_TRACE(code);
         Language::setLanguageIndex(i);
         AboutMenu2 page(menu());
+        page.doLayout(); // as when it shows
         const auto& header = page.items[0];
         const auto& back = page.items[3];
         EXPECT_GE(header->y(), page.contentStartY) << "below the title";

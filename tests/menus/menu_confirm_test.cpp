@@ -51,7 +51,8 @@ TEST_F(Confirmation, ExplanationLinesThenNoAndYesCentredSideBySide) {
         Language::strings->set("MENU_YES", std::vector<std::string>(7, yes));
         for (const auto& list : {std::shared_ptr<ConfirmMenu>(std::make_shared<DeleteMenu>(0)),
                                  std::shared_ptr<ConfirmMenu>(std::make_shared<UnlockMenu>(0))}) {
-            EXPECT_TRUE(list->ready) << "laid out while built";
+            EXPECT_FALSE(list->ready) << "laid out when it shows, once";
+            list->doLayout();
             EXPECT_TRUE(list->sideways);
             ASSERT_EQ(list->buttons.size(), 2u);
             EXPECT_EQ(list->buttons[0], list->noRow) << "the selection starts on No";
