@@ -1,8 +1,9 @@
 #pragma once
 
-// What a window shows, read from its display list: every visible text and
-// picture with its box on the stage, for tests that measure a layout
-// against the window itself rather than against another picture.
+// What a window shows, read from its display list: every object that shows,
+// with where it stands on the stage, for tests that measure a layout
+// against the window itself, or one window's layout against another's,
+// rather than against a picture.
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "platform/DisplayObject.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/Graphics.h"
+#include "platform/Point.h"
 #include "platform/Rectangle.h"
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
@@ -25,25 +27,11 @@
 
 namespace shown {
 
-// Below this an object is faded out, or only just beginning to show.
-constexpr double SHOWN_ALPHA = 0.05;
-
 using platform::DisplayObject;
 using platform::Rectangle;
 
-struct Item {
-    enum class Kind { Text, Picture };
-    Kind kind = Kind::Picture;
-    // A text's words; a picture's kind.
-    std::string what;
-    // On the stage: the lines a text lays out (not its field's box), what a
-    // picture draws.
-    Rectangle box;
-    std::vector<Rectangle> lines;
-    // The containers it is drawn in, the nearest last.
-    std::vector<const DisplayObject*> holders;
-    bool isText() const { return kind == Kind::Text; }
-};
+// Below this an object is faded out, or only just beginning to show.
+constexpr double SHOWN_ALPHA = 0.05;
 
 inline std::string describe(const Rectangle& r) {
     std::ostringstream s;
@@ -57,6 +45,8 @@ inline Rectangle join(const Rectangle& a, const Rectangle& b) {
     const double left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
 }
+
+inline bool isEmpty(const Rectangle& r) { return r.width <= 0 || r.height <= 0; }
 
 // How far two boxes overlap along both axes at once (0: apart or touching).
 inline double overlap(const Rectangle& a, const Rectangle& b) {
@@ -110,43 +100,107 @@ inline std::vector<Rectangle> inkOfLines(const platform::TextField& field, const
     return out;
 }
 
-// Everything drawn under `root` that shows: visible, not faded out, not
-// empty. `paintedTexts` names the pictures that text graphics paint their
-// field into, so that such a picture counts as that text.
-class Walk {
+// One object that shows: visible, and not faded out with its holders.
+struct Shown {
+    enum class Kind { Text, Picture, Drawing, Container };
+    Kind kind = Kind::Container;
+    const DisplayObject* object = nullptr;
+    // A text's words, drawn by the field itself or painted into a picture.
+    const platform::TextField* field = nullptr;
+    const platform::BitmapData* paintedIn = nullptr;
+    // Where its origin stands on the stage, and how large a unit of its
+    // own is there.
+    platform::Point origin;
+    double scaleX = 0, scaleY = 0;
+    // On the stage: a text field's box, the ink of the words a picture is
+    // painted with (it may keep room for an earlier, longer text), a
+    // picture's pixels, a drawing's ink; empty for what draws nothing.
+    Rectangle box;
+    // The containers it is drawn in, the nearest last.
+    std::vector<const DisplayObject*> holders;
+
+    bool isText() const { return kind == Kind::Text; }
+    bool drawsNothing() const { return isEmpty(box); }
+    // Its kind and its words, which a comparison holds alike.
+    std::string name() const {
+        std::string out = typeid(*object).name();
+        if (field) out += " \"" + field->text() + "\"";
+        return out;
+    }
+};
+
+// Everything under `root` that shows, in drawing order. `paintedTexts`
+// names the pictures that text graphics paint their field into, so that
+// such a picture counts as that text.
+inline std::vector<Shown> walk(const DisplayObject& root,
+                               const std::map<const DisplayObject*, const platform::TextField*>& paintedTexts = {}) {
+    std::vector<Shown> out;
+    std::vector<const DisplayObject*> holders;
+    auto visit = [&](auto& self, const DisplayObject& object, double alpha) -> void {
+        alpha *= object.alpha();
+        if (!object.visible() || alpha < SHOWN_ALPHA) return;
+        Shown s;
+        s.object = &object;
+        s.holders = holders;
+        s.origin = object.localToGlobal({0, 0});
+        const platform::Point right = object.localToGlobal({1, 0}), down = object.localToGlobal({0, 1});
+        s.scaleX = std::hypot(right.x - s.origin.x, right.y - s.origin.y);
+        s.scaleY = std::hypot(down.x - s.origin.x, down.y - s.origin.y);
+        if (const auto* field = dynamic_cast<const platform::TextField*>(&object)) {
+            s.kind = Shown::Kind::Text;
+            s.field = field;
+            s.box = onStage(object, {0, 0, field->width() / std::abs(field->scaleX()),
+                                     field->height() / std::abs(field->scaleY())});
+        } else if (const auto* bitmap = object.asBitmap()) {
+            const auto& data = bitmap->bitmapData();
+            if (const auto text = paintedTexts.find(&object); text != paintedTexts.end()) {
+                s.kind = Shown::Kind::Text;
+                s.field = text->second;
+                s.paintedIn = data.get();
+                Rectangle ink;
+                if (data)
+                    for (const Rectangle& line : inkOfLines(*s.field, *data)) ink = join(ink, line);
+                if (!isEmpty(ink)) s.box = onStage(object, ink);
+            } else if (data && data->width() > 0 && data->height() > 0) {
+                s.kind = Shown::Kind::Picture;
+                s.box = onStage(object, {0, 0, double(data->width()), double(data->height())});
+            }
+        } else if (const auto* shape = dynamic_cast<const platform::Shape*>(&object)) {
+            s.kind = Shown::Kind::Drawing;
+            if (const Rectangle own = shape->graphics().bounds(true); !isEmpty(own)) s.box = onStage(object, own);
+        } else if (const auto* sprite = dynamic_cast<const platform::Sprite*>(&object)) {
+            s.kind = Shown::Kind::Drawing;
+            if (const Rectangle own = sprite->graphics().bounds(true); !isEmpty(own)) s.box = onStage(object, own);
+        }
+        out.push_back(std::move(s));
+        if (const auto* container = object.asContainer()) {
+            holders.push_back(&object);
+            for (const auto& child : container->children())
+                if (child && child.get() != object.mask().get()) self(self, *child, alpha);
+            holders.pop_back();
+        }
+    };
+    visit(visit, root, 1);
+    return out;
+}
+
+// The ink of each line of a text that shows, on the stage. A field draws
+// itself on the stage, and is painted alone here to find its ink; that is
+// kept while the field shows the same words in the same box (a rolling
+// screen moves them).
+class Ink {
 public:
-    std::vector<Item> operator()(const DisplayObject& root,
-                                 std::map<const DisplayObject*, const platform::TextField*> paintedTexts = {}) {
-        painted_ = std::move(paintedTexts);
-        items_.clear();
-        holders_.clear();
-        visit(root, 1);
-        return items_;
+    std::vector<Rectangle> linesOf(const Shown& text) {
+        std::vector<Rectangle> lines;
+        const std::vector<Rectangle> own =
+            text.paintedIn ? inkOfLines(*text.field, *text.paintedIn) : ofField(*text.field);
+        for (const Rectangle& ink : own) lines.push_back(onStage(*text.object, ink));
+        return lines;
     }
 
 private:
-    void visit(const DisplayObject& object, double alpha) {
-        if (!object.visible()) return;
-        alpha *= object.alpha();
-        if (alpha < SHOWN_ALPHA) return;
-        addOwn(object);
-        if (const auto* container = object.asContainer()) {
-            holders_.push_back(&object);
-            for (const auto& child : container->children())
-                if (child && child.get() != object.mask().get()) visit(*child, alpha);
-            holders_.pop_back();
-        }
-    }
-
-    void add(Item::Kind kind, std::string what, std::vector<Rectangle> lines, Rectangle box) {
-        items_.push_back(Item{kind, std::move(what), box, std::move(lines), holders_});
-    }
-
-    // A text painted by the walk itself: a field draws itself on the
-    // stage, and is painted alone here to find its ink. Kept while the field
-    // shows the same words in the same box (a rolling screen moves them).
-    const std::vector<Rectangle>& inkOf(const platform::TextField& field) {
-        Painted& painted = paintedFields_[&field];
+    const std::vector<Rectangle>& ofField(const platform::TextField& field) {
+        Painted& painted = painted_[&field];
         const double w = std::ceil(field.width() / std::abs(field.scaleX()));
         const double h = std::ceil(field.height() / std::abs(field.scaleY()));
         const std::vector<double> look{w, h, field.textWidth(), field.textHeight(), double(field.numLines())};
@@ -158,110 +212,34 @@ private:
         return painted.lines;
     }
 
-    void addText(const platform::TextField& field, const DisplayObject& space, const platform::BitmapData* painted) {
-        std::vector<Rectangle> lines;
-        for (const Rectangle& ink : painted ? inkOfLines(field, *painted) : inkOf(field))
-            lines.push_back(onStage(space, ink));
-        if (lines.empty()) return;
-        Rectangle box;
-        for (const Rectangle& line : lines) box = join(box, line);
-        add(Item::Kind::Text, field.text(), std::move(lines), box);
-    }
-
-    void addOwn(const DisplayObject& object) {
-        if (const auto* field = dynamic_cast<const platform::TextField*>(&object)) {
-            addText(*field, object, nullptr);
-        } else if (const auto* bitmap = object.asBitmap()) {
-            const auto text = painted_.find(&object);
-            if (text != painted_.end()) {
-                addText(*text->second, object, bitmap->bitmapData().get());
-            } else if (bitmap->bitmapData() && bitmap->bitmapData()->width() > 0 &&
-                       bitmap->bitmapData()->height() > 0) {
-                add(Item::Kind::Picture, "picture", {}, object.getBounds(object.stage()));
-            }
-        } else if (const auto* shape = dynamic_cast<const platform::Shape*>(&object)) {
-            addDrawing(object, shape->graphics());
-        } else if (const auto* sprite = dynamic_cast<const platform::Sprite*>(&object)) {
-            addDrawing(object, sprite->graphics());
-        }
-    }
-
-    void addDrawing(const DisplayObject& object, const platform::Graphics& graphics) {
-        const Rectangle local = graphics.bounds(true);
-        if (local.width <= 0 || local.height <= 0) return;
-        add(Item::Kind::Picture, "drawing", {}, onStage(object, local));
-    }
-
     struct Painted {
         std::string text;
         std::vector<double> look;
         std::vector<Rectangle> lines;
     };
-    std::map<const platform::TextField*, Painted> paintedFields_;
-    std::map<const DisplayObject*, const platform::TextField*> painted_;
-    std::vector<const DisplayObject*> holders_;
-    std::vector<Item> items_;
+    std::map<const platform::TextField*, Painted> painted_;
 };
 
-// Where everything under a root stands that shows in a window of the
-// stage's size: each object that is visible and not faded out, in drawing
-// order, with its origin, scale and drawn box on the stage and its words
-// (what draws wholly outside the window is left out, not its children).
-// Two screens that show alike give equal lists.
+// Where an object that shows stands, as a comparison of two windows' screens
+// holds it: its kind and words, its origin, its scale and its box.
 struct Placed {
     std::string what;
     platform::Point origin;
     double scaleX = 0, scaleY = 0;
-    // A text's field, a picture's pixels, a drawing's ink; empty for a
-    // container that draws nothing of its own.
     Rectangle box;
 };
 
-inline std::vector<Placed> placements(const DisplayObject& root,
-                                      const std::map<const DisplayObject*, const platform::TextField*>& paintedTexts,
-                                      const Rectangle& window) {
+// Where everything stands that shows in `window`, in drawing order (what
+// draws wholly outside it is left out, not its children). Two screens that
+// show alike give equal lists.
+inline std::vector<Placed> placements(const std::vector<Shown>& all, const Rectangle& window) {
     std::vector<Placed> out;
-    auto visit = [&](auto& self, const DisplayObject& object, double alpha) -> void {
-        alpha *= object.alpha();
-        if (!object.visible() || alpha < SHOWN_ALPHA) return;
-        Placed placed;
-        placed.what = typeid(object).name();
-        placed.origin = object.localToGlobal({0, 0});
-        const platform::Point right = object.localToGlobal({1, 0}), down = object.localToGlobal({0, 1});
-        placed.scaleX = std::hypot(right.x - placed.origin.x, right.y - placed.origin.y);
-        placed.scaleY = std::hypot(down.x - placed.origin.x, down.y - placed.origin.y);
-        if (const auto* field = dynamic_cast<const platform::TextField*>(&object)) {
-            placed.what += " \"" + field->text() + "\"";
-            placed.box = onStage(object, {0, 0, field->width() / std::abs(field->scaleX()),
-                                          field->height() / std::abs(field->scaleY())});
-        } else if (const auto* bitmap = object.asBitmap()) {
-            if (const auto text = paintedTexts.find(&object); text != paintedTexts.end()) {
-                // Held to its words' ink: the picture they are painted in
-                // may keep room for an earlier, longer text.
-                const platform::TextField& field = *text->second;
-                placed.what += " \"" + field.text() + "\"";
-                if (const auto& data = bitmap->bitmapData())
-                    for (const Rectangle& line : inkOfLines(field, *data)) placed.box = join(placed.box, line);
-                placed.box = onStage(object, placed.box);
-            } else if (const auto& data = bitmap->bitmapData()) {
-                placed.box = onStage(object, {0, 0, double(data->width()), double(data->height())});
-            }
-        } else if (const auto* shape = dynamic_cast<const platform::Shape*>(&object)) {
-            placed.box = onStage(object, shape->graphics().bounds(true));
-        } else if (const auto* sprite = dynamic_cast<const platform::Sprite*>(&object)) {
-            const Rectangle own = sprite->graphics().bounds(true);
-            if (own.width > 0 && own.height > 0) placed.box = onStage(object, own);
-        }
-        const Rectangle& r = placed.box;
-        const bool outside = r.width > 0 && r.height > 0 &&
-                             (r.x + r.width <= window.x || r.x >= window.x + window.width ||
-                              r.y + r.height <= window.y || r.y >= window.y + window.height);
-        if (!outside) out.push_back(std::move(placed));
-        if (const auto* container = object.asContainer())
-            for (const auto& child : container->children())
-                if (child && child.get() != object.mask().get()) self(self, *child, alpha);
-    };
-    visit(visit, root, 1);
+    for (const Shown& s : all) {
+        const Rectangle& r = s.box;
+        const bool outside = !isEmpty(r) && (r.x + r.width <= window.x || r.x >= window.x + window.width ||
+                                             r.y + r.height <= window.y || r.y >= window.y + window.height);
+        if (!outside) out.push_back({s.name(), s.origin, s.scaleX, s.scaleY, s.box});
+    }
     return out;
 }
 
@@ -275,7 +253,6 @@ inline std::vector<std::string> differences(const std::vector<Placed>& a, const 
         if (out.size() < most) out.push_back(line);
     };
     auto near = [&](double x, double y) { return std::abs(x - y) <= tolerance; };
-    auto describeBox = [](const Rectangle& r) { return describe(r); };
     if (a.size() != b.size())
         say(std::to_string(a.size()) + " objects against " + std::to_string(b.size()));
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
@@ -283,12 +260,12 @@ inline std::vector<std::string> differences(const std::vector<Placed>& a, const 
         const Placed& q = b[i];
         const std::string name = "object " + std::to_string(i) + " (" + p.what + ")";
         if (p.what != q.what) {
-            say(name + " at " + describeBox(p.box) + " stands where " + q.what + " at " + describeBox(q.box) +
-                " should");
+            say(name + " at " + describe(p.box) + " stands where " + q.what + " at " + describe(q.box) + " should");
             continue;
         }
         // A scale is held to what it does to the object's box.
-        const double extent = std::max({1.0, p.box.width / std::max(p.scaleX, 1e-9), p.box.height / std::max(p.scaleY, 1e-9)});
+        const double extent =
+            std::max({1.0, p.box.width / std::max(p.scaleX, 1e-9), p.box.height / std::max(p.scaleY, 1e-9)});
         const bool placedAlike = near(p.origin.x, q.origin.x) && near(p.origin.y, q.origin.y) &&
                                  std::abs(p.scaleX - q.scaleX) * extent <= tolerance &&
                                  std::abs(p.scaleY - q.scaleY) * extent <= tolerance;
@@ -297,9 +274,9 @@ inline std::vector<std::string> differences(const std::vector<Placed>& a, const 
         if (!placedAlike || !boxAlike) {
             std::ostringstream line;
             line.precision(3);
-            line << name << " at " << describeBox(p.box) << " scale " << p.scaleX << "x" << p.scaleY << " origin "
-                 << p.origin.x << "," << p.origin.y << ", should be at " << describeBox(q.box) << " scale "
-                 << q.scaleX << "x" << q.scaleY << " origin " << q.origin.x << "," << q.origin.y;
+            line << name << " at " << describe(p.box) << " scale " << p.scaleX << "x" << p.scaleY << " origin "
+                 << p.origin.x << "," << p.origin.y << ", should be at " << describe(q.box) << " scale " << q.scaleX
+                 << "x" << q.scaleY << " origin " << q.origin.x << "," << q.origin.y;
             say(line.str());
         }
     }

@@ -65,7 +65,7 @@
 using namespace expotest;
 using platform::Rectangle;
 using shown::describe;
-using shown::Item;
+using shown::Shown;
 
 namespace {
 
@@ -196,6 +196,34 @@ protected:
         return texts;
     }
 
+    // What the measure looks at: each text's lines of ink, each picture's
+    // or drawing's box.
+    struct Item {
+        bool text = false;
+        // A text's words; a picture's kind.
+        std::string what;
+        Rectangle box;
+        std::vector<Rectangle> lines;
+        std::vector<const platform::DisplayObject*> holders;
+        bool isText() const { return text; }
+    };
+
+    std::vector<Item> items() {
+        std::vector<Item> out;
+        for (const Shown& s : shown::walk(*stage, paintedTexts())) {
+            if (s.isText()) {
+                std::vector<Rectangle> lines = ink_.linesOf(s);
+                if (lines.empty()) continue;
+                Rectangle box;
+                for (const Rectangle& line : lines) box = shown::join(box, line);
+                out.push_back({true, s.field->text(), box, std::move(lines), s.holders});
+            } else if (!s.drawsNothing()) {
+                out.push_back({false, s.kind == Shown::Kind::Picture ? "picture" : "drawing", s.box, {}, s.holders});
+            }
+        }
+        return out;
+    }
+
     // Measures what the window shows now, as `screen`; the faults are kept
     // for the end of the case.
     void measure(const std::string& screen, Rules rules = {}) {
@@ -206,7 +234,7 @@ protected:
         // Four pixels at 970 × 600, growing with the layout square; less
         // half a pixel, as ink is found in whole pixels.
         const double margin = 4 * std::min(w, h) / 600.0 - 0.5;
-        const std::vector<Item> items = walk_(*stage, paintedTexts());
+        const std::vector<Item> items = this->items();
 
         // A fault is told once a screen, where it was first seen: a rolling
         // screen shows the same line many times.
@@ -301,7 +329,7 @@ protected:
     Rectangle window() const { return {0, 0, double(stage->stageWidth()), double(stage->stageHeight())}; }
 
     std::vector<shown::Placed> placements() {
-        std::vector<shown::Placed> all = shown::placements(*stage, paintedTexts(), window());
+        std::vector<shown::Placed> all = shown::placements(shown::walk(*stage, paintedTexts()), window());
         // A save set aside is named after the clock's time, which is not the
         // same in two runs, nor are its digits as wide: such a line is held
         // to its middle, where it is centred.
@@ -644,7 +672,7 @@ protected:
     // What the fresh runs showed after each screen's updates, by screen and window.
     std::map<std::string, std::vector<shown::Placed>> fresh_;
 
-    shown::Walk walk_;
+    shown::Ink ink_;
     std::vector<std::string> faults_;
     std::set<std::string> told_;
 };
