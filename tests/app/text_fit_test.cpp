@@ -8,16 +8,20 @@
 //   out of the window only under one of its edge fades;
 // - no line of text overlaps another text, or a picture that is not its
 //   backdrop, by more than half a pixel;
-// - a window that changes size under a screen shows what a fresh run shows
-//   at that size: every object that shows stands, scaled and worded, as it
-//   does there, within half a pixel.
+// - a window that changes size under a screen, and a list shown again in a
+//   window of another size than the one it was last laid out in, shows
+//   what a fresh run shows at that size: every object that shows stands,
+//   scaled and worded, as it does there, within half a pixel.
 // One line a fault, naming the screen, the language, the window, the text
 // and where it was, so that one run lists everything.
 //
 // The screens are dealt out to three parts, each a game (or two) per
 // language and window, which ctest runs side by side: the title screen with
 // its lists, confirmations and notices; the game from the campaign map to
-// the credits roll; and trade-show mode.
+// the credits roll; and trade-show mode. Each part runs in two passes: a
+// fresh run in each common window shape measures every screen and records
+// what it shows; then one run whose window changes size under every screen
+// compares what it shows with those records.
 #include "shell/expo_fixture.h"
 
 #include <algorithm>
@@ -79,18 +83,31 @@ struct Shape {
     std::string name() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
 
-// The common window shapes.
-std::vector<Shape> shapes() {
-    std::vector<Shape> all;
-    for (auto [w, h] : shelltest::windowShapes()) all.push_back({w, h});
-    return all;
-}
-
 // The window the resize run starts in, and the sizes it then takes under
 // each screen, one update apart: narrow to wide, wide to square, square to
-// wide again; then back to the first.
-constexpr Shape TOUR_START{560, 1000};
-const std::vector<Shape> TOUR = {{1920, 1080}, {600, 600}, {970, 600}};
+// wide again, and back to the first. The resize run compares each of them.
+constexpr Shape RESIZE_START{560, 1000};
+const std::vector<Shape> TOUR = {{1920, 1080}, {600, 600}, {970, 600}, RESIZE_START};
+
+// How far apart, in pixels, a resized window's objects may stand from a
+// fresh window's.
+constexpr double TOLERANCE = 0.5;
+
+// The passes over a part's screens: a fresh run in one window measures
+// every screen and records what it shows; the resize run changes the
+// window's size under every screen and compares what it shows with the
+// fresh runs' records.
+enum class Pass { Fresh, Resized };
+
+// The windows of the fresh runs: the common window shapes, and every size
+// of the tour, so that each has a fresh run to be compared with.
+std::vector<Shape> freshShapes() {
+    std::vector<Shape> all;
+    for (auto [w, h] : shelltest::windowShapes()) all.push_back({w, h});
+    for (const Shape& shape : TOUR)
+        if (std::find(all.begin(), all.end(), shape) == all.end()) all.push_back(shape);
+    return all;
+}
 
 struct FitCase {
     Part part;
@@ -227,7 +244,6 @@ protected:
     // Measures what the window shows now, as `screen`; the faults are kept
     // for the end of the case.
     void measure(const std::string& screen, Rules rules = {}) {
-        if (resizing_) return; // the fresh runs measure every window
         const FitCase& c = GetParam();
         const double w = shape_.width, h = shape_.height;
         constexpr double E = 0.01;
@@ -324,7 +340,61 @@ protected:
         }
     }
 
-    // ---- The resize run ----
+    // ---- The passes ----
+
+    // A screen of the part as each pass sees it. A fresh run measures it,
+    // then records what it shows after each of the tour's updates where
+    // the tour reaches the run's own window. The resize run takes the
+    // window through the tour's sizes instead, one update apart, and
+    // compares what it shows after each with those records. So every run
+    // goes through the same updates, and moving screens are compared at
+    // the same moment.
+    void screen(const std::string& name, Rules rules = {}) {
+        switch (pass_) {
+        case Pass::Fresh:
+            measure(name, rules);
+            for (const Shape& shape : TOUR) {
+                update();
+                record(name, shape);
+            }
+            break;
+        case Pass::Resized:
+            for (const Shape& shape : TOUR) {
+                resizeWindow(shape.width, shape.height);
+                update();
+                compare(name, shape);
+            }
+            break;
+        }
+    }
+
+    // A screen measured for fit alone, one of many alike that a fresh run
+    // passes through (the map's level names, the facts, the credits roll's
+    // lines, the attract mode's slides).
+    void fitOnly(const std::string& name, Rules rules = {}) {
+        if (pass_ == Pass::Fresh) measure(name, rules);
+    }
+
+    // Goes back to the list under the one on show, in a window of `shape`:
+    // the resize run takes that size first, unlike the size the list under
+    // was last laid out in. What shows is then compared with what a fresh
+    // run in that window showed on going back. The resize run then takes
+    // its own size again, for the lists it shows next.
+    void backIn(const std::string& name, const Shape& shape) {
+        if (pass_ == Pass::Resized) resizeWindow(shape.width, shape.height);
+        tap(menutest::EXIT);
+        settle();
+        update(40);
+        const std::string shownAgain = name + ", shown again";
+        if (pass_ == Pass::Fresh)
+            record(shownAgain, shape);
+        else
+            compare(shownAgain, shape);
+        if (pass_ == Pass::Resized) resizeWindow(RESIZE_START.width, RESIZE_START.height);
+        update();
+    }
+
+    static std::string key(const std::string& name, const Shape& shape) { return name + " @ " + shape.name(); }
 
     Rectangle window() const { return {0, 0, double(stage->stageWidth()), double(stage->stageHeight())}; }
 
@@ -345,39 +415,46 @@ protected:
         return all;
     }
 
-    // Measures the screen, then lets the window change size under it.
-    void measureAndTour(const std::string& screen, Rules rules = {}) {
-        measure(screen, rules);
-        tour(screen);
+    // A fresh run keeps what its window shows.
+    void record(const std::string& name, const Shape& shape) {
+        if (shape == shape_) fresh_[key(name, shape)] = placements();
     }
 
-    // After a screen is measured: four updates. In the resize run the window
-    // takes the tour's sizes before the first three and its first size
-    // again before the last, and after each of the three the screen must
-    // stand as it does in the fresh run in a window of that size after as
-    // many updates, within half a pixel. Every run goes through the same
-    // updates, so that moving screens are compared at the same moment.
-    void tour(const std::string& screen) {
-        for (const Shape& shape : TOUR) {
-            if (resizing_) resizeWindow(shape.width, shape.height);
-            update();
-            const std::string key = screen + " @ " + shape.name();
-            if (!resizing_) {
-                if (shape == shape_) fresh_[key] = placements();
-                continue;
-            }
-            const auto fresh = fresh_.find(key);
-            if (fresh == fresh_.end()) {
-                faults_.push_back(screen + ", " + GetParam().language + ": never shown in a fresh " + shape.name() +
-                                  " window");
-                continue;
-            }
-            for (const std::string& difference : shown::differences(placements(), fresh->second, 0.5))
-                faults_.push_back(screen + ", " + GetParam().language + ", " + TOUR_START.name() + " resized to " +
-                                  shape.name() + ": " + difference);
+    // The resize run holds what its window shows to what a fresh run in a
+    // window of that size showed.
+    void compare(const std::string& name, const Shape& shape) {
+        const std::string where = name + ", " + GetParam().language + ", resized to " + shape.name();
+        const auto fresh = fresh_.find(key(name, shape));
+        if (fresh == fresh_.end()) {
+            faults_.push_back(where + ": never shown in a fresh window of that size");
+            return;
         }
-        if (resizing_) resizeWindow(TOUR_START.width, TOUR_START.height);
-        update();
+        compared_.insert(fresh->first);
+        const std::vector<shown::Placed> seen = placements();
+        if (seen.empty() || fresh->second.empty()) {
+            faults_.push_back(where + ": nothing shows to compare");
+            return;
+        }
+        for (const std::string& difference : shown::differences(seen, fresh->second, TOLERANCE))
+            faults_.push_back(where + ": " + difference);
+        checkTheComparison(seen, where);
+    }
+
+    // The comparison itself must see a text of the screen moved by a pixel.
+    void checkTheComparison(const std::vector<shown::Placed>& seen, const std::string& where) {
+        const auto text = std::find_if(seen.begin(), seen.end(), [](const shown::Placed& p) {
+            return p.what.find('"') != std::string::npos && !shown::isEmpty(p.box);
+        });
+        if (text == seen.end()) {
+            faults_.push_back(where + ": no text shows, to check the comparison with");
+            return;
+        }
+        std::vector<shown::Placed> moved = seen;
+        shown::Placed& row = moved[static_cast<size_t>(text - seen.begin())];
+        row.origin.y += 1;
+        row.box.y += 1;
+        if (shown::differences(moved, seen, TOLERANCE).empty())
+            faults_.push_back(where + ": the comparison misses " + text->what + " moved down by a pixel");
     }
 
     // ---- The title screen ----
@@ -385,7 +462,7 @@ protected:
     void titleScreen() {
         openMenu();
         finishIntro();
-        measureAndTour("title");
+        screen("title");
     }
 
     // Opens `list` above the settings list, as the settings' rows do, and
@@ -417,30 +494,39 @@ protected:
         for (const auto& [name, make] : all) {
             const std::shared_ptr<MenuOptions> list = make();
             openList(list);
-            measureAndTour(name);
+            screen(name);
             if (!std::dynamic_pointer_cast<RebindMenu>(list)) continue;
             // The first row waits for its key or pad button, as after a
             // player chose it, until a key ends the wait unchanged.
             tap(menutest::SELECT);
             update();
             ASSERT_TRUE(RebindMenu::s_rebinding) << name;
-            measureAndTour(name + ", a binding waiting");
+            screen(name + ", a binding waiting");
             tap(menutest::EXIT);
             update();
             ASSERT_FALSE(RebindMenu::s_rebinding) << name;
         }
+        // Back down through them to the title's own lists, each shown again
+        // in one of the tour's windows in turn.
+        std::vector<std::string> under{"title", "settings, from the title"};
+        for (size_t i = 0; i + 1 < all.size(); ++i) under.push_back(all[i].first);
+        for (size_t i = under.size(); i-- > 0;) {
+            backIn(under[i], TOUR[i % (TOUR.size() - 1)]);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(menu().stack.empty()) << "back on the title's own list";
 
         // On a fresh title screen, as a player reaches it: progress, delete.
         openMenu();
         finishIntro();
         openList(std::make_shared<ProgressMenu>());
         openList(std::make_shared<DeleteMenu>(SaveFilesMenu::activeSlot()));
-        measureAndTour("delete confirmation");
+        screen("delete confirmation");
         // "Yes": the progress is erased, and the title says so.
         menu().options->doCallback(static_cast<int>(menu().options->buttons.size()) - 1);
         for (int guard = 0; guard < 200 && !menu().stack.empty(); ++guard) update();
         update(35);
-        measureAndTour("notification of a delete");
+        screen("notification of a delete");
     }
 
     // The store's notices: a save cut short is set aside at start (its
@@ -462,7 +548,7 @@ protected:
         openMenu();
         finishIntro();
         ASSERT_TRUE(menu().storeNotice);
-        measureAndTour("title with the store's notice");
+        screen("title with the store's notice");
 
         // Another language and back, through the language list: each
         // choice opens a new title screen on the settings list.
@@ -481,7 +567,7 @@ protected:
         settle();
         update(40);
         ASSERT_TRUE(menu().storeNotice);
-        measureAndTour("title with the store's notice, after a change of language");
+        screen("title with the store's notice, after a change of language");
     }
 
     // ---- The game ----
@@ -512,14 +598,14 @@ protected:
         G::saveData->unlockall = true;
         enter(Navigation::campaign());
         update(400);
-        measureAndTour("map", mapRules());
+        screen("map", mapRules());
         // A resize opens the map anew.
         auto& campaign = dynamic_cast<Menu&>(*FP::get_world());
         for (size_t level = 1; level < LevelData::levels.size(); ++level) {
             if (!LevelData::levels[level]) continue;
             campaign.levelPack->updateLevelNameInfo(static_cast<int>(level));
             update();
-            measure("map, level " + std::to_string(level) + "'s name", mapRules());
+            fitOnly("map, level " + std::to_string(level) + "'s name", mapRules());
         }
         firstPackSolved();
     }
@@ -539,7 +625,7 @@ protected:
         LevelPack::resetKeyboard();
         enter(Navigation::campaign());
         update(400);
-        measureAndTour("map, first pack solved", mapRules());
+        screen("map, first pack solved", mapRules());
 
         // The shortest walk of the cursor into another pack, as the room
         // moves it for each key.
@@ -575,7 +661,7 @@ protected:
         }
         update(60);
         ASSERT_TRUE(LevelPack::keyboardSelected && LevelPack::keyboardSelected->group != first);
-        measureAndTour("map, first pack solved, cursor in the next pack", mapRules());
+        screen("map, first pack solved, cursor in the next pack", mapRules());
 
         G::saveData->completed = completed;
         G::saveData->unlockall = unlockall;
@@ -587,15 +673,15 @@ protected:
         auto level = std::make_shared<Level>(nullptr, 1);
         enter(level);
         update(30);
-        measureAndTour("level");
+        screen("level");
         // The two hydrogens bonded can never part: the level says to reset.
         tap(leveltest::LEFT);
         update(60);
         ASSERT_TRUE(level->stuckPrompt);
-        measureAndTour("level, stuck");
+        screen("level, stuck");
         Gamepad::active = true;
         update();
-        measureAndTour("level, stuck, played with a gamepad");
+        screen("level, stuck, played with a gamepad");
         Gamepad::active = false;
         tap(leveltest::RESET);
         update(60);
@@ -610,7 +696,7 @@ protected:
         for (int i = 0; i < 200 && !level->results; ++i) update();
         ASSERT_TRUE(level->results);
         update(60);
-        measureAndTour("results");
+        screen("results");
     }
 
     void factViewer() {
@@ -618,8 +704,11 @@ protected:
         update(60);
         auto& viewer = dynamic_cast<ResultsScreen&>(*FP::get_world());
         for (size_t i = 0; i < viewer.debugFacts.size(); ++i) {
-            measure("fact viewer, " + viewer.debugFactsText->text());
-            if (i == 0) tour("fact viewer");
+            const std::string fact = "fact viewer, " + viewer.debugFactsText->text();
+            if (i == 0)
+                screen(fact);
+            else
+                fitOnly(fact);
             tap(PAGE_DOWN);
             update();
         }
@@ -632,8 +721,10 @@ protected:
         enter(roll);
         for (int i = 0; i < 20000 && FP::get_world() == roll && !roll->leaving; i += 30) {
             update(30);
-            measure("credits roll", {.scrolls = true});
-            if (i == MID_ROLL) tour("credits roll, mid-way");
+            if (i == MID_ROLL)
+                screen("credits roll, mid-way", {.scrolls = true});
+            else
+                fitOnly("credits roll", {.scrolls = true});
         }
         EXPECT_TRUE(roll->leaving) << "the roll ends";
     }
@@ -650,27 +741,32 @@ protected:
         for (size_t slide = 0; slide < slides; ++slide) {
             if (slide > 0) a->addNextMolecule();
             update(60);
-            measure("attract mode, " + keys.at(a->moleculeID - 1));
-            if (slide < 2) tour("attract mode, slide " + std::to_string(slide + 1));
+            const std::string name = "attract mode, " + keys.at(a->moleculeID - 1);
+            if (slide < 2)
+                screen(name);
+            else
+                fitOnly(name);
         }
     }
 
     void tradeShowTitle() {
         openMenu();
         finishIntro();
-        measureAndTour("title in trade-show mode");
+        screen("title in trade-show mode");
         enter(std::make_shared<net::reruveruz::World>());
         main->inactiveTimer = main->expoIdle().limit - main->expoIdle().warning;
         update();
-        measureAndTour("inactivity warning");
+        screen("inactivity warning");
     }
 
-    // The run's window: its size from the start, or the first of a resize
-    // run, whose window changes size under each screen.
-    Shape shape_ = TOUR_START;
-    bool resizing_ = false;
-    // What the fresh runs showed after each screen's updates, by screen and window.
+    // The run's pass, and its window: its size from the start, or the first
+    // of the resize run, whose window changes size under each screen.
+    Pass pass_ = Pass::Fresh;
+    Shape shape_ = RESIZE_START;
+    // What the fresh runs showed, by screen and window, and which of those
+    // the resize run compared.
     std::map<std::string, std::vector<shown::Placed>> fresh_;
+    std::set<std::string> compared_;
 
     shown::Ink ink_;
     std::vector<std::string> faults_;
@@ -678,12 +774,12 @@ protected:
 };
 
 TEST_P(TextFit, EveryTextAndPictureLiesInsideTheWindowApartFromItsNeighboursAndAResizeShowsWhatAFreshRunShows) {
-    std::vector<std::pair<Shape, bool>> runs;
-    for (const Shape& shape : shapes()) runs.push_back({shape, false});
-    runs.push_back({TOUR_START, true});
-    for (const auto& [shape, resizing] : runs) {
+    std::vector<std::pair<Shape, Pass>> runs;
+    for (const Shape& shape : freshShapes()) runs.push_back({shape, Pass::Fresh});
+    runs.push_back({RESIZE_START, Pass::Resized});
+    for (const auto& [shape, pass] : runs) {
         shape_ = shape;
-        resizing_ = resizing;
+        pass_ = pass;
         switch (GetParam().part) {
         case Part::Title:
             start();
@@ -711,6 +807,9 @@ TEST_P(TextFit, EveryTextAndPictureLiesInsideTheWindowApartFromItsNeighboursAndA
         }
         if (HasFatalFailure()) return;
     }
+    // A resize run that left out a screen compared nothing there.
+    for (const auto& [screen, placed] : fresh_)
+        if (!compared_.count(screen)) faults_.push_back(screen + ", " + GetParam().language + ": never compared after a resize");
     std::ostringstream all;
     for (const std::string& fault : faults_) all << "\n  " << fault;
     EXPECT_TRUE(faults_.empty()) << faults_.size() << " faults:" << all.str();
