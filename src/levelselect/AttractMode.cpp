@@ -41,7 +41,6 @@ using net::reruveruz::utils::Key;
 
 namespace {
 
-constexpr double PAGE = G::LAYOUT_SIZE;
 const std::string SQUARIC_ACID = "MOLECULE_SQUARIC_ACID";
 const std::string HELIUM = "MOLECULE_HELIUM";
 
@@ -82,7 +81,7 @@ AttractMode::AttractMode() : content(std::make_shared<platform::Sprite>()) {
     molecules();
 
     title = G::makeText(Language::getString("QUORVANE"), 100, Language::getFontThin(), 0xC0C0C0);
-    title->setX((PAGE - title->width()) / 2);
+    title->setX((G::LAYOUT_SIZE - title->width()) / 2);
     title->setY(60 - title->height() / 2);
     content->addChild(title);
 
@@ -113,7 +112,7 @@ void AttractMode::layoutPage() {
         startButton->setScaleY(scale);
     }
     // The picture and the word centred together as one line.
-    startButton->setX((PAGE - startText->width() - startButton->width()) / 2);
+    startButton->setX((G::LAYOUT_SIZE - startText->width() - startButton->width()) / 2);
     startText->setX(startButton->x() + startButton->width());
     startText->setY(510 - startText->height() / 2);
     startButton->setY(510 - startButton->height() / 2);

@@ -75,7 +75,7 @@ public:
     static const MoleculeTable& molecules();
     static inline std::shared_ptr<const MoleculeTable> moleculeTable;
 
-    // A virtual page 600 units wide holding the title and the start prompt.
+    // The layout square, holding the title and the start prompt.
     std::shared_ptr<platform::Sprite> content;
     // Updates since the world was made; drives the prompt's pulse.
     int t = 0;

@@ -115,8 +115,8 @@ CongratsScreen::CongratsScreen(bool returnToLevelSelect) : returnToLevelSelect(r
     content = std::make_shared<platform::Sprite>();
 
     title = G::makeText(text("QUORVANE"), 100, Language::getFontThin(), TITLE_COLOR);
-    title->setX((SIZE - title->width()) / 2);
-    title->setY((SIZE - title->height()) / 2);
+    title->setX((G::LAYOUT_SIZE - title->width()) / 2);
+    title->setY((G::LAYOUT_SIZE - title->height()) / 2);
     title->setAlpha(0);
     addItem(title, title->x(), title->y(), title->width(), title->height());
 
@@ -270,7 +270,7 @@ void CongratsScreen::addNextItem() {
             const int k = static_cast<int>(characterCount(entry.substr(0, at)));
             field->setTextFormat(japanese, k + 13, k + 17);
         }
-        field->setX((SIZE - field->width()) / 2);
+        field->setX((G::LAYOUT_SIZE - field->width()) / 2);
         field->setY(addPosition + padding);
         addPosition = field->y() + field->height();
         addItem(field, field->x(), field->y(), field->width(), field->height());

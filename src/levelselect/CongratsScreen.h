@@ -25,7 +25,7 @@ namespace net::reruveruz {
 class Tween;
 }
 
-// The credits roll at the end of the campaign. A page 600 units wide,
+// The credits roll at the end of the campaign. A page a layout square wide,
 // scaled to the window and centred across it, scrolls upwards: the title,
 // the credit entries under their localised headings, then a picture of
 // every molecule the player made, turning, with its name, and a helium atom
@@ -93,14 +93,12 @@ public:
     double padding = 20;
     bool leaving = false;
     std::shared_ptr<platform::Bitmap> leavingFade;
-    double addPosition = 600;
+    // The first entry comes in below the square the title is centred on.
+    double addPosition = G::LAYOUT_SIZE;
     bool returnToLevelSelect = true;
     std::vector<std::string> credits;
 
     static constexpr std::string_view MOLECULE_LIST_filename = MoleculeTable::FILENAME;
-    // The page's width in its own units.
-    static constexpr double SIZE = G::LAYOUT_SIZE;
-
     // The least room, in page units, between an item and the window's side.
     static constexpr double EDGE = 10;
 

@@ -25,7 +25,7 @@ class Button;
 class MenuOptions;
 
 // The title screen: the game's name over one option list at a time, laid
-// out on the 600 × 600 square and scaled to the window. It plays the intro
+// out on the layout square and scaled to the window. It plays the intro
 // (title, then the main list; a key press runs it eight times faster),
 // keeps the stack of lists the player opened and switches between them
 // with fades, and leaves for the game. On the main list, "exit" quits.
