@@ -87,7 +87,7 @@ AttractMode::AttractMode() : content(std::make_shared<platform::Sprite>()) {
 
     startButton = std::make_shared<platform::Bitmap>(InputBinding::getMappedGamepadImage("select", false));
     startButton->setSmoothing(true);
-    layoutPage();
+    layOut();
 }
 
 AttractMode::~AttractMode() {
@@ -95,7 +95,7 @@ AttractMode::~AttractMode() {
     if (nextAlarm_) nextAlarm_->cancel();
 }
 
-void AttractMode::layoutPage() {
+void AttractMode::layOut() {
     laidOutFor_ = {FP::width, FP::height};
     // The prompt is sized by the window's height in window pixels, and then
     // scaled with the page.
@@ -150,19 +150,19 @@ void AttractMode::keepPromptClearOfCaptions() {
 }
 
 void AttractMode::resized() {
-    layoutPage();
+    layOut();
     if (!currentPreview) return;
     // The slide as a new one of this size would be: the level's picture
     // and its card made for the size, then placed on the page.
     currentPreview->centerLevel();
-    if (auto* results = dynamic_cast<ResultsScreen*>(currentPreview->results.get())) layoutSlide(*results);
+    if (auto* results = dynamic_cast<ResultsScreen*>(currentPreview->results.get())) layOutSlide(*results);
 }
 
 void AttractMode::begin() {
     // The window may have changed size since this was made, while the
     // screen before it was current (a size change while this one shows
     // reaches it through resized()).
-    if (laidOutFor_ != std::pair{FP::width, FP::height} || captionsFor_ != G::expoCaptions) layoutPage();
+    if (laidOutFor_ != std::pair{FP::width, FP::height} || captionsFor_ != G::expoCaptions) layOut();
     if (G::content) G::content->addChild(content);
     addNextMolecule();
 }
@@ -271,7 +271,7 @@ void AttractMode::addNextMolecule() {
     results->tweensDone = true;
     level->results = results;
     currentPreview = level;
-    layoutSlide(*results);
+    layOutSlide(*results);
 
     level->sprite->setAlpha(0);
     std::weak_ptr<platform::Sprite> faded = level->sprite;
@@ -284,7 +284,7 @@ void AttractMode::addNextMolecule() {
     });
 }
 
-void AttractMode::layoutSlide(ResultsScreen& results) {
+void AttractMode::layOutSlide(ResultsScreen& results) {
     Level& level = *currentPreview;
     // On the screen, between the title's foot and the prompt's head: the
     // card just above the prompt, the molecule in the room left above the

@@ -98,9 +98,9 @@ public:
 private:
     // The prompt made for the window's height, and the page placed and
     // scaled in the window.
-    void layoutPage();
+    void layOut();
     // Places the slide on show between the title and the prompt.
-    void layoutSlide(ResultsScreen& results);
+    void layOutSlide(ResultsScreen& results);
     void keepPromptClearOfCaptions();
 
     // The next molecule's alarm runs on the engine's own tweener, which

@@ -132,7 +132,7 @@ CongratsScreen::CongratsScreen(bool returnToLevelSelect) : returnToLevelSelect(r
     auto white = std::make_shared<platform::BitmapData>(FADE_SIDE, FADE_SIDE, false, 0xFFFFFFFF);
     leavingFade = std::make_shared<platform::Bitmap>(white, "auto", true);
     leavingFade->setVisible(false);
-    layout();
+    layOut();
 }
 
 CongratsScreen::~CongratsScreen() = default;
@@ -149,7 +149,7 @@ std::vector<std::string> CongratsScreen::storeMoleculeList() {
     return list;
 }
 
-void CongratsScreen::layout() {
+void CongratsScreen::layOut() {
     const double s = G::layoutScale();
     content->setScaleX(s);
     content->setScaleY(s);
@@ -228,7 +228,7 @@ MusicScene CongratsScreen::musicScene() const {
 }
 
 void CongratsScreen::update() {
-    layout();
+    layOut();
 
     if (title->alpha() >= 0.99) {
         const bool fast = Input::check(std::string("select")) || (G::touchInput && Input::mouseDown);

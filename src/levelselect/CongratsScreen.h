@@ -51,7 +51,7 @@ public:
     // The roll draws itself.
     bool drawsThroughEngineScreen() const override { return false; }
     // Fits the page and its items to the window's new size at once.
-    void resized() override { layout(); }
+    void resized() override { layOut(); }
 
     void gotoBonusLevels();
     // Stores the active slot's molecules as the list the about pages roll
@@ -106,7 +106,7 @@ private:
     // Scale and horizontal centring of the page, the items fitted across
     // the window, and the leaving fade over the whole window, for the
     // window's size now.
-    void layout();
+    void layOut();
     // Puts `object`, placed at its full size with the given box, on the
     // page as the newest item, fitted to the window.
     void addItem(const std::shared_ptr<platform::DisplayObject>& object, double left, double top, double width,

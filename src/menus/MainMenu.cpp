@@ -93,7 +93,7 @@ MainMenu::MainMenu(const std::optional<std::string>& mode) : content(std::make_s
     contentStartY = static_cast<int>(roundHalfUp(bottom.y() + bottom.height()));
 
     initMenus(mode);
-    scaleContent();
+    layOut();
     if (G::isMobile)
         addBackButton();
 }
@@ -141,11 +141,11 @@ void MainMenu::initMenus(const std::optional<std::string>& mode) {
     }
 }
 
-void MainMenu::scaleContent() {
+void MainMenu::layOut() {
     // Placed once per screen size: nothing else moves these.
-    if (scaledFor_ == std::pair{FP::width, FP::height})
+    if (laidOutFor_ == std::pair{FP::width, FP::height})
         return;
-    scaledFor_ = std::pair{FP::width, FP::height};
+    laidOutFor_ = std::pair{FP::width, FP::height};
     const double scale = G::layoutScale();
     content->setScaleX(scale);
     content->setScaleY(scale);
@@ -512,7 +512,7 @@ void MainMenu::exitPressed(bool exitInput) {
 void MainMenu::update() {
     if (backButton && backButton->image && backButton->image->_bitmap->stage())
         backButton->update();
-    scaleContent();
+    layOut();
     updateStoreNotice();
 
     if (hotkeys())

@@ -130,9 +130,12 @@ public:
 
 private:
     void leave(std::function<void()> callback, bool fadeTitle);
-    void scaleContent();
+    // The square scaled and centred in the window, the title fitted to its
+    // shape, and the list on show laid out again (its own layOut), once
+    // per window size.
+    void layOut();
     // The screen size the content was last placed for.
-    std::optional<std::pair<int32_t, int32_t>> scaledFor_;
+    std::optional<std::pair<int32_t, int32_t>> laidOutFor_;
     // Leaving by "exit" (or the pad's undo and reset): cancels or redirects
     // a pending switch, else closes a list or quits.
     void exitPressed(bool exitInput);
