@@ -215,7 +215,7 @@ void Main::init() {
             false, 100);
     }
     if (G::expoMode)
-        layoutExpo();
+        layOutExpo();
     // The game was sized for the display it expected to fill. When the
     // stage has another size (full screen refused, or the window changed
     // before the listener was in place), the game follows the stage: all of
@@ -402,7 +402,7 @@ void Main::onResize() {
     G::resizeConstants(w, h);
     // The captions first: a screen laid out again keeps clear of them.
     if (G::expoMode)
-        layoutExpo();
+        layOutExpo();
     if (GameScreen* screen = GameScreen::current())
         screen->resized();
     if (fpsIndicator)

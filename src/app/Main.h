@@ -138,7 +138,7 @@ public:
     // The web address and "Available now:" in the bottom-right corner, and
     // the warning when it has been made, laid out for the window's size (at
     // start-up and after every change of size).
-    void layoutExpo();
+    void layOutExpo();
     std::shared_ptr<net::reruveruz::graphics::Text> expoAddress;
     std::shared_ptr<net::reruveruz::graphics::Text> expoAvailable;
 

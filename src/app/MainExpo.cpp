@@ -53,7 +53,7 @@ GameScreen::Idle Main::expoIdle() {
     return screen ? screen->idle() : GameScreen::Idle{};
 }
 
-void Main::layoutExpo() {
+void Main::layOutExpo() {
     if (!alwaysOver) return;
     const double g = designScale();
     const int m = static_cast<int>(std::ceil(5 * g));

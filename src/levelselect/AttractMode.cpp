@@ -41,7 +41,6 @@ using net::reruveruz::utils::Key;
 
 namespace {
 
-constexpr double PAGE = G::LAYOUT_SIZE;
 const std::string SQUARIC_ACID = "MOLECULE_SQUARIC_ACID";
 const std::string HELIUM = "MOLECULE_HELIUM";
 
@@ -82,13 +81,13 @@ AttractMode::AttractMode() : content(std::make_shared<platform::Sprite>()) {
     molecules();
 
     title = G::makeText(Language::getString("QUORVANE"), 100, Language::getFontThin(), 0xC0C0C0);
-    title->setX((PAGE - title->width()) / 2);
+    title->setX((G::LAYOUT_SIZE - title->width()) / 2);
     title->setY(60 - title->height() / 2);
     content->addChild(title);
 
     startButton = std::make_shared<platform::Bitmap>(InputBinding::getMappedGamepadImage("select", false));
     startButton->setSmoothing(true);
-    layoutPage();
+    layOut();
 }
 
 AttractMode::~AttractMode() {
@@ -96,7 +95,7 @@ AttractMode::~AttractMode() {
     if (nextAlarm_) nextAlarm_->cancel();
 }
 
-void AttractMode::layoutPage() {
+void AttractMode::layOut() {
     laidOutFor_ = {FP::width, FP::height};
     // The prompt is sized by the window's height in window pixels, and then
     // scaled with the page.
@@ -113,7 +112,7 @@ void AttractMode::layoutPage() {
         startButton->setScaleY(scale);
     }
     // The picture and the word centred together as one line.
-    startButton->setX((PAGE - startText->width() - startButton->width()) / 2);
+    startButton->setX((G::LAYOUT_SIZE - startText->width() - startButton->width()) / 2);
     startText->setX(startButton->x() + startButton->width());
     startText->setY(510 - startText->height() / 2);
     startButton->setY(510 - startButton->height() / 2);
@@ -151,19 +150,19 @@ void AttractMode::keepPromptClearOfCaptions() {
 }
 
 void AttractMode::resized() {
-    layoutPage();
+    layOut();
     if (!currentPreview) return;
     // The slide as a new one of this size would be: the level's picture
     // and its card made for the size, then placed on the page.
     currentPreview->centerLevel();
-    if (auto* results = dynamic_cast<ResultsScreen*>(currentPreview->results.get())) layoutSlide(*results);
+    if (auto* results = dynamic_cast<ResultsScreen*>(currentPreview->results.get())) layOutSlide(*results);
 }
 
 void AttractMode::begin() {
     // The window may have changed size since this was made, while the
     // screen before it was current (a size change while this one shows
     // reaches it through resized()).
-    if (laidOutFor_ != std::pair{FP::width, FP::height} || captionsFor_ != G::expoCaptions) layoutPage();
+    if (laidOutFor_ != std::pair{FP::width, FP::height} || captionsFor_ != G::expoCaptions) layOut();
     if (G::content) G::content->addChild(content);
     addNextMolecule();
 }
@@ -272,7 +271,7 @@ void AttractMode::addNextMolecule() {
     results->tweensDone = true;
     level->results = results;
     currentPreview = level;
-    layoutSlide(*results);
+    layOutSlide(*results);
 
     level->sprite->setAlpha(0);
     std::weak_ptr<platform::Sprite> faded = level->sprite;
@@ -285,7 +284,7 @@ void AttractMode::addNextMolecule() {
     });
 }
 
-void AttractMode::layoutSlide(ResultsScreen& results) {
+void AttractMode::layOutSlide(ResultsScreen& results) {
     Level& level = *currentPreview;
     // On the screen, between the title's foot and the prompt's head: the
     // card just above the prompt, the molecule in the room left above the

@@ -75,7 +75,7 @@ public:
     static const MoleculeTable& molecules();
     static inline std::shared_ptr<const MoleculeTable> moleculeTable;
 
-    // A virtual page 600 units wide holding the title and the start prompt.
+    // The layout square, holding the title and the start prompt.
     std::shared_ptr<platform::Sprite> content;
     // Updates since the world was made; drives the prompt's pulse.
     int t = 0;
@@ -98,9 +98,9 @@ public:
 private:
     // The prompt made for the window's height, and the page placed and
     // scaled in the window.
-    void layoutPage();
+    void layOut();
     // Places the slide on show between the title and the prompt.
-    void layoutSlide(ResultsScreen& results);
+    void layOutSlide(ResultsScreen& results);
     void keepPromptClearOfCaptions();
 
     // The next molecule's alarm runs on the engine's own tweener, which

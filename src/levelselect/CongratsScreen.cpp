@@ -115,8 +115,8 @@ CongratsScreen::CongratsScreen(bool returnToLevelSelect) : returnToLevelSelect(r
     content = std::make_shared<platform::Sprite>();
 
     title = G::makeText(text("QUORVANE"), 100, Language::getFontThin(), TITLE_COLOR);
-    title->setX((SIZE - title->width()) / 2);
-    title->setY((SIZE - title->height()) / 2);
+    title->setX((G::LAYOUT_SIZE - title->width()) / 2);
+    title->setY((G::LAYOUT_SIZE - title->height()) / 2);
     title->setAlpha(0);
     addItem(title, title->x(), title->y(), title->width(), title->height());
 
@@ -132,7 +132,7 @@ CongratsScreen::CongratsScreen(bool returnToLevelSelect) : returnToLevelSelect(r
     auto white = std::make_shared<platform::BitmapData>(FADE_SIDE, FADE_SIDE, false, 0xFFFFFFFF);
     leavingFade = std::make_shared<platform::Bitmap>(white, "auto", true);
     leavingFade->setVisible(false);
-    layout();
+    layOut();
 }
 
 CongratsScreen::~CongratsScreen() = default;
@@ -149,7 +149,7 @@ std::vector<std::string> CongratsScreen::storeMoleculeList() {
     return list;
 }
 
-void CongratsScreen::layout() {
+void CongratsScreen::layOut() {
     const double s = G::layoutScale();
     content->setScaleX(s);
     content->setScaleY(s);
@@ -228,7 +228,7 @@ MusicScene CongratsScreen::musicScene() const {
 }
 
 void CongratsScreen::update() {
-    layout();
+    layOut();
 
     if (title->alpha() >= 0.99) {
         const bool fast = Input::check(std::string("select")) || (G::touchInput && Input::mouseDown);
@@ -270,7 +270,7 @@ void CongratsScreen::addNextItem() {
             const int k = static_cast<int>(characterCount(entry.substr(0, at)));
             field->setTextFormat(japanese, k + 13, k + 17);
         }
-        field->setX((SIZE - field->width()) / 2);
+        field->setX((G::LAYOUT_SIZE - field->width()) / 2);
         field->setY(addPosition + padding);
         addPosition = field->y() + field->height();
         addItem(field, field->x(), field->y(), field->width(), field->height());

@@ -25,7 +25,7 @@ namespace net::reruveruz {
 class Tween;
 }
 
-// The credits roll at the end of the campaign. A page 600 units wide,
+// The credits roll at the end of the campaign. A page a layout square wide,
 // scaled to the window and centred across it, scrolls upwards: the title,
 // the credit entries under their localised headings, then a picture of
 // every molecule the player made, turning, with its name, and a helium atom
@@ -51,7 +51,7 @@ public:
     // The roll draws itself.
     bool drawsThroughEngineScreen() const override { return false; }
     // Fits the page and its items to the window's new size at once.
-    void resized() override { layout(); }
+    void resized() override { layOut(); }
 
     void gotoBonusLevels();
     // Stores the active slot's molecules as the list the about pages roll
@@ -93,14 +93,12 @@ public:
     double padding = 20;
     bool leaving = false;
     std::shared_ptr<platform::Bitmap> leavingFade;
-    double addPosition = 600;
+    // The first entry comes in below the square the title is centred on.
+    double addPosition = G::LAYOUT_SIZE;
     bool returnToLevelSelect = true;
     std::vector<std::string> credits;
 
     static constexpr std::string_view MOLECULE_LIST_filename = MoleculeTable::FILENAME;
-    // The page's width in its own units.
-    static constexpr double SIZE = G::LAYOUT_SIZE;
-
     // The least room, in page units, between an item and the window's side.
     static constexpr double EDGE = 10;
 
@@ -108,7 +106,7 @@ private:
     // Scale and horizontal centring of the page, the items fitted across
     // the window, and the leaving fade over the whole window, for the
     // window's size now.
-    void layout();
+    void layOut();
     // Puts `object`, placed at its full size with the given box, on the
     // page as the newest item, fitted to the window.
     void addItem(const std::shared_ptr<platform::DisplayObject>& object, double left, double top, double width,

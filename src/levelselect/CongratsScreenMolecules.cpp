@@ -95,7 +95,7 @@ void CongratsScreen::addMolecule(const std::string& key) {
     }
     const double r = atoms.size() == 1 ? 1.5 * G::TW : std::sqrt(r2) + 0.5 * G::TW;
 
-    container->setX(SIZE / 2 - r - padding / 2);
+    container->setX(G::LAYOUT_SIZE / 2 - r - padding / 2);
     container->setY(addPosition + padding + r);
     addPosition = container->y() + r;
 

@@ -139,8 +139,8 @@ public:
 
     // ---- Science card (ResultsScreenScience.cpp) ----
     void initScienceText();
-    // The card's scale against its design at 600 pixels (the counter line
-    // of the fact viewer follows it too).
+    // The card's scale against its design for a layout square drawn one
+    // pixel a unit (the counter line of the fact viewer follows it too).
     static double cardScale();
     // Builds the card in that language (none: the current one) into
     // `textSprite` and places it; nothing without a `textSprite`.

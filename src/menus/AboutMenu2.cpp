@@ -131,7 +131,7 @@ AboutMenu2::AboutMenu2(MainMenu& menu) {
     // title in the fonts with the tallest lines: the page then shrinks
     // until every column ends above the back row and the back row inside
     // the square.
-    const double room = SIZE - std::floor(contentStartY + 0.5);
+    const double room = G::LAYOUT_SIZE - std::floor(contentStartY + 0.5);
     Rows rows = addRows(s, left, middle);
     for (int tries = 0; !fits(rows, room) && tries < MAX_SHRINKS; ++tries) {
         items.clear();
@@ -191,7 +191,7 @@ void AboutMenu2::placeColumns() {
     const double wL = leftText->width();
     const double wM = middleText->width();
     auto place = [&](double wR) {
-        const double gap = (SIZE - wL - wM - wR) * 0.25;
+        const double gap = (G::LAYOUT_SIZE - wL - wM - wR) * 0.25;
         leftText->setX(gap);
         middleText->setX(leftText->x() + wL + gap);
         rightText->setX(middleText->x() + wM + gap);

@@ -75,7 +75,7 @@ void AboutMenu3::placeColumns() {
     second->setY(first->y());
     third->setY(first->y());
     // Four equal gaps: the margins and the two between the columns.
-    const double gap = (SIZE - first->width() - second->width() - third->width()) * 0.25;
+    const double gap = (G::LAYOUT_SIZE - first->width() - second->width() - third->width()) * 0.25;
     first->setX(gap);
     second->setX(first->x() + first->width() + gap);
     third->setX(second->x() + second->width() + gap);

@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
+#include "shell/G.h"
 #include "shell/Navigation.h"
 
 using net::reruveruz::FP;
@@ -38,7 +39,7 @@ void ConfirmMenu::layOut() {
 
 void ConfirmMenu::placeAnswers() {
     // Three gaps on either side of the pair, one between the words.
-    const double gap = std::floor((SIZE - noRow->width() - yesRow->width()) / 7 + 0.5);
+    const double gap = std::floor((G::LAYOUT_SIZE - noRow->width() - yesRow->width()) / 7 + 0.5);
     noRow->setX(3 * gap);
     yesRow->setX(noRow->x() + noRow->width() + gap);
     yesRow->setY(noRow->y());

@@ -70,7 +70,7 @@ std::shared_ptr<platform::DisplayObject> buttonPicture(const std::shared_ptr<But
 
 MainMenu::MainMenu(const std::optional<std::string>& mode) : content(std::make_shared<platform::Sprite>()) {
     title = G::makeText(Language::getString("QUORVANE"), 100, Language::getFontTitle(), TITLE_COLOR);
-    title->setX((MenuOptions::SIZE - title->width()) / 2);
+    title->setX((G::LAYOUT_SIZE - title->width()) / 2);
     title->setY(120 - title->height() / 2);
     title->setAlpha(0);
     titleY_ = title->y();
@@ -81,7 +81,7 @@ MainMenu::MainMenu(const std::optional<std::string>& mode) : content(std::make_s
     if (G::expoMode) {
         credits = G::makeText("A game by the Quorvane team\nMusic by the Quorvane team", 40,
                               Language::getFontThin(), TITLE_COLOR);
-        credits->setX((MenuOptions::SIZE - credits->width()) / 2);
+        credits->setX((G::LAYOUT_SIZE - credits->width()) / 2);
         // Below the title's box, whose foot the tail of its Q reaches: the
         // room above the line's first letters alone is too little in the
         // fonts with the least of it, once the window rounds it to pixels.
@@ -93,7 +93,7 @@ MainMenu::MainMenu(const std::optional<std::string>& mode) : content(std::make_s
     contentStartY = static_cast<int>(roundHalfUp(bottom.y() + bottom.height()));
 
     initMenus(mode);
-    scaleContent();
+    layOut();
     if (G::isMobile)
         addBackButton();
 }
@@ -141,11 +141,11 @@ void MainMenu::initMenus(const std::optional<std::string>& mode) {
     }
 }
 
-void MainMenu::scaleContent() {
+void MainMenu::layOut() {
     // Placed once per screen size: nothing else moves these.
-    if (scaledFor_ == std::pair{FP::width, FP::height})
+    if (laidOutFor_ == std::pair{FP::width, FP::height})
         return;
-    scaledFor_ = std::pair{FP::width, FP::height};
+    laidOutFor_ = std::pair{FP::width, FP::height};
     const double scale = G::layoutScale();
     content->setScaleX(scale);
     content->setScaleY(scale);
@@ -161,7 +161,7 @@ void MainMenu::scaleContent() {
         title->setScaleY(0.9);
         titleOffset->setY((FP::height - FP::width) * -0.2 / scale);
     }
-    title->setX((MenuOptions::SIZE - title->width()) / 2);
+    title->setX((G::LAYOUT_SIZE - title->width()) / 2);
     // The list on show is laid out again for this window, as a list made in
     // it would be; the lists under it are when they show again.
     if (options && options->ready)
@@ -341,7 +341,7 @@ const platform::DisplayObject* MainMenu::firstRow() const {
 }
 
 double MainMenu::noticeY(const platform::TextField& text, const platform::DisplayObject* row) const {
-    const double firstRowTop = row ? row->y() : MenuOptions::SIZE;
+    const double firstRowTop = row ? row->y() : G::LAYOUT_SIZE;
     const double titleBottom = title->y() + title->height();
     return (titleBottom + firstRowTop) / 2 - text.height() / 2;
 }
@@ -354,7 +354,7 @@ void MainMenu::showNotification() {
         return;
     }
     auto text = G::makeText(*hackMessage, NOTICE_SIZE, Language::getFontThin(), MenuOptions::TEXT_COLOR);
-    text->setX((MenuOptions::SIZE - text->width()) / 2);
+    text->setX((G::LAYOUT_SIZE - text->width()) / 2);
     text->setY(noticeY(*text, firstRow()));
     notification_ = text;
     content->addChild(text);
@@ -387,12 +387,12 @@ void MainMenu::updateStoreNotice() {
     // instead (at a slash or a space where it can). Fitted again whenever
     // its text or its room changes (a new language, a taller window).
     const platform::DisplayObject* row = firstRow();
-    const double room = (row ? row->y() : MenuOptions::SIZE) - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
+    const double room = (row ? row->y() : G::LAYOUT_SIZE) - (titleY_ + title->height()) - 2 * MenuOptions::MARGIN;
     if (!storeNotice || storeNotice->text() != *notice || noticeRoom_ != room) {
         if (storeNotice && storeNotice->parent())
             storeNotice->parent()->removeChild(storeNotice);
         noticeRoom_ = room;
-        const double width = MenuOptions::SIZE - 2 * MenuOptions::MARGIN;
+        const double width = G::LAYOUT_SIZE - 2 * MenuOptions::MARGIN;
         const auto make = [&](double size, bool wrap) {
             auto text = G::makeText(*notice, size, Language::getFontThin(), MenuOptions::TEXT_COLOR);
             if (wrap) {
@@ -421,7 +421,7 @@ void MainMenu::updateStoreNotice() {
         storeNotice->setAlpha(0);
         content->addChild(storeNotice);
     }
-    storeNotice->setX((MenuOptions::SIZE - storeNotice->width()) / 2);
+    storeNotice->setX((G::LAYOUT_SIZE - storeNotice->width()) / 2);
     storeNotice->setY(noticeY(*storeNotice, row));
     // It fades with the main list's first row, and steps back while a
     // one-shot notification has the line.
@@ -449,7 +449,7 @@ void MainMenu::beginTweens() {
     d += u;
     if (first) {
         // The first time, the title rises from the middle of the square.
-        title->setY((MenuOptions::SIZE - title->height()) / 2);
+        title->setY((G::LAYOUT_SIZE - title->height()) / 2);
         auto field = title;
         ValueTween::start(title->y(), titleY_, 3 * u, [field](double y) { field->setY(y); }, Ease::quadIn, 5 * u);
         d = 9 * u;
@@ -512,7 +512,7 @@ void MainMenu::exitPressed(bool exitInput) {
 void MainMenu::update() {
     if (backButton && backButton->image && backButton->image->_bitmap->stage())
         backButton->update();
-    scaleContent();
+    layOut();
     updateStoreNotice();
 
     if (hotkeys())

@@ -25,7 +25,7 @@ class Button;
 class MenuOptions;
 
 // The title screen: the game's name over one option list at a time, laid
-// out on the 600 × 600 square and scaled to the window. It plays the intro
+// out on the layout square and scaled to the window. It plays the intro
 // (title, then the main list; a key press runs it eight times faster),
 // keeps the stack of lists the player opened and switches between them
 // with fades, and leaves for the game. On the main list, "exit" quits.
@@ -130,9 +130,12 @@ public:
 
 private:
     void leave(std::function<void()> callback, bool fadeTitle);
-    void scaleContent();
+    // The square scaled and centred in the window, the title fitted to its
+    // shape, and the list on show laid out again (its own layOut), once
+    // per window size.
+    void layOut();
     // The screen size the content was last placed for.
-    std::optional<std::pair<int32_t, int32_t>> scaledFor_;
+    std::optional<std::pair<int32_t, int32_t>> laidOutFor_;
     // Leaving by "exit" (or the pad's undo and reset): cancels or redirects
     // a pending switch, else closes a list or quits.
     void exitPressed(bool exitInput);

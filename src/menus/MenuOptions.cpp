@@ -141,16 +141,16 @@ void MenuOptions::layOut() {
     // row that fits is left as it is.
     for (const Row& row : rows)
         shrinkToWindow(row);
-    double gap = (SIZE - start - heights()) / (count + 3);
+    double gap = (G::LAYOUT_SIZE - start - heights()) / (count + 3);
     // The bar's padding does not shrink with its row, so a second pass
     // settles what the first leaves short.
     for (int pass = 0; pass < 3 && gap < neededGap() && heights() > 0; ++pass) {
-        const double f = std::max(MIN_ROW_SCALE, (SIZE - start - (count + 3) * neededGap()) / heights());
+        const double f = std::max(MIN_ROW_SCALE, (G::LAYOUT_SIZE - start - (count + 3) * neededGap()) / heights());
         for (const Row& row : rows) {
             row->setScaleX(row->scaleX() * f);
             row->setScaleY(row->scaleY() * f);
         }
-        gap = (SIZE - start - heights()) / (count + 3);
+        gap = (G::LAYOUT_SIZE - start - heights()) / (count + 3);
     }
 
     const platform::DisplayObject* widestSlider = nullptr;
@@ -159,12 +159,12 @@ void MenuOptions::layOut() {
             if (!widestSlider || row->width() > widestSlider->width())
                 widestSlider = row.get();
         } else {
-            row->setX((SIZE - row->width()) / 2);
+            row->setX((G::LAYOUT_SIZE - row->width()) / 2);
         }
     }
     // The sliders share the right edge of the widest one, centred.
     if (widestSlider) {
-        const double right = SIZE / 2 + widestSlider->width() / 2;
+        const double right = G::LAYOUT_SIZE / 2 + widestSlider->width() / 2;
         for (const Row& row : rows)
             if (isSlider(row))
                 row->setX(right - row->width());

@@ -64,7 +64,7 @@ private:
 };
 
 // One option list of the title screen: a column of text rows and slider
-// rows on the 600 × 600 layout square, a selection moved with the
+// rows on the layout square, a selection moved with the
 // direction inputs (with key repeat) under an orange highlight bar that
 // glides from row to row, and staggered fades in and out. A list is a
 // world only to own a tween list and the update and render hooks; the
@@ -74,8 +74,6 @@ class MenuOptions : public net::reruveruz::World, public std::enable_shared_from
 public:
     using Row = std::shared_ptr<platform::DisplayObject>;
 
-    // Layout square side, in list units.
-    static constexpr double SIZE = G::LAYOUT_SIZE;
     static constexpr uint32_t TEXT_COLOR = 0x202020;
     static constexpr uint32_t HIGHLIGHT_COLOR = 0xE79730;
     // The least room, in list units, between a row (or the bar on it) and

@@ -46,7 +46,7 @@ void SettingsMenu::doOnOff(platform::TextField& field, bool on, const std::strin
     // A literal comparison of the ending: only the last word may change.
     if (text.size() >= oldWord.size() && text.compare(text.size() - oldWord.size(), oldWord.size(), oldWord) == 0)
         field.setText(text.substr(0, text.size() - oldWord.size()) + newWord);
-    field.setX((SIZE - field.width()) * 0.5);
+    field.setX((G::LAYOUT_SIZE - field.width()) * 0.5);
 }
 
 void SettingsMenu::update() {

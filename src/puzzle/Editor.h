@@ -46,7 +46,7 @@ public:
     // As a screen of the game: the pointer is the brush; a new window size
     // lays the editor out again.
     bool worksWithPointer() const override { return true; }
-    void resized() override { layout(); }
+    void resized() override { layOut(); }
     // The developer's commands: the editor's level is cleared, and a pasted
     // level string is taken into it (the editor keeps its level when the
     // text is none).
@@ -101,7 +101,7 @@ public:
     // Fits the view to the window: the grid centred and scaled to fill the
     // window's shorter side, the buttons along its top, the palette at the
     // bottom edge.
-    static void layout();
+    static void layOut();
     // Where the palette rests, shut or open.
     static double paletteY(bool open);
     // Puts the notice beside the buttons, clear of the cells.

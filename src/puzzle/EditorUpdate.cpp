@@ -73,7 +73,7 @@ bool heldOn(size_t index) {
 
 void Editor::begin() {
     drawPictures();
-    layout();
+    layOut();
     CopyPaste::data = data->toString();
     for (const auto& button : buttons)
         add(button);
@@ -101,7 +101,7 @@ void Editor::restoreView() {
     viewScale = 1;
 }
 
-void Editor::layout() {
+void Editor::layOut() {
     // The grid fills the window's shorter side, as a level's board does,
     // and the game's size becomes the window's in view pixels.
     const int windowW = FP::stage ? FP::stage->stageWidth() : FP::width;

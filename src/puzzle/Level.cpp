@@ -134,7 +134,7 @@ void Level::build() {
 
     nameText = LevelText::make(title, FP::height / 18.0, Language::getFontThin(), 0x000000);
     overlay->addChild(nameText);
-    layoutLabel();
+    layOutLabel();
 
     history = std::make_shared<History>(*this);
     // A touch device resumes the level it closed in, with its undo history.
@@ -325,7 +325,7 @@ void Level::centerLevel() {
         if (piece->get_world()) piece->render();
     if (history) history->updatePromptSizes();
     if (sigil) updateSigilSize();
-    layoutLabel();
+    layOutLabel();
 }
 
 void Level::drawCornersIntoBoard() {
@@ -335,7 +335,7 @@ void Level::drawCornersIntoBoard() {
     bg2->draw(*cornerLayer, nullptr, nullptr, "", nullptr, true);
 }
 
-void Level::layoutLabel() {
+void Level::layOutLabel() {
     if (!nameText) return;
     double size = std::floor(FP::height / 18.0 + 0.5);
     LevelText::setSize(*nameText, size);

@@ -127,7 +127,7 @@ public:
     static void highlightPlayer(bool quick = true);
     std::shared_ptr<platform::BitmapData> getSnapshot();
     void removeOverlayDelayed();
-    void layoutLabel();
+    void layOutLabel();
 
     // ---- What the bookkeeping and other screens read ----
     std::string label() const;

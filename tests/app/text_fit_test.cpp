@@ -249,7 +249,7 @@ protected:
         constexpr double E = 0.01;
         // Four pixels at 970 × 600, growing with the layout square; less
         // half a pixel, as ink is found in whole pixels.
-        const double margin = 4 * std::min(w, h) / 600.0 - 0.5;
+        const double margin = 4 * std::min(w, h) / G::LAYOUT_SIZE - 0.5;
         const std::vector<Item> items = this->items();
 
         // A fault is told once a screen, where it was first seen: a rolling

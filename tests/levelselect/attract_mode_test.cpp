@@ -219,9 +219,9 @@ TEST_F(ExpoTest, ThePageScalesWithTheWindowAndThePromptPulses) {
     AttractMode* a = attract();
     ASSERT_NE(a, nullptr);
     EXPECT_DOUBLE_EQ(a->content->scaleX(), 1.8);
-    EXPECT_DOUBLE_EQ(a->content->x(), (1920 - 600 * 1.8) / 2);
-    EXPECT_NEAR(a->title->x() + a->title->width() / 2, 300, 0.5) << "centred on the page";
-    EXPECT_NEAR(a->startButton->x() + (a->startButton->width() + a->startText->width()) / 2, 300, 0.5);
+    EXPECT_DOUBLE_EQ(a->content->x(), (1920 - G::LAYOUT_SIZE * 1.8) / 2);
+    EXPECT_NEAR(a->title->x() + a->title->width() / 2, G::LAYOUT_SIZE / 2, 0.5) << "centred on the page";
+    EXPECT_NEAR(a->startButton->x() + (a->startButton->width() + a->startText->width()) / 2, G::LAYOUT_SIZE / 2, 0.5);
     EXPECT_DOUBLE_EQ(a->startButton->height(), 90) << "ceil(1080 / 12)";
 
     double low = 1, high = 0;
@@ -241,10 +241,10 @@ TEST_F(ExpoTest, ThePageScalesWithTheWindowAndThePromptPulses) {
     stage->dispatchStageEvent(platform::Event::RESIZE);
     update();
     EXPECT_DOUBLE_EQ(a->content->scaleX(), 1);
-    EXPECT_DOUBLE_EQ(a->content->x(), (970 - 600) / 2.0);
+    EXPECT_DOUBLE_EQ(a->content->x(), (970 - G::LAYOUT_SIZE) / 2);
     EXPECT_DOUBLE_EQ(a->startButton->height(), 50) << "ceil(600 / 12)";
     EXPECT_LT(a->startText->height(), size);
-    EXPECT_NEAR(a->startButton->x() + (a->startButton->width() + a->startText->width()) / 2, 300, 0.5);
+    EXPECT_NEAR(a->startButton->x() + (a->startButton->width() + a->startText->width()) / 2, G::LAYOUT_SIZE / 2, 0.5);
 }
 
 TEST_F(ExpoTest, LeavingTheLevelSelectGoesToTheAttractMode) {

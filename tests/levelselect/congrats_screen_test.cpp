@@ -339,7 +339,7 @@ TEST_F(Credits, ExitFadesTheWholeWindowToWhiteThenTheMapOpensOnTheFirstBonusLeve
     // Held here: the roll is read again after the map has replaced it.
     const auto screen = std::make_shared<CongratsScreen>();
     CongratsScreen& r = open(screen);
-    EXPECT_EQ(r.content->scaleX(), 1080 / 600.0);
+    EXPECT_EQ(r.content->scaleX(), 1080 / G::LAYOUT_SIZE);
     EXPECT_EQ(r.content->x(), (1920 - 1080) / 2.0) << "the page is centred across the window";
     update(30);
     tap(EXIT);
@@ -423,8 +423,8 @@ TEST_F(Credits, MoleculePicturesAreBondedCentredAndSizedByTheirAtoms) {
     EXPECT_EQ(oxygen.partners[0].size(), 2) << "a double bond";
     EXPECT_EQ(oxygen.local[0].x, -tw / 2);
     EXPECT_EQ(oxygen.local[1].x, tw / 2);
-    EXPECT_EQ(oxygen.container->x(), 300 - tw - 10) << "radius: half a tile beyond the farthest atom";
-    EXPECT_EQ(oxygen.container->y(), 600 + 20 + tw);
+    EXPECT_EQ(oxygen.container->x(), G::LAYOUT_SIZE / 2 - tw - 10) << "radius: half a tile beyond the farthest atom";
+    EXPECT_EQ(oxygen.container->y(), G::LAYOUT_SIZE + 20 + tw);
 
     const MoleculeData& water = r.moleculesAdded[1];
     ASSERT_EQ(water.atoms.size(), 3u);
@@ -433,7 +433,7 @@ TEST_F(Credits, MoleculePicturesAreBondedCentredAndSizedByTheirAtoms) {
     EXPECT_EQ(water.container->y(), oxygen.container->y() + tw + 20 + 1.5 * tw);
 
     const MoleculeData& helium = r.moleculesAdded[2];
-    EXPECT_EQ(helium.container->x(), 300 - 1.5 * tw - 10) << "a lone atom has a radius of a tile and a half";
+    EXPECT_EQ(helium.container->x(), G::LAYOUT_SIZE / 2 - 1.5 * tw - 10) << "a lone atom has a radius of a tile and a half";
     EXPECT_EQ(r.addPosition, helium.container->y() + 1.5 * tw);
     EXPECT_EQ(label(helium), s("CREDITS_HELIUM"));
 }

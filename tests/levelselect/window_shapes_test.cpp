@@ -342,7 +342,7 @@ TEST_F(WindowShapes, TheTitleScreensRowsAndTheCreditsRollKeepTheCaptionsInTheirC
                 addCaptions(l);
                 return l;
             });
-        const int m = static_cast<int>(std::ceil(5 * std::min(shape.width, shape.height) / 600.0));
+        const int m = static_cast<int>(std::ceil(5 * std::min(shape.width, shape.height) / G::LAYOUT_SIZE));
         EXPECT_NEAR(layout.at("address").y + layout.at("address").height, shape.height - m, 1);
         EXPECT_NEAR(layout.at("address").x + layout.at("address").width, shape.width - m, 1);
         EXPECT_NEAR(layout.at("available").x + layout.at("available").width, shape.width - m, 1);

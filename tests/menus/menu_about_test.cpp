@@ -151,7 +151,7 @@ TEST_F(AboutPages, TheThanksFileIsReadAnyLineEndAndSetInThreeEqualGapColumns) {
         const double gap = first->x();
         EXPECT_NEAR(second->x() - (first->x() + first->width()), gap, 1e-9);
         EXPECT_NEAR(third->x() - (second->x() + second->width()), gap, 1e-9);
-        EXPECT_NEAR(600 - (third->x() + third->width()), gap, 1e-9);
+        EXPECT_NEAR(G::LAYOUT_SIZE - (third->x() + third->width()), gap, 1e-9);
     }
     removeAsset(AboutMenu3::PEOPLE_filename);
     EXPECT_EQ(AboutMenu3::readPeople().size(), 1u) << "a missing file leaves the page its own name";
@@ -216,7 +216,7 @@ TEST_F(AboutPages, TheLocalisationPageSetsThreeColumnsWithEqualGapsAndJapaneseIn
         const double gap = left->x();
         EXPECT_NEAR(middle->x() - (left->x() + left->width()), gap, 1e-9);
         EXPECT_NEAR(right->x() - (middle->x() + middle->width()), gap, 1e-9);
-        EXPECT_NEAR(600 - (right->x() + right->width()), gap, 1e-9);
+        EXPECT_NEAR(G::LAYOUT_SIZE - (right->x() + right->width()), gap, 1e-9);
         EXPECT_NEAR(header->x() + header->width() / 2, (left->x() + middle->x() + middle->width()) / 2, 1e-9);
 
         // The four characters inside the parentheses, and only they.
@@ -320,7 +320,7 @@ TEST_F(AboutPages, TheLocalisationPageFitsBelowTheTitleInEveryLanguage) {
         const auto& header = page.items[0];
         const auto& back = page.items[3];
         EXPECT_GE(header->y(), page.contentStartY) << "below the title";
-        EXPECT_LE(back->y() + back->height(), 600) << "the way out inside the square";
+        EXPECT_LE(back->y() + back->height(), G::LAYOUT_SIZE) << "the way out inside the square";
         for (size_t column : {1, 4, 6}) {
             SCOPED_TRACE(column);
             EXPECT_LE(page.items[column]->y() + page.items[column]->height(), back->y())

@@ -56,11 +56,11 @@ TEST_F(Confirmation, ExplanationLinesThenNoAndYesCentredSideBySide) {
             EXPECT_TRUE(list->sideways);
             ASSERT_EQ(list->buttons.size(), 2u);
             EXPECT_EQ(list->buttons[0], list->noRow) << "the selection starts on No";
-            const double gap = std::floor((600 - list->noRow->width() - list->yesRow->width()) / 7 + 0.5);
+            const double gap = std::floor((G::LAYOUT_SIZE - list->noRow->width() - list->yesRow->width()) / 7 + 0.5);
             EXPECT_DOUBLE_EQ(list->noRow->x(), 3 * gap);
             EXPECT_DOUBLE_EQ(list->yesRow->x(), list->noRow->x() + list->noRow->width() + gap);
             EXPECT_DOUBLE_EQ(list->yesRow->y(), list->noRow->y());
-            EXPECT_NEAR(list->yesRow->x() + list->yesRow->width() + 3 * gap, 600, 4);
+            EXPECT_NEAR(list->yesRow->x() + list->yesRow->width() + 3 * gap, G::LAYOUT_SIZE, 4);
             EXPECT_EQ(list->yesRow->parent(), list->content.get());
             EXPECT_GT(list->noRow->y(), list->items[1]->y() + list->items[1]->height()) << "below the text";
         }

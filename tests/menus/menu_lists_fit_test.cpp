@@ -184,7 +184,7 @@ TEST_F(ListsFit, EveryListKeepsItsMarginsWhenTheWindowNarrowsUnderIt) {
             for (auto list = opened.rbegin(); list != opened.rend(); ++list) {
                 // (The progress list is made again each time it shows.)
                 ASSERT_EQ(typeid(*menu().options), typeid(*list->second)) << list->first;
-                const auto more = faults(list->first, *menu().options, w, h, 4 * std::min(w, h) / 600.0);
+                const auto more = faults(list->first, *menu().options, w, h, 4 * std::min(w, h) / G::LAYOUT_SIZE);
                 bad.insert(bad.end(), more.begin(), more.end());
                 menu().back();
                 settle();

@@ -50,7 +50,7 @@ TEST_F(TitleScreen, TheFirstIntroFadesTheTitleInSlidesItUpThenStaggersTheList) {
     startIntro();
 
     const double restY = 120 - menu().title->height() / 2;
-    const double middleY = (600 - menu().title->height()) / 2;
+    const double middleY = (G::LAYOUT_SIZE - menu().title->height()) / 2;
     const auto& rows = menu().options->items;
     ASSERT_EQ(rows.size(), 4u) << "start, settings, about, quit";
     const int step = 23; // ceil(90 / 4)
@@ -371,7 +371,7 @@ TEST_F(TitleScreen, TheSquareIsScaledAndCentredAndATallWindowLiftsTheTitle) {
     EXPECT_DOUBLE_EQ(menu().content->y(), 200);
     EXPECT_DOUBLE_EQ(menu().title->scaleX(), 0.9);
     EXPECT_DOUBLE_EQ(menu().titleOffset->y(), -0.2 * 400) << "lifted by 0.2 of the extra height";
-    EXPECT_NEAR(menu().title->x(), (600 - menu().title->width()) / 2, 1e-9);
+    EXPECT_NEAR(menu().title->x(), (G::LAYOUT_SIZE - menu().title->width()) / 2, 1e-9);
 
     FP::resize(1920, 1080);
     update();

@@ -30,16 +30,16 @@ TEST_F(OptionList, RowsAreSpacedByEqualGapsBelowTheStartLine) {
 
         // No start line of its own: the title screen's.
         const double start = c.startY == 0 ? menu().contentStartY : std::floor(c.startY + 0.5);
-        const double gap = (600 - start - sum) / (c.heights.size() + 3);
+        const double gap = (G::LAYOUT_SIZE - start - sum) / (c.heights.size() + 3);
         double top = start + 2 * gap;
         for (size_t i = 0; i < c.heights.size(); ++i) {
             const auto& row = list->items[i];
             EXPECT_NEAR(row->y(), top, 1e-9) << "row " << i;
-            EXPECT_DOUBLE_EQ(row->x(), (600 - row->width()) / 2) << "centred";
+            EXPECT_DOUBLE_EQ(row->x(), (G::LAYOUT_SIZE - row->width()) / 2) << "centred";
             EXPECT_EQ(row->parent(), list->content.get());
             top += c.heights[i] + gap;
         }
-        EXPECT_NEAR(600 - (top - gap), 2 * gap, 1e-9) << "two gaps stay free below the last row";
+        EXPECT_NEAR(G::LAYOUT_SIZE - (top - gap), 2 * gap, 1e-9) << "two gaps stay free below the last row";
         EXPECT_TRUE(list->ready);
     }
 }
@@ -57,10 +57,10 @@ TEST_F(OptionList, AYBeforeLayoutIsAnOffsetAndSlidersShareOneRightEdge) {
 
     const double widest = std::max(shortLabel->width(), longLabel->width());
     EXPECT_GT(longLabel->width(), shortLabel->width());
-    EXPECT_NEAR(shortLabel->x() + shortLabel->width(), 300 + widest / 2, 1e-9);
-    EXPECT_NEAR(longLabel->x() + longLabel->width(), 300 + widest / 2, 1e-9);
+    EXPECT_NEAR(shortLabel->x() + shortLabel->width(), G::LAYOUT_SIZE / 2 + widest / 2, 1e-9);
+    EXPECT_NEAR(longLabel->x() + longLabel->width(), G::LAYOUT_SIZE / 2 + widest / 2, 1e-9);
 
-    const double gap = (600 - 100 - shortLabel->height() - longLabel->height() - 40) / 6;
+    const double gap = (G::LAYOUT_SIZE - 100 - shortLabel->height() - longLabel->height() - 40) / 6;
     EXPECT_NEAR(offset->y(), 7 + longLabel->y() + longLabel->height() + gap, 1e-9);
 }
 

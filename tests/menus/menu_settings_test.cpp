@@ -101,7 +101,7 @@ TEST_F(SettingsList, OnOffRewritesOnlyTheEndingAndAlwaysCentres) {
         field->setX(3);
         SettingsMenu::doOnOff(*field, c.on, "on", "off");
         EXPECT_EQ(field->text(), c.expected);
-        EXPECT_DOUBLE_EQ(field->x(), (600 - field->width()) * 0.5);
+        EXPECT_DOUBLE_EQ(field->x(), (G::LAYOUT_SIZE - field->width()) * 0.5);
     }
 
     SettingsMenu settings;
@@ -124,7 +124,7 @@ TEST_F(SettingsList, TheFullScreenRowSwitchesAndNamesTheNewState) {
     EXPECT_EQ(stage->displayState(), "fullScreenInteractive");
     EXPECT_EQ(readStore()["windowed"], false);
     EXPECT_EQ(settings->fullscreenText->text(), Language::getString("SETTINGS_FULLSCREENON"));
-    EXPECT_DOUBLE_EQ(settings->fullscreenText->x(), (600 - settings->fullscreenText->width()) * 0.5);
+    EXPECT_DOUBLE_EQ(settings->fullscreenText->x(), (G::LAYOUT_SIZE - settings->fullscreenText->width()) * 0.5);
     EXPECT_EQ(menu().options, settings) << "the list stays";
 
     tap(SELECT);

@@ -225,7 +225,7 @@ TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
             EXPECT_EQ(note.alpha(), 1);
             expectBetweenTitleAndList(note);
             const platform::Rectangle box = note.getBounds(stage.get());
-            const double margin = 4 * std::min(shape.width, shape.height) / 600.0;
+            const double margin = 4 * std::min(shape.width, shape.height) / G::LAYOUT_SIZE;
             EXPECT_GE(box.x, margin);
             EXPECT_LE(box.x + box.width, shape.width - margin) << "the whole path shows";
             EXPECT_NEAR(box.x + box.width / 2, shape.width / 2.0, 1e-6) << "centred";

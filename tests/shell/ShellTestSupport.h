@@ -93,7 +93,7 @@ inline std::vector<LayoutCase> layoutCases() {
     std::vector<LayoutCase> cases;
     for (auto [w, h] : windowShapes())
         for (const std::string& code : shippedLanguages())
-            cases.push_back({code, w, h, 4 * std::min(w, h) / 600.0});
+            cases.push_back({code, w, h, 4 * std::min(w, h) / G::LAYOUT_SIZE});
     return cases;
 }
 
