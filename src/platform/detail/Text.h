@@ -14,8 +14,17 @@ namespace platform::detail {
 // same whatever scale it is later drawn at.
 PangoContext* textContext();
 // Called after a font file joins the game's font configuration, so pango
-// sees it.
+// sees it: texts are laid out anew, with a new font map (useNewFontMap).
 void fontsChanged();
+// Gives the text context a new font map on the game's font configuration,
+// so that pango sees the fonts that joined it. The earlier maps are kept as
+// they were, caches and all, for the process's life: one is never cleared
+// while pango's font-matching threads may still work on it (see Font.cpp).
+void useNewFontMap();
+// The font map texts are laid out with now.
+PangoFontMap* fontMapInUse();
+// Every font map made so far, the one in use last.
+std::vector<PangoFontMap*> fontMapsMade();
 // Counts changes of the fonts, the fallback and the language: a layout made
 // before one is made again.
 uint64_t fontGeneration();
