@@ -106,14 +106,15 @@ public:
     // Whether the group shows once the reveals under way have ended.
     bool groupWillShow(int group) const;
     void renderArrows2(const LevelButton& hidden, const LevelButton* neighbour, int x, int y, int nx, int ny);
-    // Where the arrow from the hidden cell (x, y) to its neighbour (nx, ny)
-    // lies, in the grid's pixels (cell (0, 0) at the origin): the middle of
-    // its base, on the hidden side of the cells' border, and its half width,
-    // which is also how far its tip lies from the base into the hidden cell.
-    struct ArrowPlace {
-        double x, y, halfWidth;
+    // The arrow from the hidden cell (x, y) towards its neighbour
+    // (x + dx, y + dy), in the grid's pixels (cell (0, 0) at the origin):
+    // its base across the direction, on the hidden side of the cells'
+    // border, and its tip away from the neighbour, into the hidden cell.
+    // What the map draws and what the camera frames are this one triangle.
+    struct ArrowTriangle {
+        platform::Point base1, base2, tip;
     };
-    ArrowPlace arrowPlace(int x, int y, int nx, int ny) const;
+    ArrowTriangle arrowTriangle(int x, int y, int dx, int dy) const;
 
     // ---- Pack arranger (LevelPackArranger.cpp, LevelPackArrangerView.cpp) ----
     // The strip of levels (packs in the room of pack 0) not on the layout.
@@ -235,7 +236,7 @@ public:
     // shape each and what its drawing was made from.
     struct DoorArrow {
         std::shared_ptr<platform::Shape> shape;
-        std::array<double, 5> look{}; // colour, alpha, base x and y, half width
+        std::array<double, 8> look{}; // colour, alpha, and the corners on the screen
         uint64_t frame = 0;
     };
     std::map<std::array<int, 4>, DoorArrow> doorArrows;

@@ -27,6 +27,17 @@ using net::reruveruz::FP;
 using net::reruveruz::utils::Draw;
 using net::reruveruz::roundHalfUp;
 
+namespace {
+
+// A cell's four neighbours, in the order the arrow code lists them (the
+// `around` of skipsArrows): left, right, up, down.
+struct Step {
+    int dx, dy;
+};
+constexpr Step kNeighbours[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+
+} // namespace
+
 void LevelPack::render() {
     Draw::setTarget(FP::buffer, camera);
     cursorMarks.clear(); // the buttons ask again
@@ -139,10 +150,8 @@ void LevelPack::renderArrows() {
             for (int y = 0; y < high; ++y) {
                 const size_t i = at(x, y);
                 if (arrowShown[i] != kHidden) continue;
-                // Left, right, up, down.
-                constexpr int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
                 size_t near[4];
-                for (int k = 0; k < 4; ++k) near[k] = at(x + dx[k], y + dy[k]);
+                for (int k = 0; k < 4; ++k) near[k] = at(x + kNeighbours[k].dx, y + kNeighbours[k].dy);
                 // An arrow points from a hidden cell to a shown neighbour:
                 // most hidden cells have none, and need no more asking.
                 if (std::none_of(std::begin(near), std::end(near),
@@ -152,7 +161,8 @@ void LevelPack::renderArrows() {
                 const LevelButton* around[4];
                 for (int k = 0; k < 4; ++k) around[k] = near[k] < cells ? arrowCells[near[k]] : nullptr;
                 if (skipsArrows(*b, around, x, y)) continue;
-                for (int k = 0; k < 4; ++k) renderArrows2(*b, around[k], x, y, x + dx[k], y + dy[k]);
+                for (int k = 0; k < 4; ++k)
+                    renderArrows2(*b, around[k], x, y, x + kNeighbours[k].dx, y + kNeighbours[k].dy);
             }
         }
     }
@@ -173,9 +183,8 @@ bool LevelPack::skipArrows(const LevelButton& hidden, const LevelButton* neighbo
 }
 
 bool LevelPack::skipsArrows(const LevelButton& hidden, const LevelButton* const around[4], int x, int y) const {
-    constexpr int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
     for (int k = 0; k < 4; ++k)
-        if (skipArrows(hidden, around[k], x, y, x + dx[k], y + dy[k])) return true;
+        if (skipArrows(hidden, around[k], x, y, x + kNeighbours[k].dx, y + kNeighbours[k].dy)) return true;
     return false;
 }
 
@@ -198,9 +207,9 @@ void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neig
     // The arrow fades in while its neighbour grows from half to full size.
     const double alpha = std::min(1.0, 2 * (neighbour->image->scale - 0.5));
     if (alpha <= 0) return;
-    const int dx = nx - x, dy = ny - y;
-    const ArrowPlace place = arrowPlace(x, y, nx, ny);
-    const double bx = place.x + startX - camera->x, by = place.y + startY - camera->y, w = place.halfWidth;
+    const ArrowTriangle grid = arrowTriangle(x, y, nx - x, ny - y);
+    const platform::Point toScreen(startX - camera->x, startY - camera->y);
+    const platform::Point a = grid.base1.add(toScreen), b = grid.base2.add(toScreen), tip = grid.tip.add(toScreen);
 
     // Each arrow keeps its own shape: one drawn as it was the frame before
     // keeps its drawing, so its picture is painted again rather than made
@@ -209,16 +218,16 @@ void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neig
     DoorArrow& arrow = doorArrows[{x, y, nx, ny}];
     if (arrow.frame != arrowFrame) ++arrowsDrawn;
     arrow.frame = arrowFrame;
-    const std::array<double, 5> look = {double(color), alpha, bx, by, w};
+    const std::array<double, 8> look = {double(color), alpha, a.x, a.y, b.x, b.y, tip.x, tip.y};
     if (!arrow.shape || arrow.look != look) {
         if (!arrow.shape) arrow.shape = std::make_shared<platform::Shape>();
         arrow.look = look;
         platform::Graphics& g = arrow.shape->graphics();
         g.clear();
         g.beginFill(color, alpha);
-        g.moveTo(bx - dy * w, by - dx * w);
-        g.lineTo(bx + dy * w, by + dx * w);
-        g.lineTo(bx - dx * w, by - dy * w);
+        g.moveTo(a.x, a.y);
+        g.lineTo(b.x, b.y);
+        g.lineTo(tip.x, tip.y);
         g.endFill();
     }
     if (G::accelerateLevelSelectRendering && FP::screen)
@@ -227,11 +236,13 @@ void LevelPack::renderArrows2(const LevelButton& hidden, const LevelButton* neig
         FP::buffer->draw(*arrow.shape);
 }
 
-LevelPack::ArrowPlace LevelPack::arrowPlace(int x, int y, int nx, int ny) const {
+LevelPack::ArrowTriangle LevelPack::arrowTriangle(int x, int y, int dx, int dy) const {
     const double B = buttonSize;
-    const int dx = nx - x, dy = ny - y;
-    const double o = roundHalfUp(B / 60 * -3);
-    return {B * (dx * 0.5 + x + 0.5) + dx * o, B * (dy * 0.5 + y + 0.5) + dy * o, double(roundHalfUp(B / 60 * 10))};
+    // The middle of the base, set back from the border into the hidden
+    // cell; the half width of the base is also the tip's distance from it.
+    const double o = roundHalfUp(B / 60 * -3), w = roundHalfUp(B / 60 * 10);
+    const double mx = B * (dx * 0.5 + x + 0.5) + dx * o, my = B * (dy * 0.5 + y + 0.5) + dy * o;
+    return {{mx - dy * w, my - dx * w}, {mx + dy * w, my + dx * w}, {mx - dx * w, my - dy * w}};
 }
 
 void LevelPack::measureDoorArrows() {
@@ -240,24 +251,21 @@ void LevelPack::measureDoorArrows() {
     // The arrows renderArrows draws once every group that will be visible
     // shows and every other group stays hidden.
     auto willShow = [this](const LevelButton* b) { return b && groupWillShow(b->group); };
-    constexpr int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
     for (int x = 0; x < levelGrid.width(); ++x) {
         for (int y = 0; y < levelGrid.height(); ++y) {
             const LevelButton* b = buttonIn(x, y);
             if (!b || willShow(b)) continue;
             const LevelButton* around[4];
-            for (int k = 0; k < 4; ++k) around[k] = buttonIn(x + dx[k], y + dy[k]);
+            for (int k = 0; k < 4; ++k) around[k] = buttonIn(x + kNeighbours[k].dx, y + kNeighbours[k].dy);
             if (skipsArrows(*b, around, x, y)) continue;
             for (int k = 0; k < 4; ++k) {
-                if (!willShow(around[k]) || !arrowMayCross(x, y, x + dx[k], y + dy[k])) continue;
-                // The triangle of renderArrows2: its base across the
-                // direction to the neighbour, its tip away from it.
-                const ArrowPlace p = arrowPlace(x, y, x + dx[k], y + dy[k]);
-                const double w = p.halfWidth, tipX = p.x - dx[k] * w, tipY = p.y - dy[k] * w;
-                const double left = std::min(p.x - std::abs(dy[k]) * w, tipX);
-                const double top = std::min(p.y - std::abs(dx[k]) * w, tipY);
-                const double right = std::max(p.x + std::abs(dy[k]) * w, tipX);
-                const double bottom = std::max(p.y + std::abs(dx[k]) * w, tipY);
+                const auto [dx, dy] = kNeighbours[k];
+                if (!willShow(around[k]) || !arrowMayCross(x, y, x + dx, y + dy)) continue;
+                const ArrowTriangle t = arrowTriangle(x, y, dx, dy);
+                const double left = std::min({t.base1.x, t.base2.x, t.tip.x});
+                const double top = std::min({t.base1.y, t.base2.y, t.tip.y});
+                const double right = std::max({t.base1.x, t.base2.x, t.tip.x});
+                const double bottom = std::max({t.base1.y, t.base2.y, t.tip.y});
                 arrowBounds = arrowBounds.unionWith({left, top, right - left, bottom - top});
             }
         }

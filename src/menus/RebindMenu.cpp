@@ -71,6 +71,11 @@ RebindMenu::RebindMenu(const std::string& listMode) : mode(listMode) {
     content->addChild(underscoreText);
 }
 
+RebindMenu::~RebindMenu() {
+    if (s_rebindList == this)
+        stopRebinding();
+}
+
 void RebindMenu::addButton(const std::string& action, double scale) {
     const int index = static_cast<int>(buttons.size());
     auto row = addOption("", [this, index] { rebind(index); }, scale, "left");

@@ -25,7 +25,9 @@ public:
     static inline bool s_rebinding = false;
     // The row that waits, -1 when none.
     static inline int s_rebindIndex = -1;
-    // The list it waits in.
+    // The list it waits in; never a list that is gone (its destructor
+    // drops the wait), so a list made later at the same address cannot
+    // take it for its own.
     static inline const RebindMenu* s_rebindList = nullptr;
 
     // Pad pictures are drawn at this fraction of their size.
@@ -35,6 +37,7 @@ public:
 
     // `mode` is "keyboard" or "gamepad".
     explicit RebindMenu(const std::string& mode);
+    ~RebindMenu() override;
 
     void addButton(const std::string& action, double scale);
     void rebind(int index);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <random>
 
 #include "shell/Language.h"
 #include "engine/FP.h"
@@ -15,6 +14,7 @@
 #include "platform/BitmapData.h"
 #include "platform/Error.h"
 #include "platform/Matrix.h"
+#include "platform/Random.h"
 #include "platform/Shape.h"
 #include "platform/Sprite.h"
 #include "platform/TextField.h"
@@ -37,15 +37,10 @@ constexpr double PI = std::numbers::pi;
 const char* const LETTER_KEYS[7] = {"ATOM_HELIUM", "ATOM_HYDROGEN", "ATOM_OXYGEN", "ATOM_NITROGEN",
                                     "ATOM_CARBON", "ATOM_PHOSPHORUS", "ATOM_SULPHUR"};
 
-// Purely visual choices (marker start angles, the shake) use a generator of
-// their own, so they never disturb the seeded one the sound variants are
-// drawn from.
-std::mt19937& looks() {
-    static std::mt19937 generator{std::random_device{}()};
-    return generator;
-}
-
-double visualRandom() { return std::uniform_real_distribution<double>(0.0, 1.0)(looks()); }
+// Purely visual choices (marker start angles, the shake) come from the run
+// time's generator, so they never disturb the engine's seeded one the sound
+// variants are drawn from.
+double visualRandom() { return platform::Random::random(); }
 
 std::shared_ptr<platform::Bitmap> smoothBitmap(std::shared_ptr<platform::BitmapData> data) {
     return std::make_shared<platform::Bitmap>(std::move(data), "never", true);
@@ -60,8 +55,6 @@ void centre(platform::Bitmap& bitmap, double scale) {
 }
 
 } // namespace
-
-void Atom::seedLooks(uint32_t seed) { looks().seed(seed); }
 
 Atom::Atom(Level* level, double x, double y, int tileCode) : Entity(), level(level) {
     sprite = std::make_shared<platform::Sprite>();

@@ -45,10 +45,6 @@ public:
     // Fades the letter out and the emblem in over `duration` updates.
     void showSigil(double duration);
 
-    // Where free electrons start round their atom and how a blocked atom
-    // shakes are drawn at random, differently each run; the generator
-    // starts again from `seed`, so that a game played again looks alike.
-    static void seedLooks(uint32_t seed);
     // A sprite showing the shared dashed circle, centred; radius 23 level
     // pixels, or `size` when one is given.
     static std::shared_ptr<platform::Sprite> createPlayerBorder(double size = -1);

@@ -58,6 +58,7 @@
 #include "menus/SaveFilesMenu.h"
 #include "menus/SettingsMenu.h"
 #include "menus/UnlockMenu.h"
+#include "platform/Random.h"
 #include "platform/SharedObject.h"
 #include "puzzle/Atom.h"
 #include "puzzle/level_fixture.h"
@@ -178,7 +179,7 @@ protected:
         AttractMode::moleculeTable = nullptr;
         writeStore({{"windowed", true}, {"localeCode", c.language}});
         // Each run looks as the others do, to be compared with them.
-        Atom::seedLooks(1);
+        platform::Random::seed(1);
         main = &startGame(arguments, shape_.width, shape_.height);
         advance(20);
         if (!G::focused) stage->dispatchStageEvent(platform::Event::ACTIVATE);

@@ -3,6 +3,7 @@
 #include "platform/SharedObject.h"
 
 #include <cmath>
+#include <optional>
 
 #include "menus/InputMenu.h"
 #include "menus/RebindMenu.h"
@@ -255,6 +256,25 @@ TEST_F(Rebinding, APadButtonEndsAKeyboardWaitAndLeavingTheListDropsAWait) {
     EXPECT_EQ(row(*list, "undo"), shown("undo"));
     settle();
     EXPECT_NE(menu().options, list);
+}
+
+// A wait goes with the list it waits in. A list made afterwards in the
+// same storage, so at the same address, must not take the wait for its
+// own: it shows every pad picture and no prompt.
+TEST_F(Rebinding, AWaitGoesWithItsListAndNoListLaterAtItsAddressWaits) {
+    ready();
+    std::optional<RebindMenu> list(std::in_place, "gamepad");
+    list->rebind(0);
+    ASSERT_TRUE(RebindMenu::s_rebinding);
+    const RebindMenu* const where = &*list;
+    list.reset();
+    EXPECT_FALSE(RebindMenu::s_rebinding);
+    EXPECT_EQ(RebindMenu::s_rebindList, nullptr);
+
+    list.emplace("gamepad");
+    ASSERT_EQ(&*list, where);
+    list->updateButtonText();
+    EXPECT_TRUE(list->inputGamepadBitmaps[0]->visible()) << "no prompt stands in for the picture";
 }
 
 TEST_F(Rebinding, WhileWaitingTheTitleScreensKeysAndExitBelongToTheList) {
