@@ -60,7 +60,6 @@
 #include "menus/UnlockMenu.h"
 #include "platform/Random.h"
 #include "platform/SharedObject.h"
-#include "puzzle/Atom.h"
 #include "puzzle/level_fixture.h"
 #include "rules/Solver.h"
 #include "shell/Gamepad.h"
