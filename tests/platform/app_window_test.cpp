@@ -31,6 +31,7 @@
 #include "platform/TextFormat.h"
 #include "platform/Timer.h"
 #include "platform/detail/WindowPresenter.h"
+#include "support/TestFiles.h"
 
 // Last: the X11 headers define short macro names.
 #include <SDL_syswm.h>
@@ -111,8 +112,10 @@ void drawScene(Stage& stage) {
     bitmap->setY(10);
     stage.addChild(bitmap);
 
-    // A font of its own: with none at all there is nothing to draw the text with.
-    platform::Font::registerFont("window-test-sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    // A font of its own: with none at all there is nothing to draw the text
+    // with. The game's copy, built beside the test program.
+    platform::Font::registerFont("window-test-sans",
+                                 (testsupport::testProgramFolder() / "fonts/DejaVuSans.ttf").string());
     auto text = std::make_shared<TextField>();
     TextFormat format;
     format.font = "window-test-sans";

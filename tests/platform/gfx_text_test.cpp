@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/BitmapData.h"
 #include "platform/Error.h"
@@ -14,7 +15,9 @@ using namespace platform;
 
 namespace {
 
-const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The game's copy, built beside the test program: the machine's own fonts
+// may differ from it, or be missing.
+const std::string kFontFile = (testsupport::testProgramFolder() / "fonts/DejaVuSans.ttf").string();
 
 std::shared_ptr<TextField> field(const std::string& text, double size = 16) {
     Font::registerFont("gfx-test-sans", kFontFile);
@@ -140,7 +143,6 @@ TEST(GfxText, PaintsGlyphsInItsColourInsideTheBox) {
 // without it.
 TEST(GfxText, AFontRegisteredForLaterIsReadWhenATextNeedsItAndChangesNoOtherText) {
     Font::registerFont("gfx-test-sans", kFontFile);
-    // The game's own copies, built beside the test program.
     const std::filesystem::path fonts = testsupport::testProgramFolder() / "fonts";
     Font::registerFontLater("gfx-later-cjk", (fonts / "NotoSansJP-Light.otf").string());
     Font::registerFontLater("gfx-later-named", (fonts / "NotoSansKR-Light.otf").string());
