@@ -38,6 +38,14 @@ inline std::shared_ptr<platform::Stage> openWindow(const WindowSpec& spec) {
     return std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
 }
 
+// The window just opened has the size the test asked for. The game fits a
+// window larger than its display onto the display, so where the display is
+// smaller, a test of a window that large gets a smaller one, and what it
+// checks at that size cannot be checked there.
+inline bool windowAsAsked(int width, int height) {
+    return platform::Application::windowWidth() == width && platform::Application::windowHeight() == height;
+}
+
 inline void closeWindow(std::shared_ptr<platform::Stage>& stage) {
     stage.reset();
     platform::Application::close();
