@@ -32,6 +32,7 @@
 #include "platform/Timer.h"
 #include "platform/detail/WindowPresenter.h"
 #include "support/TestFiles.h"
+#include "support/TestWindow.h"
 
 // Last: the X11 headers define short macro names.
 #include <SDL_syswm.h>
@@ -391,6 +392,9 @@ TEST_P(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
     EXPECT_EQ(presented, before) << "not told once removed";
     EXPECT_EQ(Application::windowWidth(), 320);
     EXPECT_EQ(Application::windowHeight(), 240);
+    EXPECT_GE(Application::displayWidth(), 320);
+    EXPECT_GE(Application::displayHeight(), 240);
+    if (!testsupport::displayShowsEveryColour()) GTEST_SKIP() << testsupport::ROUNDS_COLOURS;
     const fs::path shot = scratch("window.png");
     ASSERT_TRUE(Application::saveScreenshot(shot.string()));
     const Picture p = readPng(shot);
@@ -403,8 +407,6 @@ TEST_P(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
         fs::copy_file(shot, fs::path(out) / "platform-smoke-window.png", fs::copy_options::overwrite_existing);
     }
     fs::remove(shot);
-    EXPECT_GE(Application::displayWidth(), 320);
-    EXPECT_GE(Application::displayHeight(), 240);
 }
 
 // Frames after the first put only their changed areas on the window; what
@@ -431,6 +433,7 @@ TEST_P(RealWindow, ChangedAreasReachTheWindowAndTheRestStays) {
     }
     settle(50);
     Application::removeWindowListener(listener);
+    if (!testsupport::displayShowsEveryColour()) GTEST_SKIP() << testsupport::ROUNDS_COLOURS;
     auto windowShowsTheWholeFrame = [&](const std::string& when) {
         const fs::path shot = scratch("areas.png");
         ASSERT_TRUE(Application::saveScreenshot(shot.string()));

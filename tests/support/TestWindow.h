@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
+
 #include "platform/Application.h"
 #include "platform/Stage.h"
 
@@ -45,6 +47,17 @@ inline std::shared_ptr<platform::Stage> openWindow(const WindowSpec& spec) {
 inline bool windowAsAsked(int width, int height) {
     return platform::Application::windowWidth() == width && platform::Application::windowHeight() == height;
 }
+
+// The display shows every colour as drawn, eight bits a channel. A display
+// of 16 bits a pixel rounds what the window shows, so a test that holds the
+// pixels it reads back from the window to exact colours cannot be run there.
+// Asked once a window is open.
+inline bool displayShowsEveryColour() {
+    SDL_DisplayMode mode;
+    return SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_BITSPERPIXEL(mode.format) >= 24;
+}
+
+constexpr const char* ROUNDS_COLOURS = "the display rounds colours: it has fewer than 24 bits a pixel";
 
 inline void closeWindow(std::shared_ptr<platform::Stage>& stage) {
     stage.reset();
