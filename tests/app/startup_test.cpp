@@ -202,7 +202,7 @@ TEST(StartupDeathTest, AMissingOrUnreadableLevelPackOrNoFontEndsWithTheErrorBox)
         if (c.pack)
             writeFile(dir / "levels" / "all.lvls", c.pack);
         if (c.fonts)
-            fs::create_directory_symlink(fs::current_path() / "fonts", dir / "fonts");
+            fs::create_directory_symlink(builtAssets() / "fonts", dir / "fonts");
         EXPECT_EXIT(
             {
                 platform::SharedObject::setDirectory((dir / "store").string());

@@ -96,6 +96,7 @@ TEST(ConsoleWindow, ToggledPausedAndSteppedOnScreen) {
     EXPECT_EQ(world->updates, 60);
     EXPECT_EQ(mover->x, 220);
     platform::Application::step(true);
+    if (!testsupport::displayShowsEveryColour()) GTEST_SKIP() << testsupport::ROUNDS_COLOURS;
     auto running = enginetest::screenshot("console-running.png");
     ASSERT_TRUE(running);
     EXPECT_EQ(running->getPixel(220 + 20, 120 + 15), 0xD02020u) << "the game shows while running";

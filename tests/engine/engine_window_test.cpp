@@ -71,6 +71,7 @@ TEST(EngineWindow, RunsSixtyUpdatesASecondAndShowsTheWorld) {
     EXPECT_EQ(nudged->x, 40);
     platform::Application::step(true);
 
+    if (!testsupport::displayShowsEveryColour()) GTEST_SKIP() << testsupport::ROUNDS_COLOURS;
     auto shot = enginetest::screenshot("engine-window.png");
     ASSERT_TRUE(shot);
     ASSERT_EQ(shot->width(), 320);

@@ -189,6 +189,7 @@ TEST(GraphicsWindow, ImagesSpritemapsTextAndMapsOnScreen) {
     state.clock->advance(25 * 1000 / 60 + 2); // 25 updates
     platform::Application::step(true);
 
+    if (!testsupport::displayShowsEveryColour()) GTEST_SKIP() << testsupport::ROUNDS_COLOURS;
     auto shot = enginetest::screenshot("graphics-window.png");
     ASSERT_TRUE(shot);
     ASSERT_EQ(shot->width(), 520);

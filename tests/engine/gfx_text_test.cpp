@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/Font.h"
 #include "platform/TextField.h"
+#include "support/TestFiles.h"
 
 using namespace net::reruveruz;
 using namespace net::reruveruz::graphics;
@@ -112,7 +113,7 @@ TEST_F(Texts, MeasuringAndTheGutter) {
 // the last line reach below the text's height: the picture of the text
 // still holds them, whether it is painted whole or a line at a time.
 TEST_F(Texts, TheLastLinesDescendersAreDrawnWholeUnderATightLineHeight) {
-    const std::string file = "fonts/DejaVuSans.ttf";
+    const std::string file = (testsupport::testProgramFolder() / "fonts/DejaVuSans.ttf").string();
     if (!std::ifstream(file)) GTEST_SKIP() << "the game's fonts are not beside the tests";
     platform::Font::registerFont("tight-sans", file);
     platform::Font::setLineHeight("tight-sans", 1.0);

@@ -72,6 +72,8 @@ TEST_F(ExpoScreenshot, ASlidesCornersHoldOnlyTheBackground) {
     for (auto [w, h] : {std::pair{970, 600}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         startInWindow(w, h);
+        if (!testsupport::windowAsAsked(w, h)) GTEST_SKIP() << "the display is smaller than " << w << "x" << h;
+        if (!testsupport::displayShowsEveryColour()) GTEST_SKIP() << testsupport::ROUNDS_COLOURS;
         for (int slide = 0; slide < 2; ++slide) {
             update(slide == 0 ? 200 : 620); // the first slide shown whole, then the next
             ASSERT_TRUE(attract() && attract()->currentPreview);

@@ -36,7 +36,7 @@ class CampaignEnd : public MapTest {
 protected:
     void SetUp() override {
         MapTest::SetUp();
-        const fs::path assets = fs::current_path(); // the tests run beside the game's assets
+        const fs::path assets = shelltest::builtAssets();
         if (!fs::exists(assets / "levels/all.lvls") || !fs::exists(assets / "text/completed-molecules.txt"))
             GTEST_SKIP() << "the game's assets are not built beside the tests";
         platform::Assets::setRoot(assets.string());

@@ -46,9 +46,10 @@ class Credits : public MapTest {
 protected:
     void SetUp() override {
         MapTest::SetUp();
-        // The shipped texts (the tests run beside the assets).
-        if (!fs::exists("text/language.txt")) GTEST_SKIP() << "the game's texts are not beside the tests";
-        writeAsset("text/language.txt", shelltest::readFile("text/language.txt"));
+        // The shipped texts.
+        if (!fs::exists(shelltest::builtAssets() / "text/language.txt"))
+            GTEST_SKIP() << "the game's texts are not beside the tests";
+        writeAsset("text/language.txt", testsupport::shippedFile("text/language.txt"));
         writeAsset("text/completed-molecules.txt", moleculeTable());
         MainMenu::mainMenu = nullptr;
         Tween::globalRate = 1;
@@ -209,7 +210,7 @@ TEST_F(Credits, TheRollHasFortyFiveEntriesInOrderInThePlayersLanguageWithTheSame
 // both as placed and after the window changed size under it; what must be
 // set smaller to fit stays readable.
 TEST_F(Credits, EveryLineAndMoleculeLiesInsideTheWindowInEveryLanguageAndShape) {
-    writeAsset("text/completed-molecules.txt", shelltest::readFile("text/completed-molecules.txt"));
+    writeAsset("text/completed-molecules.txt", testsupport::shippedFile("text/completed-molecules.txt"));
     startDone({});
     const std::vector<std::string> every = CongratsScreen().allMoleculesList;
     ASSERT_GT(every.size(), 40u) << "the shipped table";

@@ -19,8 +19,9 @@ class FactViewer : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        if (!std::filesystem::exists("text/science.txt")) GTEST_SKIP() << "the game's texts are not beside the tests";
-        writeAsset("text/science.txt", shelltest::readFile("text/science.txt"));
+        if (!std::filesystem::exists(shelltest::builtAssets() / "text/science.txt"))
+            GTEST_SKIP() << "the game's texts are not beside the tests";
+        writeAsset("text/science.txt", testsupport::shippedFile("text/science.txt"));
     }
 
     ResultsScreen& viewer() {

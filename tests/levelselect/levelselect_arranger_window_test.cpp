@@ -145,7 +145,7 @@ TEST_F(ArrangerWindow, SwapADoorAndARenameReachTheSystemClipboardWhole) {
 
 TEST_F(ArrangerWindow, ThePackOverview) {
     writeAsset("levels/all.lvls", smallCampaign());
-    platform::Assets::setRoot(std::filesystem::current_path().string());
+    platform::Assets::setRoot(shelltest::builtAssets().string());
     main = &startGame({"developer=1"}, 1920, 1080);
     advance(20);
     update(2);

@@ -283,7 +283,8 @@ TEST_F(ResultsCard, ACardMadeInAnotherLanguageLeavesTheCurrentOneInPlace) {
 // the molecule, turning on its ring, stays clear of the card (its title
 // with it) and inside the window, whatever the window's shape.
 TEST_F(ResultsLayout, TheTurningMoleculeStaysClearOfTheCardAtThreeWindowSizes) {
-    if (!std::filesystem::exists("levels/all.lvls")) GTEST_SKIP() << "the shipped campaign is not beside the tests";
+    if (!std::filesystem::exists(shelltest::builtAssets() / "levels/all.lvls"))
+        GTEST_SKIP() << "the shipped campaign is not beside the tests";
     const std::vector<std::pair<int, const char*>> levels = {
         {1, "MOLECULE_WATER"}, {3, "MOLECULE_AMMONIA"}, {7, "MOLECULE_ETHANE"}, {8, "MOLECULE_HYDROGEN_PEROXIDE"}};
     for (auto [w, h] : {std::pair{970, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {

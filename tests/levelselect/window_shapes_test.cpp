@@ -223,7 +223,8 @@ TEST_F(WindowShapes, TheAttractModeFitsTheWindowAndFollowsItsChanges) {
 }
 
 TEST_F(WindowShapes, TheResultsViewFitsTheWindowAndFollowsItsChanges) {
-    if (!std::filesystem::exists("levels/all.lvls")) GTEST_SKIP() << "the shipped campaign is not beside the tests";
+    if (!std::filesystem::exists(shelltest::builtAssets() / "levels/all.lvls"))
+        GTEST_SKIP() << "the shipped campaign is not beside the tests";
     for (const WindowShape& shape : shapes()) {
         SCOPED_TRACE(shape.name);
         std::shared_ptr<Level> level;
@@ -267,7 +268,8 @@ TEST_F(WindowShapes, TheResultsViewFitsTheWindowAndFollowsItsChanges) {
 }
 
 TEST_F(WindowShapes, TheFactViewerFitsTheWindowAndFollowsItsChanges) {
-    if (!std::filesystem::exists("text/science.txt")) GTEST_SKIP() << "the game's texts are not beside the tests";
+    if (!std::filesystem::exists(shelltest::builtAssets() / "text/science.txt"))
+        GTEST_SKIP() << "the game's texts are not beside the tests";
     for (const WindowShape& shape : shapes()) {
         SCOPED_TRACE(shape.name);
         const Layout layout = check(

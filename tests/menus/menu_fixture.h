@@ -45,14 +45,9 @@ class MenuTest : public shelltest::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        // The shipped table (the tests run beside the assets), so the rows
-        // carry their real texts.
-        std::ifstream table("text/language.txt", std::ios::binary);
-        if (table) {
-            std::ostringstream text;
-            text << table.rdbuf();
-            writeAsset("text/language.txt", text.str());
-        }
+        // The shipped table, so the rows carry their real texts.
+        if (const std::string table = testsupport::shippedFile("text/language.txt"); !table.empty())
+            writeAsset("text/language.txt", table);
         // A window of the stage's size, so the layout does not depend on
         // the display's.
         writeWindowedStore();

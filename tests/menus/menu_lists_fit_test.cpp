@@ -63,7 +63,7 @@ protected:
     void restart(const std::string& code, int w, int h) {
         TearDown();
         SetUp();
-        platform::Assets::setRoot(std::filesystem::current_path().string());
+        platform::Assets::setRoot(shelltest::builtAssets().string());
         writeStore({{"windowed", true}, {"localeCode", code}});
         ready(std::nullopt, w, h);
     }

@@ -26,7 +26,8 @@ protected:
         for (const char* dir : {"images/xbox", "images/xbox/large"})
             for (const char* name : {"a", "b", "x", "y", "back", "start", "lb", "rb", "lt", "rt"}) {
                 const std::string rel = std::string(dir) + "/" + name + ".png";
-                if (std::filesystem::exists(rel)) writeAsset(rel, shelltest::readFile(rel));
+                if (std::filesystem::exists(shelltest::builtAssets() / rel))
+                    writeAsset(rel, testsupport::shippedFile(rel));
             }
     }
 

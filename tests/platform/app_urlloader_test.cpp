@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -57,8 +58,10 @@ public:
             thread_.join();
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    // The request as received, once the reply went out.
+    // The request as received, once the reply went out; empty when none
+    // came, rather than waiting for one for ever.
     std::string request() {
+        ::shutdown(fd_, SHUT_RDWR);
         if (thread_.joinable())
             thread_.join();
         return request_;
@@ -70,6 +73,17 @@ private:
     int fd_ = -1;
     int port_ = 0;
     std::thread thread_;
+};
+
+// The servers here are on this machine: a proxy named in the environment
+// (as on many a company's machines) could not reach them, and would stand
+// between the loader and the server the test checks.
+class URLLoading : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (const char* name : {"no_proxy", "NO_PROXY"})
+            ::setenv(name, "127.0.0.1", 1);
+    }
 };
 
 // Pumps like the application loop until the loader reports.
@@ -87,7 +101,7 @@ std::string waitFor(URLLoader& loader) {
     return got;
 }
 
-TEST(URLLoading, CompleteDeliversTheReplyOnThePumpingThread) {
+TEST_F(URLLoading, CompleteDeliversTheReplyOnThePumpingThread) {
     TinyServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
     auto loader = std::make_shared<URLLoader>();
     const auto mainThread = std::this_thread::get_id();
@@ -102,7 +116,7 @@ TEST(URLLoading, CompleteDeliversTheReplyOnThePumpingThread) {
     EXPECT_EQ(URLLoader::pending(), 0);
 }
 
-TEST(URLLoading, FailuresAreIoErrors) {
+TEST_F(URLLoading, FailuresAreIoErrors) {
     {
         TinyServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         URLLoader loader;
@@ -126,7 +140,7 @@ TEST(URLLoading, FailuresAreIoErrors) {
     }
 }
 
-TEST(URLLoading, ADroppedLoaderHearsNothing) {
+TEST_F(URLLoading, ADroppedLoaderHearsNothing) {
     TinyServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
     int events = 0;
     {

@@ -31,6 +31,8 @@
 #include "platform/TextFormat.h"
 #include "platform/Timer.h"
 #include "platform/detail/WindowPresenter.h"
+#include "support/TestFiles.h"
+#include "support/TestWindow.h"
 
 // Last: the X11 headers define short macro names.
 #include <SDL_syswm.h>
@@ -111,8 +113,10 @@ void drawScene(Stage& stage) {
     bitmap->setY(10);
     stage.addChild(bitmap);
 
-    // A font of its own: with none at all there is nothing to draw the text with.
-    platform::Font::registerFont("window-test-sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    // A font of its own: with none at all there is nothing to draw the text
+    // with. The game's copy, built beside the test program.
+    platform::Font::registerFont("window-test-sans",
+                                 (testsupport::testProgramFolder() / "fonts/DejaVuSans.ttf").string());
     auto text = std::make_shared<TextField>();
     TextFormat format;
     format.font = "window-test-sans";
@@ -388,6 +392,9 @@ TEST_P(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
     EXPECT_EQ(presented, before) << "not told once removed";
     EXPECT_EQ(Application::windowWidth(), 320);
     EXPECT_EQ(Application::windowHeight(), 240);
+    EXPECT_GE(Application::displayWidth(), 320);
+    EXPECT_GE(Application::displayHeight(), 240);
+    if (!testsupport::displayShowsEveryColour()) GTEST_SKIP() << testsupport::ROUNDS_COLOURS;
     const fs::path shot = scratch("window.png");
     ASSERT_TRUE(Application::saveScreenshot(shot.string()));
     const Picture p = readPng(shot);
@@ -400,8 +407,6 @@ TEST_P(RealWindow, PresentsTheStageAtTheWindowsPixelSize) {
         fs::copy_file(shot, fs::path(out) / "platform-smoke-window.png", fs::copy_options::overwrite_existing);
     }
     fs::remove(shot);
-    EXPECT_GE(Application::displayWidth(), 320);
-    EXPECT_GE(Application::displayHeight(), 240);
 }
 
 // Frames after the first put only their changed areas on the window; what
@@ -428,6 +433,7 @@ TEST_P(RealWindow, ChangedAreasReachTheWindowAndTheRestStays) {
     }
     settle(50);
     Application::removeWindowListener(listener);
+    if (!testsupport::displayShowsEveryColour()) GTEST_SKIP() << testsupport::ROUNDS_COLOURS;
     auto windowShowsTheWholeFrame = [&](const std::string& when) {
         const fs::path shot = scratch("areas.png");
         ASSERT_TRUE(Application::saveScreenshot(shot.string()));

@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/BitmapData.h"
 #include "platform/Error.h"
 #include "platform/Font.h"
 #include "platform/TextField.h"
+#include "support/TestFiles.h"
 
 using namespace platform;
 
 namespace {
 
-const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The game's copy, built beside the test program: the machine's own fonts
+// may differ from it, or be missing.
+const std::string kFontFile = (testsupport::testProgramFolder() / "fonts/DejaVuSans.ttf").string();
 
 std::shared_ptr<TextField> field(const std::string& text, double size = 16) {
     Font::registerFont("gfx-test-sans", kFontFile);
@@ -138,12 +143,13 @@ TEST(GfxText, PaintsGlyphsInItsColourInsideTheBox) {
 // without it.
 TEST(GfxText, AFontRegisteredForLaterIsReadWhenATextNeedsItAndChangesNoOtherText) {
     Font::registerFont("gfx-test-sans", kFontFile);
-    Font::registerFontLater("gfx-later-cjk", "fonts/NotoSansJP-Light.otf");
-    Font::registerFontLater("gfx-later-named", "fonts/NotoSansKR-Light.otf");
+    const std::filesystem::path fonts = testsupport::testProgramFolder() / "fonts";
+    Font::registerFontLater("gfx-later-cjk", (fonts / "NotoSansJP-Light.otf").string());
+    Font::registerFontLater("gfx-later-named", (fonts / "NotoSansKR-Light.otf").string());
     Font::setFallback({"gfx-test-sans", "gfx-later-cjk"});
     EXPECT_TRUE(Font::isRegistered("gfx-later-cjk"));
     EXPECT_FALSE(Font::isLoaded("gfx-later-cjk"));
-    EXPECT_THROW(Font::registerFontLater("gfx-later-missing", "fonts/no-such-font.otf"), Error);
+    EXPECT_THROW(Font::registerFontLater("gfx-later-missing", (fonts / "no-such-font.otf").string()), Error);
 
     auto picture = [](TextField& f) {
         f.setWidth(f.textWidth() + 4);

@@ -180,6 +180,7 @@ TEST_F(EditorWindow, OnePieceOfEachKindThenTheLinkCopied) {
 
 TEST_F(EditorWindow, TheEditorFillsAFullHdScreen) {
     openWindow(1920, 1080, {"editor=1"});
+    if (!testsupport::windowAsAsked(1920, 1080)) GTEST_SKIP() << "the display is smaller than full HD";
     EXPECT_DOUBLE_EQ(Editor::viewScale, 1.8) << "the grid is as high as the window";
     EXPECT_EQ(FP::width, 1067);
     EXPECT_EQ(FP::height, 600);

@@ -41,7 +41,7 @@ TEST_F(LevelScreenshot, ABusyLevelAtTwoWindowSizes) {
         removeAsset("text/language.txt");
         stage = testsupport::openWindow({.width = w, .height = h});
         // The shipped level pack, unless the assets are not built here.
-        if (std::filesystem::exists("levels/all.lvls")) {
+        if (std::filesystem::exists(shelltest::builtAssets() / "levels/all.lvls")) {
             writeStore({{"windowed", true}});
             main = &startGame({}, w, h);
             advance(20);

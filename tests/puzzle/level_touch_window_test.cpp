@@ -442,6 +442,7 @@ TEST_F(TouchPlayWindow, TheStuckPromptStandsUnderTheButtonItAsksFor) {
         }
         Level& level = play({leveltest::levelString({"##########", "#H.h.o.h.#", "#........#"})}, {},
                             {"TWO HANDS"}, width, height);
+        if (!testsupport::windowAsAsked(width, height)) GTEST_SKIP() << "the display is smaller than " << size;
         ASSERT_EQ(FP::height, height);
         const double reach = height * 0.15;
         finger(SDL_FINGERDOWN, width / 2.0, height / 2.0);
@@ -566,6 +567,7 @@ TEST_F(TouchPlayWindow, AnEditorOnlyRunsTestPlayOffersShare) {
         const std::string tested = leveltest::levelString({"##########", "#H.h.....#"});
         writeStore({{"windowed", true}, {"editState", tested}});
         openWindow(width, height, false);
+        if (!testsupport::windowAsAsked(width, height)) GTEST_SKIP() << "the display is smaller than " << size;
         startTouch({"touch=1", "editor=1"});
         update(10);
         ASSERT_TRUE(world()) << "the run starts in the editor";

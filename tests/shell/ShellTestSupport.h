@@ -53,11 +53,10 @@ using testsupport::writeFile;
 // The folder of the test program, where the build puts the game's assets.
 inline fs::path builtAssets() { return testsupport::testProgramFolder(); }
 
-// The codes of every language of the shipped table, in its order (the
-// tests run beside the assets), so that a language added to the table is
-// checked with the others.
+// The codes of every language of the shipped table, in its order, so that
+// a language added to the table is checked with the others.
 inline std::vector<std::string> shippedLanguages() {
-    std::ifstream in("text/language.txt", std::ios::binary);
+    std::ifstream in(builtAssets() / "text/language.txt", std::ios::binary);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("LOCALE_CODE\t", 0) != 0) continue;
@@ -198,8 +197,8 @@ protected:
     // The game's own pictures, fonts, texts and campaign, built beside the
     // test program, in place of the test's asset folder.
     void useShippedAssets() {
-        platform::Assets::setRoot(fs::current_path().string());
-        LevelData::assetFolder = fs::current_path().string();
+        platform::Assets::setRoot(builtAssets().string());
+        LevelData::assetFolder = builtAssets().string();
     }
 
     void writeAsset(const std::string& rel, const std::string& text) { writeFile(assetDir / rel, text); }

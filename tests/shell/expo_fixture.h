@@ -30,7 +30,7 @@ protected:
         MenuTest::SetUp();
         AttractMode::moleculeTable = nullptr;
         // The shipped molecules, by key, to build tables from.
-        std::ifstream in(std::string(MoleculeTable::FILENAME), std::ios::binary);
+        std::ifstream in(shelltest::builtAssets() / MoleculeTable::FILENAME, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         shippedKeys = MoleculeTable::parse(text.str()).keys;
@@ -41,7 +41,8 @@ protected:
         }
         // The pad pictures of the start prompt.
         shelltest::fs::create_directories(assetDir / "images");
-        shelltest::fs::copy("images/xbox", assetDir / "images/xbox", shelltest::fs::copy_options::recursive);
+        shelltest::fs::copy(shelltest::builtAssets() / "images/xbox", assetDir / "images/xbox",
+                            shelltest::fs::copy_options::recursive);
         writeMolecules({"MOLECULE_WATER", "MOLECULE_SQUARIC_ACID", "MOLECULE_AMMONIA", "MOLECULE_HELIUM",
                         "MOLECULE_METHANE"});
     }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
+
 #include "platform/Application.h"
 #include "platform/Stage.h"
 
@@ -37,6 +39,25 @@ inline std::shared_ptr<platform::Stage> openWindow(const WindowSpec& spec) {
     platform::Stage& window = platform::Application::open(config);
     return std::shared_ptr<platform::Stage>(&window, [](platform::Stage*) {});
 }
+
+// The window just opened has the size the test asked for. The game fits a
+// window larger than its display onto the display, so where the display is
+// smaller, a test of a window that large gets a smaller one, and what it
+// checks at that size cannot be checked there.
+inline bool windowAsAsked(int width, int height) {
+    return platform::Application::windowWidth() == width && platform::Application::windowHeight() == height;
+}
+
+// The display shows every colour as drawn, eight bits a channel. A display
+// of 16 bits a pixel rounds what the window shows, so a test that holds the
+// pixels it reads back from the window to exact colours cannot be run there.
+// Asked once a window is open.
+inline bool displayShowsEveryColour() {
+    SDL_DisplayMode mode;
+    return SDL_GetDesktopDisplayMode(0, &mode) != 0 || SDL_BITSPERPIXEL(mode.format) >= 24;
+}
+
+constexpr const char* ROUNDS_COLOURS = "the display rounds colours: it has fewer than 24 bits a pixel";
 
 inline void closeWindow(std::shared_ptr<platform::Stage>& stage) {
     stage.reset();
