@@ -6,6 +6,7 @@
 #include "platform/Font.h"
 #include "platform/TextField.h"
 #include "platform/detail/Text.h"
+#include "support/TestFiles.h"
 
 // Pango matches fonts on threads of its own, and such a thread that drops
 // the last reference to a font map's patterns takes them out of the map's
@@ -18,7 +19,10 @@ using namespace platform;
 
 namespace {
 
-const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The game's copies, built beside the test program.
+std::string gameFont(const char* file) { return (testsupport::testProgramFolder() / "fonts" / file).string(); }
+
+const std::string kFontFile = gameFont("DejaVuSans.ttf");
 
 std::shared_ptr<TextField> field(const std::string& text) {
     Font::registerFont("gfx-maps-sans", kFontFile);
@@ -68,7 +72,7 @@ TEST(GfxFontMaps, AFontJoiningLaysTextOutWithANewMapAndLeavesTheEarlierMapsCache
     const size_t made = detail::fontMapsMade().size();
 
     // A font file no other test reads.
-    Font::registerFont("gfx-maps-orbitron", "fonts/orbitron-medium.ttf");
+    Font::registerFont("gfx-maps-orbitron", gameFont("orbitron-medium.ttf"));
     PangoFontMap* after = detail::fontMapInUse();
     EXPECT_NE(after, before);
     ASSERT_EQ(detail::fontMapsMade().size(), made + 1);
@@ -109,7 +113,7 @@ TEST(GfxFontMaps, AFontReadLaterLaysTextOutWithANewMap) {
     auto text = field("Atoms bond");
     const double width = text->textWidth();
     // A font file no other test reads.
-    Font::registerFontLater("gfx-maps-later", "fonts/modenine.ttf");
+    Font::registerFontLater("gfx-maps-later", gameFont("modenine.ttf"));
     PangoFontMap* before = detail::fontMapInUse();
     const size_t made = detail::fontMapsMade().size();
     Font::loadLaterFont("gfx-maps-later");
