@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/PlainFile.h"
 #include "platform/StoreLock.h"
+#include "platform/Time.h"
 
 namespace platform {
 
@@ -45,9 +47,7 @@ std::string defaultDirectory() {
 void report(const std::string& line) { std::cerr << "SharedObject: " << line << std::endl; }
 
 std::string timestamp() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    const std::tm tm = Time::clock().calendar();
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;

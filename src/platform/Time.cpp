@@ -38,9 +38,24 @@ int64_t RealClock::nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
 }
 
+std::tm RealClock::calendar() {
+    const std::time_t now = std::time(nullptr);
+    std::tm date{};
+    localtime_r(&now, &date);
+    return date;
+}
+
 void RealClock::sleep(int64_t ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::tm VirtualClock::calendar() {
+    constexpr std::time_t MILLENNIUM = 946684800; // 2000-01-01 00:00:00 UTC
+    const std::time_t at = MILLENNIUM + static_cast<std::time_t>(now_ / 1000);
+    std::tm date{};
+    gmtime_r(&at, &date);
+    return date;
 }
 
 void VirtualClock::advance(int64_t ms) {

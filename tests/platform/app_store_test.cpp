@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/SharedObject.h"
+#include "platform/Time.h"
 #include "platform/not_a_file.h"
 #include "support/TestFiles.h"
 
@@ -34,6 +36,7 @@ protected:
     }
     void TearDown() override {
         SharedObject::setDirectory("");
+        platform::Time::setClock(nullptr);
         fs::remove_all(dir);
     }
     // Forgets the opened stores, as a restart of the game would.
@@ -108,6 +111,19 @@ TEST_F(Store, BadFileIsMovedAsideAndReported) {
         EXPECT_TRUE(again->loadProblem().empty());
         EXPECT_EQ(again->data["version"], "E");
     }
+}
+
+// A file set aside is named after the date and time of day the clock reads,
+// and a second one in the same second never takes the first one's place.
+TEST_F(Store, AFileSetAsideIsNamedWhenAndKeepsOneSetAsideBefore) {
+    platform::Time::setClock(std::make_shared<platform::VirtualClock>(61'500));
+    for (const char* content : {"{\"first\": ", "{\"second\": "}) {
+        writeFile(dir / "quorvane.json", content);
+        restart();
+        SharedObject::getLocal("quorvane");
+    }
+    EXPECT_EQ(readFile(dir / "quorvane.json.bad-20000101-000101"), "{\"first\": ");
+    EXPECT_EQ(readFile(dir / "quorvane.json.bad-20000101-000101-1"), "{\"second\": ");
 }
 
 TEST_F(Store, BadFileWithAGoodBackupStartsFromTheBackup) {
