@@ -159,7 +159,8 @@ class TextFit : public ExpoTest, public testing::WithParamInterface<FitCase> {
 protected:
     void SetUp() override {
         ExpoTest::SetUp();
-        if (!fs::exists("text/language.txt") || !fs::exists("levels/all.lvls"))
+        const fs::path assets = shelltest::builtAssets();
+        if (!fs::exists(assets / "text/language.txt") || !fs::exists(assets / "levels/all.lvls"))
             GTEST_SKIP() << "the game's assets are not built beside the tests";
     }
 

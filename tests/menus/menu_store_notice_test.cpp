@@ -5,7 +5,6 @@
 #include <set>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "shell/Language.h"
 #include "menus/MenuOptions.h"
@@ -20,6 +19,18 @@ namespace {
 
 class StoreNoticeLine : public MenuTest {
 protected:
+    // A test that names the store's folder relative to its own folder is
+    // given its working folder back however it ends.
+    void TearDown() override {
+        std::error_code ignored;
+        fs::current_path(startFolder, ignored);
+        MenuTest::TearDown();
+    }
+    // From here on, paths are relative to the test's own folder, so that a
+    // path the notice shows is the test's and not where the suite runs.
+    void workInTheTestsFolder() { fs::current_path(dir); }
+    const fs::path startFolder = fs::current_path();
+
     // The text fields on the title screen's square showing that text.
     std::vector<std::shared_ptr<platform::TextField>> fieldsShowing(const std::string& text) {
         std::vector<std::shared_ptr<platform::TextField>> found;
@@ -34,13 +45,13 @@ protected:
         EXPECT_LE(note.y() + note.height(), menu().options->items[0]->y() + 1e-9);
     }
     // A fresh game on the title screen whose store cannot lock: a folder
-    // stands where the lock goes, `depth` long folder names below `home`
-    // (made anew). One path for every start, so that the notice is the
-    // same text each time.
+    // stands where the lock goes, `depth` long folder names below `home`,
+    // relative to the test's folder. One path for every start, so that the
+    // notice is the same text each time.
     void startWithTheLockInTheWay(const fs::path& home, int depth, const std::string& code, int width, int height) {
         TearDown();
         SetUp();
-        fs::remove_all(home);
+        workInTheTestsFolder();
         storeDir = home;
         for (int i = 0; i < depth; ++i) storeDir /= "a folder named as long as a player's home folder may be";
         storeDir /= "quorvane";
@@ -177,24 +188,14 @@ TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
     };
     const Shape shapes[] = {{970, 600}, {560, 1000}};
     const std::vector<std::string> paths = noticePaths();
-    // The test program's folder, where the shipped texts are read from at
-    // every start, given back however the test ends.
-    struct Back {
-        fs::path folder = fs::current_path();
-        ~Back() {
-            std::error_code ignored;
-            fs::current_path(folder, ignored);
-        }
-    } back;
     for (size_t i = 0; i < paths.size(); ++i) {
         const bool pipe = i % 2 == 1;
         const Shape shape = shapes[(i / 2) % 2];
         SCOPED_TRACE(paths[i] + (pipe ? ", a named pipe" : ", a folder") + " at " + std::to_string(shape.width) +
                      "x" + std::to_string(shape.height));
-        fs::current_path(back.folder);
         TearDown();
         SetUp();
-        fs::current_path(dir);
+        workInTheTestsFolder();
         storeDir = fs::path(paths[i]) / "quorvane";
         fs::create_directories(storeDir);
         platform::SharedObject::setDirectory(storeDir.string());
@@ -247,7 +248,7 @@ TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
 // title screen was made anew in the new language, and stayed unreadably
 // small.)
 TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize) {
-    const fs::path home = dir.parent_path() / ("notice-" + std::to_string(::getpid()));
+    const fs::path home = "notice";
     auto start = [&](const std::string& code, int width, int height) {
         startWithTheLockInTheWay(home, 0, code, width, height);
     };
@@ -309,7 +310,6 @@ TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize
         SCOPED_TRACE("then a tall window");
         expectSame(look(), frenchTall);
     }
-    fs::remove_all(home);
 }
 
 // A path too long to fit its room even broken over lines, at the smallest
@@ -317,7 +317,7 @@ TEST_F(StoreNoticeLine, ReadsAsOnAFreshStartAfterAChangeOfLanguageOrOfWindowSize
 // the room, which a tall window's smaller title makes larger, and it is
 // fitted again when the window changes shape, to read as on a fresh start.
 TEST_F(StoreNoticeLine, ANoticeTooTallForItsRoomIsFittedAgainWhenTheWindowChangesIt) {
-    const fs::path home = dir.parent_path() / ("notice-room-" + std::to_string(::getpid()));
+    const fs::path home = "notice";
     auto start = [&](int width, int height) { startWithTheLockInTheWay(home, 12, "en", width, height); };
     // Its box in units of the square.
     auto look = [&] {
@@ -340,7 +340,6 @@ TEST_F(StoreNoticeLine, ANoticeTooTallForItsRoomIsFittedAgainWhenTheWindowChange
         EXPECT_NEAR(seen.width, fresh.width, 1e-6);
         EXPECT_NEAR(seen.height, fresh.height, 1e-6);
     }
-    fs::remove_all(home);
 }
 
 // A save set aside at start is named on the title screen at its full size,

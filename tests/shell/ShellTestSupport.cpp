@@ -10,8 +10,9 @@ namespace shelltest {
 void ShellTest::SetUp() {
     static std::atomic<int> counter{0};
     const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-    dir = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
-          ("shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    // Whole, so that a test that changes its working folder still finds it.
+    dir = fs::absolute(fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().string()) /
+                       ("shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)));
     fs::remove_all(dir);
     enginetest::EngineState::reset();
     storeDir = dir / "store";
