@@ -178,8 +178,6 @@ void AboutMenu2::layOut() {
 void AboutMenu2::placeColumns() {
     const auto& [header, leftText, middleText, rightText] = columns_;
     const auto& testersHeading = testersHeading_;
-    if (!header || !leftText || !middleText || !rightText || !testersHeading)
-        return; // still being built
     middleText->setY(leftText->y());
     rightText->setY(leftText->y());
     testersHeading->setY(header->y());

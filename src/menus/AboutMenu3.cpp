@@ -66,8 +66,7 @@ AboutMenu3::AboutMenu3(MainMenu& menu) {
 
 void AboutMenu3::layOut() {
     MenuOptions::layOut();
-    if (columns_[2])
-        placeColumns();
+    placeColumns();
 }
 
 void AboutMenu3::placeColumns() {

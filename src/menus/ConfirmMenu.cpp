@@ -33,8 +33,7 @@ ConfirmMenu::ConfirmMenu(int slot, const std::vector<std::string>& lines, double
 
 void ConfirmMenu::layOut() {
     MenuOptions::layOut();
-    if (yesRow)
-        placeAnswers();
+    placeAnswers();
 }
 
 void ConfirmMenu::placeAnswers() {
