@@ -810,7 +810,8 @@ TEST_P(TextFit, EveryTextAndPictureLiesInsideTheWindowApartFromItsNeighboursAndA
     }
     // A resize run that left out a screen compared nothing there.
     for (const auto& [screen, placed] : fresh_)
-        if (!compared_.count(screen)) faults_.push_back(screen + ", " + GetParam().language + ": never compared after a resize");
+        if (!compared_.count(screen))
+            faults_.push_back(screen + ", " + GetParam().language + ": never compared after a resize");
     std::ostringstream all;
     for (const std::string& fault : faults_) all << "\n  " << fault;
     EXPECT_TRUE(faults_.empty()) << faults_.size() << " faults:" << all.str();

@@ -110,7 +110,7 @@ TEST_F(ExpoTest, TheMoleculeIsBondedAndBecomesTheEditorsLevel) {
 // from those gone before.
 TEST_F(ExpoTest, ASlideKeepsNoneOfItsLevelsControlsThroughAResize) {
     // The buttons' pictures, without which a level makes no buttons at all.
-    shelltest::fs::copy_file(shelltest::builtAssets() / Button::SHEET_filename, assetDir / Button::SHEET_filename);
+    ASSERT_TRUE(copyShippedAsset(Button::SHEET_filename));
     startExpo();
     AttractMode* a = attract();
     ASSERT_TRUE(a && a->currentPreview);

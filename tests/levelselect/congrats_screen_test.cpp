@@ -47,9 +47,7 @@ protected:
     void SetUp() override {
         MapTest::SetUp();
         // The shipped texts.
-        if (!fs::exists(shelltest::builtAssets() / "text/language.txt"))
-            GTEST_SKIP() << "the game's texts are not beside the tests";
-        writeAsset("text/language.txt", testsupport::shippedFile("text/language.txt"));
+        if (!copyShippedAsset("text/language.txt")) GTEST_SKIP() << "the game's texts are not beside the tests";
         writeAsset("text/completed-molecules.txt", moleculeTable());
         MainMenu::mainMenu = nullptr;
         Tween::globalRate = 1;
@@ -210,7 +208,7 @@ TEST_F(Credits, TheRollHasFortyFiveEntriesInOrderInThePlayersLanguageWithTheSame
 // both as placed and after the window changed size under it; what must be
 // set smaller to fit stays readable.
 TEST_F(Credits, EveryLineAndMoleculeLiesInsideTheWindowInEveryLanguageAndShape) {
-    writeAsset("text/completed-molecules.txt", testsupport::shippedFile("text/completed-molecules.txt"));
+    copyShippedAsset("text/completed-molecules.txt");
     startDone({});
     const std::vector<std::string> every = CongratsScreen().allMoleculesList;
     ASSERT_GT(every.size(), 40u) << "the shipped table";

@@ -19,9 +19,7 @@ class FactViewer : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        if (!std::filesystem::exists(shelltest::builtAssets() / "text/science.txt"))
-            GTEST_SKIP() << "the game's texts are not beside the tests";
-        writeAsset("text/science.txt", testsupport::shippedFile("text/science.txt"));
+        if (!copyShippedAsset("text/science.txt")) GTEST_SKIP() << "the game's texts are not beside the tests";
     }
 
     ResultsScreen& viewer() {

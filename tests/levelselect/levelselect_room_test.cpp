@@ -127,7 +127,7 @@ TEST_F(Room, TheGameCanStartOnTheMapOrResumeAStoredLevel) {
         G::isMobile = !c.trailer;
         if (!c.currentScreen.is_null()) writeStore({{"currentScreen", c.currentScreen}});
         // The touch title screen shows its back button.
-        writeAsset("images/buttons.png", shippedFile("images/buttons.png"));
+        copyShippedAsset("images/buttons.png");
         startCampaign(smallCampaign());
         const auto* world = FP::get_world().get();
         switch (c.first) {

@@ -83,7 +83,7 @@ protected:
         ExpoTest::SetUp();
         // The shipped facts, which name each formula's molecule, and the
         // shipped table as it stands.
-        writeAsset("text/science.txt", testsupport::shippedFile("text/science.txt"));
+        copyShippedAsset("text/science.txt");
         writeMolecules(shippedKeys);
     }
 

@@ -46,8 +46,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         // The shipped table, so the rows carry their real texts.
-        if (const std::string table = testsupport::shippedFile("text/language.txt"); !table.empty())
-            writeAsset("text/language.txt", table);
+        copyShippedAsset("text/language.txt");
         // A window of the stage's size, so the layout does not depend on
         // the display's.
         writeWindowedStore();

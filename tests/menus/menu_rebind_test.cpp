@@ -24,11 +24,8 @@ protected:
         MenuListTest::SetUp();
         // The real pad pictures, so their sizes can be checked.
         for (const char* dir : {"images/xbox", "images/xbox/large"})
-            for (const char* name : {"a", "b", "x", "y", "back", "start", "lb", "rb", "lt", "rt"}) {
-                const std::string rel = std::string(dir) + "/" + name + ".png";
-                if (std::filesystem::exists(shelltest::builtAssets() / rel))
-                    writeAsset(rel, testsupport::shippedFile(rel));
-            }
+            for (const char* name : {"a", "b", "x", "y", "back", "start", "lb", "rb", "lt", "rt"})
+                copyShippedAsset(std::string(dir) + "/" + name + ".png");
     }
 
     void TearDown() override {

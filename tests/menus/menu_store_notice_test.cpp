@@ -160,7 +160,8 @@ TEST_F(StoreNoticeLine, NamesTheUnreadableSaveThatWasSetAsideInEveryLanguage) {
 // slashes or, one long name, anywhere.
 std::vector<std::string> noticePaths() {
     std::vector<std::string> paths;
-    for (auto [letters, from, to] : {std::tuple{"il", 40, 110}, std::tuple{"WM", 12, 34}, std::tuple{"-0123456789", 25, 60}}) {
+    for (auto [letters, from, to] :
+         {std::tuple{"il", 40, 110}, std::tuple{"WM", 12, 34}, std::tuple{"-0123456789", 25, 60}}) {
         const std::string alphabet = letters;
         for (int n = from; n <= to; ++n) {
             std::string name;

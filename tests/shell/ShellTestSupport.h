@@ -202,6 +202,14 @@ protected:
     }
 
     void writeAsset(const std::string& rel, const std::string& text) { writeFile(assetDir / rel, text); }
+    // Puts the build's copy of one of the game's assets into the test's
+    // asset folder; false when the build made none.
+    bool copyShippedAsset(const std::string& rel) {
+        const std::string bytes = testsupport::shippedFile(rel);
+        if (bytes.empty()) return false;
+        writeAsset(rel, bytes);
+        return true;
+    }
     void removeAsset(const std::string& rel) { fs::remove(assetDir / rel); }
     void writeStore(const json& data);
     // A store of the game's windowed choice alone: a window of the size
