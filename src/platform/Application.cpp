@@ -25,6 +25,7 @@
 #include "platform/Time.h"
 #include "platform/URLLoader.h"
 #include "platform/detail/GamepadInternal.h"
+#include "platform/detail/LostDisplay.h"
 #include "platform/detail/WindowManager.h"
 #include "platform/detail/WindowPresenter.h"
 
@@ -68,6 +69,8 @@ struct AppState {
     bool coversDisplay = false;
     // The window system is started (see startVideo); close() stops it.
     bool videoStarted = false;
+    // The window's display went away (see LostDisplay): the loop is ending.
+    bool displayLost = false;
     // The finger that acts as the pointer: the first one down, until it
     // lifts. Further fingers are ignored, as one pointer is all the game reads.
     std::optional<SDL_FingerID> finger;
@@ -196,7 +199,9 @@ void handleEvent(const SDL_Event& e) {
     auto& s = st();
     switch (e.type) {
     case SDL_QUIT:
-        Application::quit(0);
+        // A display that went away ends the loop in noticeLostDisplay.
+        if (!detail::LostDisplay::quitForLoss(s.window))
+            Application::quit(0);
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -393,6 +398,19 @@ void present(const std::vector<SDL_Rect>* areas = nullptr) {
     notifyWindow(WindowListener::Present, s.stage->frameWidth(), s.stage->frameHeight());
 }
 
+// The window's display went away during the last calls into it: the loop
+// ends as closing the window does, with exit code 1 and a line saying so.
+// Nothing more is drawn or put on the window.
+bool noticeLostDisplay() {
+    auto& s = st();
+    if (!s.displayLost && s.window && detail::LostDisplay::lost()) {
+        s.displayLost = true;
+        std::cerr << detail::LostDisplay::line() << std::endl;
+        Application::quit(1);
+    }
+    return s.displayLost;
+}
+
 // Full screen where nobody manages the windows: the window itself is moved
 // over its display, and back to where it was.
 void coverDisplay(bool on) {
@@ -540,6 +558,7 @@ bool startVideo(std::string& problem) {
         return false;
     }
     s.videoStarted = true;
+    detail::LostDisplay::takeOver();
     return true;
 }
 
@@ -549,6 +568,23 @@ void stopVideo() {
         return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     s.videoStarted = false;
+}
+
+// The window, its cursors and the window system go (close()).
+void takeWindowDown() {
+    auto& s = st();
+    for (SDL_Cursor*& c : s.cursors) {
+        if (c)
+            SDL_FreeCursor(c);
+        c = nullptr;
+    }
+    s.presenter.close();
+    if (s.window) {
+        detail::closeGamepads();
+        SDL_DestroyWindow(s.window);
+        stopVideo();
+        detail::LostDisplay::unwatch();
+    }
 }
 
 // A window asked for (by the command line, say) larger than the display, or
@@ -648,6 +684,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
     s.quit = false;
     s.exitCode = 0;
     s.focused = false;
+    s.displayLost = false;
 
     int width = std::max(1, config.width), height = std::max(1, config.height);
     if (!config.headless) {
@@ -691,6 +728,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
             stopVideo();
             throw Error("Cannot draw into the window: " + why);
         }
+        detail::LostDisplay::watch(s.window);
         if (config.fullscreen && !s.managed)
             coverDisplay(true);
         pixelSize(width, height);
@@ -727,8 +765,12 @@ void Application::step(bool forceFrame) {
         return;
     if (s.window) {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        // Events read after the display went away are not acted on: a
+        // full-screen switch, say, would wait for the server for ever.
+        while (!detail::LostDisplay::lost() && SDL_PollEvent(&e))
             handleEvent(e);
+        if (noticeLostDisplay())
+            return;
     }
     URLLoader::pump();
 
@@ -771,18 +813,20 @@ void Application::close() {
     Mouse::setHooks({});
     if (s.stage)
         s.stage->setDisplayStateHook(nullptr);
-    for (SDL_Cursor*& c : s.cursors) {
-        if (c)
-            SDL_FreeCursor(c);
-        c = nullptr;
-    }
     if (s.stage)
         s.stage->composeIn(nullptr, 0); // the window's pixels go with it
-    s.presenter.close();
-    if (s.window) {
+    if (!s.displayLost && !detail::LostDisplay::survives(takeWindowDown)) {
+        s.displayLost = true;
+        std::cerr << detail::LostDisplay::line() << std::endl;
+    }
+    if (s.displayLost) {
+        // Not a word more to a display that went away: SDL taking the
+        // window down would wait for its server for ever. The window, its
+        // cursors and the window system's state go with the process.
+        for (SDL_Cursor*& c : s.cursors)
+            c = nullptr;
+        s.presenter.abandon();
         detail::closeGamepads();
-        SDL_DestroyWindow(s.window);
-        stopVideo();
     }
     s.window = nullptr;
     s.stage.reset();
@@ -869,22 +913,37 @@ bool Application::hasDisplay() {
 void Application::showMessage(const std::string& caption, const std::string& message) {
     std::cerr << caption << ": " << message << std::endl;
     StopSignals::Immediate endsWhenAsked;
-    if (hasDisplay() && !st().config.headless)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), message.c_str(), st().window);
+    if (hasDisplay() && !st().config.headless &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), message.c_str(), st().window) != 0)
+        detail::LostDisplay::probe();
 }
 
 void Application::fail(const std::string& message) {
     std::cout.flush();
     std::cerr << "Error: " << message << std::endl;
     auto& s = st();
-    // Leave full screen first so the box is seen over the desktop.
-    if (s.window)
+    // Leave full screen first so the box is seen over the desktop; not a
+    // word to a display that went away, though (see close()).
+    const bool window = s.window && !detail::LostDisplay::lost();
+    if (window)
         SDL_SetWindowFullscreen(s.window, 0);
     StopSignals::Immediate endsWhenAsked;
-    if (hasDisplay() && !s.config.headless)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr);
-    if (s.window)
-        SDL_DestroyWindow(s.window);
+    if (hasDisplay() && !s.config.headless &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr) != 0) {
+        // The box failed: its display may have gone away under it, in
+        // which case the program ends as that loss ends it anywhere.
+        detail::LostDisplay::probe();
+        if (detail::LostDisplay::lost()) {
+            std::cerr << detail::LostDisplay::line() << std::endl;
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+    }
+    if (window && !detail::LostDisplay::survives([] { SDL_DestroyWindow(st().window); })) {
+        std::cerr << detail::LostDisplay::line() << std::endl;
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     std::fflush(nullptr);
     // Static objects may be in any state after an unexpected error: leave
     // without running their destructors.

@@ -76,6 +76,10 @@ void WindowPresenter::close() {
         SDL_DestroyTexture(texture_);
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
+    abandon();
+}
+
+void WindowPresenter::abandon() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;

@@ -34,6 +34,9 @@ public:
     // renderer cannot be made; false (with SDL's error set) when neither can.
     bool open(SDL_Window* window, bool renderer, bool vsync);
     void close();
+    // Lets go of the window without a word to the window system, whose
+    // display went away: the renderer and its texture go with the process.
+    void abandon();
 
     // The window's size in real pixels, the size frames should have.
     void pixelSize(int& width, int& height) const;

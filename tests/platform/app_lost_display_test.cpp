@@ -1,0 +1,92 @@
+// The window's display going away (its X server killed) while the loop
+// runs, in the middle of a frame, or while the window closes. Each case
+// runs in a process of its own, on an X server of its own: a window system
+// whose server went away is never taken down, so it cannot be used again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/Application.h"
+#include "platform/Event.h"
+#include "platform/Stage.h"
+#include "support/OwnDisplay.h"
+
+using namespace platform;
+
+namespace {
+
+enum class Gone { BeforeAPass, InAFrame, WhileClosing };
+
+// Opens a window on a server of its own, takes the server away at `when`,
+// and ends the process with what the application made of it; 3 when there
+// was no server to start with, 5 when the window was still open after it
+// closed.
+[[noreturn]] void loseTheDisplay(Gone when, const char* renderer) {
+    // A wait for the dead server that never ends fails the case, by
+    // SIGALRM, instead of hanging the test program.
+    ::alarm(30);
+    auto server = std::make_shared<testsupport::OwnDisplay>();
+    if (!*server) std::_Exit(3);
+    setenv("DISPLAY", server->name.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    if (*renderer)
+        setenv("SDL_RENDER_DRIVER", renderer, 1);
+    ApplicationConfig config;
+    config.width = 320;
+    config.height = 240;
+    config.vsync = false;
+    if (when == Gone::WhileClosing) {
+        Application::open(config);
+        for (int i = 0; i < 3; ++i) Application::step(true);
+        server->kill(SIGKILL);
+        Application::close();
+        // Closing came back: the line said what happened.
+        std::_Exit(Application::isOpen() ? 5 : 0);
+    }
+    const int code = Application::run(config, [&](Stage& stage) {
+        if (when == Gone::BeforeAPass) {
+            server->kill(SIGKILL);
+            return;
+        }
+        // A few frames in, from inside a frame: putting it on the window
+        // finds the server gone.
+        auto frames = std::make_shared<int>(0);
+        stage.addEventListener(Event::ENTER_FRAME, [server, frames](Event&) {
+            if (++*frames == 3) server->kill(SIGTERM);
+        });
+    });
+    std::_Exit(code);
+}
+
+// Whichever way the window presents, the loop ends with exit code 1 and a
+// line naming the display, and the window closes without a word to the
+// dead server; a display that goes away while the window closes is named
+// too, and closing still comes back.
+TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        Gone when;
+        int code;
+    };
+    const Case cases[] = {
+        {"before a pass of the loop", Gone::BeforeAPass, 1},
+        {"in a frame", Gone::InAFrame, 1},
+        {"while the window closes", Gone::WhileClosing, 0},
+    };
+    for (const char* renderer : {"", "opengl"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (*renderer ? ", through OpenGL" : ""));
+            EXPECT_EXIT(loseTheDisplay(c.when, renderer), ::testing::ExitedWithCode(c.code),
+                        "Application: the display :[0-9]+ went away");
+        }
+    }
+}
+
+} // namespace
