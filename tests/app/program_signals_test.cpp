@@ -1,8 +1,10 @@
-// The real program asked to end by a signal, as a session ending, a
-// launcher, Ctrl+C or a closed terminal asks: SIGTERM, SIGINT and SIGHUP
-// end a running game on any screen with its save written, and end a second
-// copy showing "already running" together with the process that shows its
-// box. A SIGHUP the game was started with ignored (nohup) stays ignored.
+// The real program ended from outside, as a session ending, a launcher,
+// Ctrl+C or a closed terminal asks: SIGTERM, SIGINT and SIGHUP end a
+// running game on any screen with its save written, and end a second copy
+// showing "already running" together with the process that shows its box.
+// A SIGHUP the game was started with ignored (nohup) stays ignored. Its
+// display going away (the X server killed, the session gone) ends it as
+// closing its window does too, and ends a box as closing it would.
 #include "shell/ShellTestSupport.h"
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "support/OwnDisplay.h"
 #include "support/WindowSystemConnection.h"
 
 extern char** environ;
@@ -37,17 +40,27 @@ namespace {
 // any of them needs, so that only a program that ignores the signal fails.
 constexpr auto PATIENCE = std::chrono::seconds(20);
 
+// How a game is started, beyond its arguments.
+struct Start {
+    // As nohup starts a program.
+    bool hangUpIgnored = false;
+    // Standard output and error go into a pipe that nobody reads any more.
+    bool readerGone = false;
+    // The X display it opens its window on; the test program's when empty.
+    std::string display;
+    // The folder of the game started; the built one when empty.
+    fs::path folder;
+};
+
 // The built game, started with the arguments in its own folder, its store
-// under `home`; standard output and error go to files beside `home`. With
-// `hangUpIgnored` it is started as nohup starts a program; with
-// `readerGone` both go into a pipe that nobody reads any more.
+// under `home`; standard output and error go to files beside `home`.
 struct Game {
     pid_t pid = -1;
     fs::path errors;
 
-    Game(const fs::path& home, const std::vector<std::string>& arguments, bool hangUpIgnored = false,
-         bool readerGone = false) {
-        const fs::path bin = builtAssets();
+    Game(const fs::path& home, const std::vector<std::string>& arguments, const Start& start = {}) {
+        const bool hangUpIgnored = start.hangUpIgnored, readerGone = start.readerGone;
+        const fs::path bin = start.folder.empty() ? builtAssets() : start.folder;
         const std::string program = (bin / "quorvane").string();
         errors = home.parent_path() / (home.filename().string() + ".stderr");
         const std::string out = home.parent_path() / (home.filename().string() + ".stdout");
@@ -56,9 +69,12 @@ struct Game {
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
-                entry.rfind("SDL_AUDIODRIVER=", 0) != 0)
+                entry.rfind("SDL_AUDIODRIVER=", 0) != 0 &&
+                (start.display.empty() ||
+                 (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0)))
                 env.push_back(entry);
         }
+        if (!start.display.empty()) env.push_back("DISPLAY=" + start.display);
         env.push_back("HOME=" + home.string());
         env.push_back("XDG_DATA_HOME=" + (home / "xdg").string());
         env.push_back("SDL_AUDIODRIVER=dummy");
@@ -200,6 +216,22 @@ bool eventually(F done) {
     return done();
 }
 
+// What a program that lost its display wrote, checked: it said so in one
+// line naming the display, and ended on its own terms, not by an abort of
+// glibc's, a sanitizer's report or Xlib's own ending.
+void expectEndedForItsDisplay(const std::optional<int>& status, const std::string& errors, const std::string& name) {
+    ASSERT_TRUE(status) << "still running after its display went away: " << errors;
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by " << strsignal(WTERMSIG(*status)) << ": " << errors;
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
+    const std::string line = "the display " + name + " went away";
+    size_t lines = 0;
+    for (size_t at = errors.find("went away"); at != std::string::npos; at = errors.find("went away", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << errors;
+    EXPECT_NE(errors.find(line), std::string::npos) << errors;
+    for (const char* fault : {"Sanitizer", "runtime error", "corrupted", "free()", "X connection", "XIO"})
+        EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
+}
+
 class ProgramSignals : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -246,7 +278,9 @@ TEST_F(ProgramSignals, AStopSignalEndsARunningGameOnAnyScreenWithItsSaveWritten)
         SCOPED_TRACE(std::string(c.screen) + ", " + strsignal(c.signal));
         fs::remove_all(home);
         writeFile(storeDir() / "quorvane.json", R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})");
-        Game game(home, c.arguments, c.underNohup);
+        Start start;
+        start.hangUpIgnored = c.underNohup;
+        Game game(home, c.arguments, start);
         ASSERT_TRUE(eventually([&] { return countWindows(x, "Quorvane", false, game.pid) > 0; }))
             << "the game's window opened: " << game.stderrText();
         // On screen: the first screen is built once the window shows.
@@ -283,7 +317,9 @@ TEST_F(ProgramSignals, AStopSignalEndsARunningGameOnAnyScreenWithItsSaveWritten)
 // as ever: the shell's code for the signal, the save written.
 TEST_F(ProgramSignals, AnOutputPipeWithNoReaderEndsNothing) {
     writeFile(storeDir() / "quorvane.json", R"({"windowed": true})");
-    Game game(home, {}, false, true);
+    Start start;
+    start.readerGone = true;
+    Game game(home, {}, start);
     ASSERT_GT(game.pid, 0);
     // How it ended, if it has.
     auto ended = [&]() -> std::optional<std::string> {
@@ -346,6 +382,122 @@ TEST_F(ProgramSignals, AStopSignalEndsASecondCopyAndItsBox) {
         platform::SharedObject::setDirectory("");
         platform::StoreLock::releaseAll();
     }
+}
+
+// The display going away under a running game, as when its X server is
+// killed or the session ends with the game open, ends the game as closing
+// its window does: the save written, one line naming the display, exit
+// code 1. Where in a frame the loss comes differs from run to run, and the
+// fault of ending from inside the frame showed only at some of them: the
+// title and a moving screen (the trade show's attract mode) are each tried
+// several times, with either way of killing the server.
+TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
+    struct Case {
+        const char* screen;
+        std::vector<std::string> arguments;
+        int killedBy;
+        int afterMs; // after the window shows
+    };
+    const Case cases[] = {
+        {"title", {}, SIGTERM, 300},          {"title", {}, SIGKILL, 700},
+        {"title", {}, SIGTERM, 1100},         {"attract mode", {"tradeshow=1"}, SIGKILL, 300},
+        {"attract mode", {"tradeshow=1"}, SIGTERM, 700}, {"attract mode", {"tradeshow=1"}, SIGKILL, 1100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + ", " + strsignal(c.killedBy) + " after " + std::to_string(c.afterMs) +
+                     " ms");
+        fs::remove_all(home);
+        writeFile(storeDir() / "quorvane.json", R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})");
+        testsupport::OwnDisplay server;
+        if (!server) GTEST_SKIP() << "needs Xvfb";
+        Start start;
+        start.display = server.name;
+        Game game(home, c.arguments, start);
+        {
+            // Closed before the server goes, or this program would lose it too.
+            testsupport::WindowSystemConnection own(server.name.c_str());
+            ASSERT_TRUE(own);
+            ASSERT_TRUE(eventually([&] { return countWindows(own, "Quorvane", false, game.pid) > 0; }))
+                << "the game's window opened: " << game.stderrText();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+        server.kill(c.killedBy);
+        const std::optional<int> status = game.waitForEnd();
+        expectEndedForItsDisplay(status, game.stderrText(), server.name);
+        const json stored = json::parse(readFile(storeDir() / "quorvane.json"), nullptr, false);
+        ASSERT_TRUE(stored.is_object()) << "the save reads";
+        EXPECT_EQ(stored["saveFiles"][0]["completed"]["abc"], true) << "the progress is kept";
+        EXPECT_EQ(stored.value("version", ""), "E") << "the game wrote its save";
+        platform::SharedObject::setDirectory(storeDir().string());
+        EXPECT_FALSE(platform::SharedObject::getLocal("quorvane")->heldElsewhere()) << "the lock went with it";
+        platform::SharedObject::setDirectory("");
+        platform::StoreLock::releaseAll();
+    }
+}
+
+// A box waits on the display in a process of its own. The display going
+// away under it ends the program that showed it as closing the box would,
+// with the same line and exit code: a second copy's "already running"
+// box, and the error box of a game that cannot read its fonts. Neither
+// writes the store.
+TEST_F(ProgramSignals, ADisplayThatGoesAwayUnderABoxEndsItsProgram) {
+    // The game without its fonts: its own folder, the built one's files but
+    // the fonts. The program is linked, not copied, where it can be: it
+    // finds its files beside itself.
+    const fs::path noFonts = home.parent_path() / (home.filename().string() + "-no-fonts");
+    fs::remove_all(noFonts);
+    fs::create_directories(noFonts);
+    for (const auto& entry : fs::directory_iterator(bin)) {
+        const fs::path name = entry.path().filename();
+        if (name == "fonts" || name == "quorvane") continue;
+        fs::create_symlink(entry.path(), noFonts / name);
+    }
+    std::error_code linked;
+    fs::create_hard_link(bin / "quorvane", noFonts / "quorvane", linked);
+    if (linked) fs::copy_file(bin / "quorvane", noFonts / "quorvane");
+
+    struct Case {
+        const char* box;
+        const char* caption;
+        const char* said; // on standard error before the box shows
+        bool otherCopy;   // the store is held by another copy
+    };
+    for (const Case& c : {Case{"already running", "Quorvane", "Quorvane: ", true},
+                          Case{"error", "Error", "Error: The game's fonts", false}}) {
+        SCOPED_TRACE(c.box);
+        fs::remove_all(home);
+        platform::SharedObject::setDirectory(storeDir().string());
+        auto first = platform::SharedObject::getLocal("quorvane");
+        first->data["saveFiles"] = json::array({{{"completed", {{"abc", true}}}}});
+        ASSERT_TRUE(first->flush());
+        if (!c.otherCopy) {
+            first.reset();
+            platform::StoreLock::releaseAll();
+        }
+        const std::string stored = readFile(storeDir() / "quorvane.json");
+
+        testsupport::OwnDisplay server;
+        if (!server) GTEST_SKIP() << "needs Xvfb";
+        Start start;
+        start.display = server.name;
+        if (!c.otherCopy) start.folder = noFonts;
+        Game game(home, {}, start);
+        {
+            testsupport::WindowSystemConnection own(server.name.c_str());
+            ASSERT_TRUE(own);
+            ASSERT_TRUE(eventually([&] {
+                return game.stderrText().find(c.said) != std::string::npos && countWindows(own, c.caption, true) > 0;
+            })) << "the box showed: " << game.stderrText();
+        }
+        server.kill(SIGTERM);
+        const std::optional<int> status = game.waitForEnd();
+        expectEndedForItsDisplay(status, game.stderrText(), server.name);
+        EXPECT_EQ(readFile(storeDir() / "quorvane.json"), stored);
+        first.reset();
+        platform::SharedObject::setDirectory("");
+        platform::StoreLock::releaseAll();
+    }
+    fs::remove_all(noFonts);
 }
 
 } // namespace

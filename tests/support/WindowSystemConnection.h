@@ -14,8 +14,9 @@ namespace testsupport {
 // comes back when it closes.
 class WindowSystemConnection {
 public:
-    // The display named by DISPLAY; none when it cannot be reached.
-    WindowSystemConnection() : display(XOpenDisplay(nullptr)) {
+    // The display named (by DISPLAY when no name is given); none when it
+    // cannot be reached.
+    explicit WindowSystemConnection(const char* name = nullptr) : display(XOpenDisplay(name)) {
         if (display) previousHandler = XSetErrorHandler(ignore);
     }
     ~WindowSystemConnection() {
