@@ -29,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -98,6 +99,14 @@ constexpr double TOLERANCE = 0.5;
 // window's size under every screen and compares what it shows with the
 // fresh runs' records.
 enum class Pass { Fresh, Resized };
+
+// What a window showed, and the pass and the window size it was seen in,
+// by which a comparison proves what it holds against what.
+struct Seen {
+    Pass pass = Pass::Fresh;
+    Shape window{0, 0};
+    std::vector<shown::Placed> placed;
+};
 
 // The windows of the fresh runs: the common window shapes, and every size
 // of the tour, so that each has a fresh run to be compared with.
@@ -399,13 +408,15 @@ protected:
 
     Rectangle window() const { return {0, 0, double(stage->stageWidth()), double(stage->stageHeight())}; }
 
-    std::vector<shown::Placed> placements() {
-        std::vector<shown::Placed> all = shown::placements(shown::walk(*stage, paintedTexts()), window());
+    // What the window shows now, seen in this run's pass.
+    Seen placements() {
+        Seen seen{pass_, {stage->stageWidth(), stage->stageHeight()},
+                  shown::placements(shown::walk(*stage, paintedTexts()), window())};
         // A save set aside is named after the clock's time, which is not the
         // same in two runs, nor are its digits as wide: such a line is held
         // to its middle, where it is centred.
         static const std::regex asideAt(R"(\.bad-[0-9]{8}-[0-9]{6})");
-        for (shown::Placed& placed : all) {
+        for (shown::Placed& placed : seen.placed) {
             const std::string what = std::regex_replace(placed.what, asideAt, ".bad-<time>");
             if (what == placed.what) continue;
             placed.what = what;
@@ -413,7 +424,7 @@ protected:
             placed.box.width = 0;
             placed.origin.x = placed.box.x;
         }
-        return all;
+        return seen;
     }
 
     // A fresh run keeps what its window shows.
@@ -431,30 +442,49 @@ protected:
             return;
         }
         compared_.insert(fresh->first);
-        const std::vector<shown::Placed> seen = placements();
-        if (seen.empty() || fresh->second.empty()) {
+        const Seen seen = placements();
+        if (seen.placed.empty() || fresh->second.placed.empty()) {
             faults_.push_back(where + ": nothing shows to compare");
             return;
         }
-        for (const std::string& difference : shown::differences(seen, fresh->second, TOLERANCE))
+        for (const std::string& difference : differences(seen, fresh->second, shape))
             faults_.push_back(where + ": " + difference);
-        checkTheComparison(seen, where);
+        checkTheComparison(seen, fresh->second, shape, where);
     }
 
-    // The comparison itself must see a text of the screen moved by a pixel.
-    void checkTheComparison(const std::vector<shown::Placed>& seen, const std::string& where) {
-        const auto text = std::find_if(seen.begin(), seen.end(), [](const shown::Placed& p) {
+    // What differs between what the resized window shows at `shape` and
+    // what a fresh window of that size showed, once the two are proved to
+    // be those: seen in those passes, in windows of that size.
+    static std::vector<std::string> differences(const Seen& seen, const Seen& fresh, const Shape& shape,
+                                                size_t most = 12) {
+        std::vector<std::string> out;
+        auto passName = [](Pass pass) { return pass == Pass::Fresh ? "a fresh window" : "the resized window"; };
+        for (const auto& [record, pass] : {std::pair{&seen, Pass::Resized}, std::pair{&fresh, Pass::Fresh}})
+            if (record->pass != pass || record->window != shape)
+                out.push_back(std::string("compares what ") + passName(record->pass) + " showed at " +
+                              record->window.name() + " in place of what " + passName(pass) + " showed at " +
+                              shape.name());
+        for (std::string& difference : shown::differences(seen.placed, fresh.placed, TOLERANCE, most))
+            out.push_back(std::move(difference));
+        return out;
+    }
+
+    // The comparison itself must see a text of the resized window moved by
+    // a pixel, held against the same fresh record.
+    void checkTheComparison(const Seen& seen, const Seen& fresh, const Shape& shape, const std::string& where) {
+        const auto text = std::find_if(seen.placed.begin(), seen.placed.end(), [](const shown::Placed& p) {
             return p.what.find('"') != std::string::npos && !shown::isEmpty(p.box);
         });
-        if (text == seen.end()) {
+        if (text == seen.placed.end()) {
             faults_.push_back(where + ": no text shows, to check the comparison with");
             return;
         }
-        std::vector<shown::Placed> moved = seen;
-        shown::Placed& row = moved[static_cast<size_t>(text - seen.begin())];
+        Seen moved = seen;
+        shown::Placed& row = moved.placed[static_cast<size_t>(text - seen.placed.begin())];
         row.origin.y += 1;
         row.box.y += 1;
-        if (shown::differences(moved, seen, TOLERANCE).empty())
+        constexpr size_t ALL = std::numeric_limits<size_t>::max();
+        if (differences(moved, fresh, shape, ALL) == differences(seen, fresh, shape, ALL))
             faults_.push_back(where + ": the comparison misses " + text->what + " moved down by a pixel");
     }
 
@@ -766,7 +796,7 @@ protected:
     Shape shape_ = RESIZE_START;
     // What the fresh runs showed, by screen and window, and which of those
     // the resize run compared.
-    std::map<std::string, std::vector<shown::Placed>> fresh_;
+    std::map<std::string, Seen> fresh_;
     std::set<std::string> compared_;
 
     shown::Ink ink_;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -76,10 +75,8 @@ TEST(LevelTool, InfoPrintsOneObjectPerString) {
 }
 
 TEST(LevelTool, PackPrintsTheRegistry) {
-    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-    const std::filesystem::path folder =
-        std::filesystem::path(tmp ? tmp : std::filesystem::temp_directory_path().string()) / "level-tool";
-    std::filesystem::create_directories(folder);
+    const testsupport::ScratchFolder scratch("level-tool");
+    const std::filesystem::path& folder = scratch.path();
     const std::filesystem::path file = folder / "pack.lvls";
     std::ofstream(file) << "LEVELPACK VERSION 3\n\nOne\t" << datatest::plainLevel(1) << "\nTwo\t"
                         << datatest::plainLevel(2) << "\n\n2\t1\t0\t0\n1\t2\n1,0,x\n\nBlue\n7EA7D8\tE5EDF7\n2\n";
@@ -111,9 +108,8 @@ TEST(LevelTool, PackPrintsTheRegistry) {
 // level found in a kept file keeps the string it has there, however that
 // string was compressed, so its identity does not change.
 TEST(LevelTool, EncodeWritesLevelStringsAndKeepsKnownOnes) {
-    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-    const std::filesystem::path folder =
-        std::filesystem::path(tmp ? tmp : std::filesystem::temp_directory_path().string()) / "level-tool-encode";
+    const testsupport::ScratchFolder scratch("level-tool-encode");
+    const std::filesystem::path& folder = scratch.path();
     const std::string pieces = datatest::makeLevel({{{2, 3}, 6}, {{4, 4}, 1}}, {{1, 1}}, {{2, 2}}, {{3, 3}});
     const std::string plain = datatest::plainLevel(1);
 
@@ -163,9 +159,8 @@ TEST(LevelTool, EncodeWritesLevelStringsAndKeepsKnownOnes) {
 class LevelToolWrite : public datatest::RegistryTest {};
 
 TEST_F(LevelToolWrite, LaysOutAPackTheGameReadsBack) {
-    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-    const std::filesystem::path folder =
-        std::filesystem::path(tmp ? tmp : std::filesystem::temp_directory_path().string()) / "level-tool-write";
+    const testsupport::ScratchFolder scratch("level-tool-write");
+    const std::filesystem::path& folder = scratch.path();
     const std::string one = datatest::plainLevel(1), two = datatest::plainLevel(2);
     const ToolRun info = runTool("info '" + one + "' '" + two + "'");
     ASSERT_EQ(info.lines.size(), 2u);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "DataFixtures.h"
 #include "data/LevelData.h"
+#include "support/TestFiles.h"
 
 using datatest::makeLevel;
 
@@ -147,9 +147,8 @@ TEST_F(ScienceFacts, SeveralMoleculeLevels) {
 }
 
 TEST_F(ScienceFacts, PackReadLoadsTheScienceFile) {
-    const char* tmp = std::getenv("QUORVANE_TEST_TMP");
-    const std::filesystem::path folder =
-        std::filesystem::path(tmp ? tmp : std::filesystem::temp_directory_path().string()) / "data-science";
+    const testsupport::ScratchFolder scratch("data-science");
+    const std::filesystem::path& folder = scratch.path();
     std::filesystem::create_directories(folder / "text");
     std::ofstream(folder / "text" / "science.txt") << "H2O:Water\r\nFACT_A\r\n";
     LevelData::assetFolder = folder.string();

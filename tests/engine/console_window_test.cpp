@@ -77,6 +77,7 @@ void click(platform::Stage& stage, enginetest::EngineState& state, platform::Poi
 TEST(ConsoleWindow, ToggledPausedAndSteppedOnScreen) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     enginetest::EngineState state;
+    const testsupport::WindowClosedAtTheEnd closed;
     platform::Stage& stage = *testsupport::openWindow(
         {.title = "console window test", .width = 640, .height = 400, .vsync = false, .resizable = true});
 
@@ -187,5 +188,4 @@ TEST(ConsoleWindow, ToggledPausedAndSteppedOnScreen) {
 
     stage.removeChild(engine);
     engine.reset();
-    platform::Application::close();
 }

@@ -45,6 +45,7 @@ struct CountingWorld : World {
 TEST(EngineWindow, RunsSixtyUpdatesASecondAndShowsTheWorld) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     enginetest::EngineState state;
+    const testsupport::WindowClosedAtTheEnd closed;
     platform::Stage& stage = *testsupport::openWindow(
         {.title = "engine window test", .width = 320, .height = 200, .vsync = false, .resizable = true});
 
@@ -85,5 +86,4 @@ TEST(EngineWindow, RunsSixtyUpdatesASecondAndShowsTheWorld) {
 
     stage.removeChild(engine);
     engine.reset();
-    platform::Application::close();
 }

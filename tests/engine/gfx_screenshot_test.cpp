@@ -88,6 +88,7 @@ struct DrawingWorld : World {
 TEST(GraphicsWindow, ImagesSpritemapsTextAndMapsOnScreen) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     enginetest::EngineState state;
+    const testsupport::WindowClosedAtTheEnd closed;
     platform::Stage& stage = *testsupport::openWindow({.title = "graphics window test",
                                                         .width = 520,
                                                         .height = 330,
@@ -257,5 +258,4 @@ TEST(GraphicsWindow, ImagesSpritemapsTextAndMapsOnScreen) {
 
     stage.removeChild(engine);
     engine.reset();
-    platform::Application::close();
 }

@@ -153,11 +153,12 @@ TEST_F(StoreNoticeLine, NamesTheUnreadableSaveThatWasSetAsideInEveryLanguage) {
 }
 
 // The paths the notice is measured with, made by the test itself: a folder
-// name of narrow letters, of wide ones, or of digits and dashes as a
-// temporary folder's, one letter longer each time, from well inside the
-// line to past it, where the notice is set smaller; then paths too long
-// for a line even at the smallest size, broken over lines at their
-// slashes or, one long name, anywhere.
+// name of narrow letters ("il…", 40 to 110 letters), of wide ones ("WM…",
+// 12 to 34) or of digits and dashes as a temporary folder's ("-0123…", 25
+// to 60), one letter longer each time, from well inside the line to past
+// it, where the notice is set smaller; then two paths too long for a line
+// even at the smallest size, broken over lines at their slashes (four
+// folders deep) or, one 90-letter name, anywhere. 132 paths in all.
 std::vector<std::string> noticePaths() {
     std::vector<std::string> paths;
     for (auto [letters, from, to] :
@@ -180,18 +181,25 @@ std::vector<std::string> noticePaths() {
 // from saving: the notice names it by its whole path, in every language,
 // and the notice's box fits the window, a tall one as well, whatever the
 // path's width; a path too long for one line even at the smallest size is
-// broken over several. The store's folder is named relative to the test's
-// own folder, so that the path shown is the table's and not where the
-// suite happens to run.
+// broken over several. Each path starts the game twice, at 970 × 600 and
+// at 560 × 1000, with a folder where the lock goes at one size and a named
+// pipe at the other (264 starts, every language on each): every path is
+// shown at both sizes and as both kinds, and each kind at each size on
+// half the paths. The store's folder is named relative to the test's own
+// folder, so that the path shown is the table's and not where the suite
+// happens to run.
 TEST_F(StoreNoticeLine, NamesWhatStandsWhereTheLockGoesByItsWholePath) {
     struct Shape {
         int width, height;
     };
     const Shape shapes[] = {{970, 600}, {560, 1000}};
     const std::vector<std::string> paths = noticePaths();
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const bool pipe = i % 2 == 1;
-        const Shape shape = shapes[(i / 2) % 2];
+    // Every path at both sizes, a folder at one and a named pipe at the
+    // other, turn about.
+    for (size_t run = 0; run < 2 * paths.size(); ++run) {
+        const size_t i = run / 2;
+        const Shape shape = shapes[run % 2];
+        const bool pipe = (i + run) % 2 == 1;
         SCOPED_TRACE(paths[i] + (pipe ? ", a named pipe" : ", a folder") + " at " + std::to_string(shape.width) +
                      "x" + std::to_string(shape.height));
         TearDown();

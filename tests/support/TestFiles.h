@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 // Whole files read and written byte for byte, for tests that set up or look
 // into what the game keeps on disk.
@@ -24,6 +27,32 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
+
+// A folder of the test's own in the folder for tests' files
+// (QUORVANE_TEST_TMP, else the system's), named after the test and this
+// process as the other tests name theirs, so that two runs sharing that
+// folder at once never write into the same one. Made empty; removed with
+// everything in it when the test is done with it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name) {
+        const char* tmp = std::getenv("QUORVANE_TEST_TMP");
+        path_ = std::filesystem::path(tmp && *tmp ? tmp : std::filesystem::temp_directory_path().string()) /
+                (name + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // The folder of the test program, where the build puts the game's assets;
 // empty if it cannot be told.

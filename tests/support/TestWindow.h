@@ -59,6 +59,17 @@ inline bool displayShowsEveryColour() {
 
 constexpr const char* ROUNDS_COLOURS = "the display rounds colours: it has fewer than 24 bits a pixel";
 
+// Closes the application's window when it goes out of scope, however the
+// test ends: one that skips, or stops at a failed assertion, after opening
+// its window would otherwise leave it open, and the next window test of the
+// same program could not open its own. Made before the window is opened.
+struct WindowClosedAtTheEnd {
+    WindowClosedAtTheEnd() = default;
+    WindowClosedAtTheEnd(const WindowClosedAtTheEnd&) = delete;
+    WindowClosedAtTheEnd& operator=(const WindowClosedAtTheEnd&) = delete;
+    ~WindowClosedAtTheEnd() { platform::Application::close(); }
+};
+
 inline void closeWindow(std::shared_ptr<platform::Stage>& stage) {
     stage.reset();
     platform::Application::close();
