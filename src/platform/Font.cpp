@@ -107,10 +107,12 @@ PangoContext* textContext() {
 
 void useNewFontMap() {
     // Layouts made with the context lay themselves out again with the new
-    // map on their next use; their fonts so far stay with the old one.
+    // map on their next use. The old map goes once pango's threads are done
+    // with it (see FontMaps.cpp).
     PangoContext* ctx = textContext();
     pango_context_set_font_map(ctx, newFontMap());
     pango_context_changed(ctx);
+    letGoOfIdleFonts();
 }
 
 PangoFontMap* fontMapInUse() { return pango_context_get_font_map(textContext()); }

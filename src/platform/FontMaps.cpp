@@ -29,8 +29,7 @@ namespace {
 //
 // - A font map's caches are never cleared (that lets every fontset go at
 //   once). When fonts join the configuration, texts are laid out with a new
-//   font map on the same configuration (useNewFontMap), and the earlier
-//   maps are kept, caches and all, for the process's life.
+//   font map on the same configuration (useNewFontMap).
 // - A map keeps the first fontset it makes for each pattern: its patterns
 //   object then outlives pango's threads, however soon pango's cache of the
 //   last 256 fontsets lets the fontset go. A fontset pango makes again for
@@ -39,6 +38,15 @@ namespace {
 //   by the fonts, sizes and languages laid out with the map, not by how
 //   often they come round, and the patterns of one made again need no new
 //   matching.
+// - A map texts are no longer laid out with goes, with the fontsets kept
+//   for it, once the only reference to it is ours. Pango's threads hold the
+//   map until they are done with it, and only the game's thread starts
+//   them (in load_fontset), so then none is at work on it: every patterns
+//   object of the map is freed on the game's thread, with the map (the game
+//   holds no fontset of its own, and pango only within a call). The fonts
+//   of it that a layout made earlier still holds outlive it, as pango lets
+//   them: the layout lays itself out again with the map in use before it is
+//   measured or drawn.
 
 struct FreeDescription {
     void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
@@ -119,6 +127,28 @@ KeptMap* kept(PangoFontMap* map) {
     return nullptr;
 }
 
+// Lets go of the earlier maps nothing else holds (see letGoOfIdleFonts), but
+// never of `loading`, the map a fontset is being made with. The references
+// are read on the game's thread, the only one that starts pango's threads:
+// one of those that let go of its map touches neither it nor its patterns
+// again.
+void letGoOfIdle(PangoFontMap* loading) {
+    auto& maps = keptMaps();
+    PangoFontMap* inUse = fontMapInUse();
+    for (size_t i = 0; i < maps.size();) {
+        PangoFontMap* map = maps[i].map;
+        if (map == inUse || map == loading || g_atomic_int_get(&G_OBJECT(map)->ref_count) != 1) {
+            ++i;
+            continue;
+        }
+        auto fontsets = std::move(maps[i].fontsets);
+        maps.erase(maps.begin() + ptrdiff_t(i));
+        for (auto& set : fontsets) g_object_unref(set.second);
+        // The last reference: the map goes here, on this thread.
+        g_object_unref(map);
+    }
+}
+
 using LoadFontset = PangoFontset* (*)(PangoFontMap*, PangoContext*, const PangoFontDescription*, PangoLanguage*);
 LoadFontset parentLoadFontset = nullptr;
 
@@ -133,6 +163,7 @@ PangoFontset* keepingLoadFontset(PangoFontMap* map, PangoContext* context, const
         k->sets.insert(set);
         g_object_ref(set);
     }
+    letGoOfIdle(map);
     return set;
 }
 
@@ -145,7 +176,7 @@ void keepingClassInit(gpointer klass, gpointer) {
 // Pango's cairo font map for FreeType (its type is not in pango's headers,
 // so it is taken from one made for the purpose), with keepingLoadFontset.
 // 0 if glib refuses the type: the maps are pango's own then, and only the
-// first rule holds.
+// first and last rules hold.
 GType keepingFontMapType() {
     static const GType type = [] {
         PangoFontMap* probe = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -176,6 +207,8 @@ PangoFontMap* newFontMap() {
     keptMaps().push_back(KeptMap{m, {}, {}});
     return m;
 }
+
+void letGoOfIdleFonts() { letGoOfIdle(nullptr); }
 
 std::vector<PangoFontMap*> fontMapsKept() {
     std::vector<PangoFontMap*> maps;

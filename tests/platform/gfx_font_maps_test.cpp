@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,8 +16,10 @@
 // the last reference to a font map's patterns takes them out of the map's
 // table with no lock. The game keeps that from ever happening (see
 // FontMaps.cpp): a font change lays texts out with a new font map and leaves
-// the caches of the earlier ones alone, and a map keeps the first fontset it
-// makes for each pattern. These tests check those rules, not the race.
+// the caches of the earlier ones alone, a map keeps the first fontset it
+// makes for each pattern, and an earlier map goes once nothing else holds
+// it. These tests hold an earlier map themselves where pango's threads
+// would, and check those rules, not the race.
 
 using namespace platform;
 
@@ -52,6 +55,22 @@ PangoFontMap* mapOfFirstRun(PangoLayout* layout) {
     return pango_font_get_font_map(run->item->analysis.font);
 }
 
+// A reference to a font map, as one of pango's threads at work on it holds.
+class Holding {
+public:
+    explicit Holding(PangoFontMap* map) : map_(PANGO_FONT_MAP(g_object_ref(map))) {}
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+    ~Holding() { release(); }
+    void release() {
+        if (map_) g_object_unref(map_);
+        map_ = nullptr;
+    }
+
+private:
+    PangoFontMap* map_;
+};
+
 // Tells whether an object is still alive, without keeping it.
 class Watch {
 public:
@@ -68,6 +87,23 @@ public:
 private:
     GWeakRef ref_;
 };
+
+bool kept(PangoFontMap* map) {
+    const std::vector<PangoFontMap*> maps = detail::fontMapsKept();
+    return std::find(maps.begin(), maps.end(), map) != maps.end();
+}
+
+// Lets go of what nothing works on any more until `done`: pango's threads
+// that the test started end within milliseconds, so this waits for them
+// (a minute at the very most).
+bool letGoUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        detail::letGoOfIdleFonts();
+        if (done()) return true;
+        g_usleep(10000);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -88,21 +124,20 @@ TEST(GfxFontMaps, AFontJoiningLaysTextOutWithANewMapAndLeavesTheEarlierMapsCache
     pango_layout_get_extents(raw, nullptr, &rawBefore);
     PangoFontMap* before = detail::fontMapInUse();
     EXPECT_EQ(mapOfFirstRun(raw), before);
+    Holding held(before);
+    Watch beforeAlive(before);
     PangoFontset* cached = loadFontset(before, "DejaVu Sans 20px");
     ASSERT_NE(cached, nullptr);
-    const size_t made = detail::fontMapsKept().size();
 
     // A font file no other test reads.
     Font::registerFont("gfx-maps-orbitron", gameFont("orbitron-medium.ttf"));
     PangoFontMap* after = detail::fontMapInUse();
     EXPECT_NE(after, before);
-    ASSERT_EQ(detail::fontMapsKept().size(), made + 1);
     EXPECT_EQ(detail::fontMapsKept().back(), after);
-    EXPECT_EQ(detail::fontMapsKept()[made - 1], before);
+    EXPECT_TRUE(kept(before));
 
-    // The earlier map is alive, its caches as they were: it gives the very
-    // fontset it made before (a cleared map would make another).
-    ASSERT_TRUE(PANGO_IS_FONT_MAP(before));
+    // The earlier map, still held, has its caches as they were: it gives the
+    // very fontset it made before (a cleared map would make another).
     PangoFontset* again = loadFontset(before, "DejaVu Sans 20px");
     EXPECT_EQ(again, cached);
     g_object_unref(again);
@@ -127,6 +162,18 @@ TEST(GfxFontMaps, AFontJoiningLaysTextOutWithANewMapAndLeavesTheEarlierMapsCache
     EXPECT_EQ(rawAfter.width, rawBefore.width);
     EXPECT_EQ(rawAfter.height, rawBefore.height);
     EXPECT_EQ(mapOfFirstRun(raw), after);
+
+    // Once nothing holds the earlier map, it goes, and what it laid out
+    // measures the same with the map in use.
+    held.release();
+    EXPECT_TRUE(letGoUntil([&] { return !beforeAlive.alive(); }));
+    EXPECT_FALSE(kept(before));
+    EXPECT_EQ(detail::fontMapsKept().back(), after);
+    pango_layout_set_text(raw, "Atoms bond!", -1);
+    pango_layout_set_text(raw, "Atoms bond", -1);
+    pango_layout_get_extents(raw, nullptr, &rawAfter);
+    EXPECT_EQ(rawAfter.width, rawBefore.width);
+    EXPECT_DOUBLE_EQ(text->textWidth(), width);
     g_object_unref(raw);
 }
 
@@ -136,12 +183,16 @@ TEST(GfxFontMaps, AFontReadLaterLaysTextOutWithANewMap) {
     // A font file no other test reads.
     Font::registerFontLater("gfx-maps-later", gameFont("modenine.ttf"));
     PangoFontMap* before = detail::fontMapInUse();
-    const size_t made = detail::fontMapsKept().size();
+    Holding held(before);
+    Watch beforeAlive(before);
     Font::loadLaterFont("gfx-maps-later");
     ASSERT_TRUE(Font::isLoaded("gfx-maps-later"));
     EXPECT_NE(detail::fontMapInUse(), before);
-    EXPECT_EQ(detail::fontMapsKept().size(), made + 1);
-    EXPECT_TRUE(PANGO_IS_FONT_MAP(before));
+    EXPECT_EQ(detail::fontMapsKept().back(), detail::fontMapInUse());
+    EXPECT_TRUE(kept(before));
+    EXPECT_DOUBLE_EQ(text->textWidth(), width);
+    held.release();
+    EXPECT_TRUE(letGoUntil([&] { return !beforeAlive.alive(); }));
     EXPECT_DOUBLE_EQ(text->textWidth(), width);
 }
 

@@ -18,10 +18,9 @@ PangoContext* textContext();
 // sees it: texts are laid out anew, with a new font map (useNewFontMap).
 void fontsChanged();
 // Gives the text context a new font map on the game's font configuration,
-// so that pango sees the fonts that joined it. The earlier maps are kept as
-// they were, caches and all, for the process's life: one is never cleared
-// while pango's font-matching threads may still work on it (see
-// FontMaps.cpp).
+// so that pango sees the fonts that joined it. A map's caches are never
+// cleared: the earlier map is kept as it was until pango's font-matching
+// threads are done with it (see FontMaps.cpp).
 void useNewFontMap();
 // The font map texts are laid out with now.
 PangoFontMap* fontMapInUse();
