@@ -9,11 +9,11 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <unordered_set>
 
 #include "platform/Error.h"
 #include "platform/detail/BackgroundWork.h"
 #include "platform/detail/Cairo.h"
+#include "platform/detail/FontMaps.h"
 #include "platform/detail/Text.h"
 
 namespace platform {
@@ -67,6 +67,8 @@ std::unique_ptr<ReadAhead>& readAhead() {
     return ahead;
 }
 
+} // namespace
+
 // The game's own font configuration: made empty, not read from the system's
 // configuration files, so it holds only the files registered with
 // Font::registerFont. Without rules of the system's, nothing renames a
@@ -84,94 +86,6 @@ FcConfig* fontConfig() {
     }();
     return config;
 }
-
-// Pango matches a font pattern on threads of its own ("[pango]
-// FcFontSetMatch" and "FcFontSetSort"), each holding a reference to the
-// font map's cached patterns object. The thread that drops the last
-// reference to one takes it out of the font map's table of patterns, with
-// no lock: on pango's thread, when the game let go of it first, while the
-// game's thread may be using the table, or tearing it down
-// (pango_fc_font_map_config_changed clears every cache). glib then reads a
-// table freed or half resized, and divides by a size of 0 (SIGFPE). Two
-// rules keep pango's threads from ever dropping the last reference:
-//
-// - A font map's caches are never cleared. When fonts join the
-//   configuration, texts are laid out with a new font map on the same
-//   configuration (useNewFontMap), and the earlier maps are kept, caches
-//   and all, for the process's life.
-// - Every fontset a font map makes is kept as long as the map (so, for the
-//   process's life): the fontset holds its patterns object, so pango's own
-//   cache of 256 fontsets letting go of one does not free that either.
-//
-// So the game's thread always holds a reference to every patterns object,
-// and pango's threads only ever count theirs down.
-
-// Every fontset that a font map made (see keepingLoadFontset).
-std::unordered_set<PangoFontset*>& keptFontsets() {
-    static auto* sets = new std::unordered_set<PangoFontset*>;
-    return *sets;
-}
-
-using LoadFontset = PangoFontset* (*)(PangoFontMap*, PangoContext*, const PangoFontDescription*, PangoLanguage*);
-LoadFontset parentLoadFontset = nullptr;
-
-// The font map's own loading of a fontset, keeping a reference to each new
-// one. Pango's fontsets are made and used on the thread that lays text out,
-// as the font map's other caches are.
-PangoFontset* keepingLoadFontset(PangoFontMap* map, PangoContext* context, const PangoFontDescription* desc,
-                                 PangoLanguage* language) {
-    PangoFontset* set = parentLoadFontset(map, context, desc, language);
-    if (set && keptFontsets().insert(set).second) g_object_ref(set);
-    return set;
-}
-
-void keepingClassInit(gpointer klass, gpointer) {
-    PangoFontMapClass* c = PANGO_FONT_MAP_CLASS(klass);
-    parentLoadFontset = c->load_fontset;
-    c->load_fontset = keepingLoadFontset;
-}
-
-// Pango's cairo font map for FreeType (its type is not in pango's headers,
-// so it is taken from one made for the purpose), with keepingLoadFontset.
-// 0 if glib refuses the type: the maps are pango's own then.
-GType keepingFontMapType() {
-    static const GType type = [] {
-        PangoFontMap* probe = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        if (!probe) return GType(0);
-        const GType parent = G_OBJECT_TYPE(probe);
-        g_object_unref(probe);
-        GTypeQuery q;
-        g_type_query(parent, &q);
-        if (!q.type) return GType(0);
-        GTypeInfo info{};
-        info.class_size = guint16(q.class_size);
-        info.class_init = keepingClassInit;
-        info.instance_size = guint16(q.instance_size);
-        return g_type_register_static(parent, "QuorvaneFontMap", &info, GTypeFlags(0));
-    }();
-    return type;
-}
-
-// Every font map made, the one texts are laid out with now last. Each is
-// kept (one reference of ours) for the process's life.
-std::vector<PangoFontMap*>& fontMaps() {
-    static auto* maps = new std::vector<PangoFontMap*>;
-    return *maps;
-}
-
-// A new font map on the game's font configuration, kept for good.
-PangoFontMap* newFontMap() {
-    fontConfig(); // the process's current configuration before pango starts
-    const GType type = keepingFontMapType();
-    PangoFontMap* m = type ? PANGO_FONT_MAP(g_object_new(type, nullptr))
-                           : pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    // On a map that has made nothing yet: no cache to clear.
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m), fontConfig());
-    fontMaps().push_back(m);
-    return m;
-}
-
-} // namespace
 
 PangoContext* textContext() {
     static PangoContext* ctx = [] {
@@ -193,15 +107,15 @@ PangoContext* textContext() {
 
 void useNewFontMap() {
     // Layouts made with the context lay themselves out again with the new
-    // map on their next use; their fonts so far stay with the old one.
+    // map on their next use. The old map goes once pango's threads are done
+    // with it (see FontMaps.cpp).
     PangoContext* ctx = textContext();
     pango_context_set_font_map(ctx, newFontMap());
     pango_context_changed(ctx);
+    letGoOfIdleFonts();
 }
 
 PangoFontMap* fontMapInUse() { return pango_context_get_font_map(textContext()); }
-
-std::vector<PangoFontMap*> fontMapsMade() { return fontMaps(); }
 
 void fontsChanged() {
     useNewFontMap();

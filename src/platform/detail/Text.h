@@ -11,20 +11,19 @@ namespace platform::detail {
 
 // The one pango context every text field lays out with: identity matrix,
 // hinted metrics off and glyph positions unrounded, so a layout measures the
-// same whatever scale it is later drawn at.
+// same whatever scale it is later drawn at. Its font options are its own:
+// it is never updated from a cairo context (see FontsetKey in FontMaps.cpp).
 PangoContext* textContext();
 // Called after a font file joins the game's font configuration, so pango
 // sees it: texts are laid out anew, with a new font map (useNewFontMap).
 void fontsChanged();
 // Gives the text context a new font map on the game's font configuration,
-// so that pango sees the fonts that joined it. The earlier maps are kept as
-// they were, caches and all, for the process's life: one is never cleared
-// while pango's font-matching threads may still work on it (see Font.cpp).
+// so that pango sees the fonts that joined it. A map's caches are never
+// cleared: the earlier map is kept as it was until pango's font-matching
+// threads are done with it (see FontMaps.cpp).
 void useNewFontMap();
 // The font map texts are laid out with now.
 PangoFontMap* fontMapInUse();
-// Every font map made so far, the one in use last.
-std::vector<PangoFontMap*> fontMapsMade();
 // Counts changes of the fonts, the fallback and the language: a layout made
 // before one is made again.
 uint64_t fontGeneration();
