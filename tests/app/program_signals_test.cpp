@@ -255,6 +255,20 @@ protected:
     }
     fs::path storeDir() const { return home / "xdg" / "quorvane"; }
 
+    // The game that ended wrote its save, as closing its window does: it
+    // reads and keeps the progress the game started with, and the lock
+    // went with the game.
+    void expectSavedAndUnlocked() {
+        const json stored = json::parse(readFile(storeDir() / "quorvane.json"), nullptr, false);
+        ASSERT_TRUE(stored.is_object()) << "the save reads";
+        EXPECT_EQ(stored["saveFiles"][0]["completed"]["abc"], true) << "the progress is kept";
+        EXPECT_EQ(stored.value("version", ""), "E") << "the game wrote its save";
+        platform::SharedObject::setDirectory(storeDir().string());
+        EXPECT_FALSE(platform::SharedObject::getLocal("quorvane")->heldElsewhere()) << "the lock went with it";
+        platform::SharedObject::setDirectory("");
+        platform::StoreLock::releaseAll();
+    }
+
     fs::path bin, home;
     std::unique_ptr<testsupport::WindowSystemConnection> connection;
     Display* x = nullptr;
@@ -299,14 +313,7 @@ TEST_F(ProgramSignals, AStopSignalEndsARunningGameOnAnyScreenWithItsSaveWritten)
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal itself, not by the game: " << game.stderrText();
         EXPECT_EQ(WEXITSTATUS(*status), 128 + c.signal) << game.stderrText();
         RecordProperty(std::string("ms_to_end_") + c.screen, std::to_string(took));
-        const json stored = json::parse(readFile(storeDir() / "quorvane.json"), nullptr, false);
-        ASSERT_TRUE(stored.is_object()) << "the save reads";
-        EXPECT_EQ(stored["saveFiles"][0]["completed"]["abc"], true) << "the progress is kept";
-        EXPECT_EQ(stored.value("version", ""), "E") << "the game wrote its save";
-        platform::SharedObject::setDirectory(storeDir().string());
-        EXPECT_FALSE(platform::SharedObject::getLocal("quorvane")->heldElsewhere()) << "the lock went with it";
-        platform::SharedObject::setDirectory("");
-        platform::StoreLock::releaseAll();
+        expectSavedAndUnlocked();
     }
 }
 
@@ -424,14 +431,7 @@ TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
         server.kill(c.killedBy);
         const std::optional<int> status = game.waitForEnd();
         expectEndedForItsDisplay(status, game.stderrText(), server.name);
-        const json stored = json::parse(readFile(storeDir() / "quorvane.json"), nullptr, false);
-        ASSERT_TRUE(stored.is_object()) << "the save reads";
-        EXPECT_EQ(stored["saveFiles"][0]["completed"]["abc"], true) << "the progress is kept";
-        EXPECT_EQ(stored.value("version", ""), "E") << "the game wrote its save";
-        platform::SharedObject::setDirectory(storeDir().string());
-        EXPECT_FALSE(platform::SharedObject::getLocal("quorvane")->heldElsewhere()) << "the lock went with it";
-        platform::SharedObject::setDirectory("");
-        platform::StoreLock::releaseAll();
+        expectSavedAndUnlocked();
     }
 }
 
