@@ -199,7 +199,7 @@ void handleEvent(const SDL_Event& e) {
     auto& s = st();
     switch (e.type) {
     case SDL_QUIT:
-        // A display that went away ends the loop in noticeLostDisplay.
+        // A display that went away ends the loop in step().
         if (!detail::LostDisplay::quitForLoss(s.window))
             Application::quit(0);
         break;
@@ -398,17 +398,22 @@ void present(const std::vector<SDL_Rect>* areas = nullptr) {
     notifyWindow(WindowListener::Present, s.stage->frameWidth(), s.stage->frameHeight());
 }
 
-// The window's display went away during the last calls into it: the loop
-// ends as closing the window does, with exit code 1 and a line saying so.
-// Nothing more is drawn or put on the window.
-bool noticeLostDisplay() {
+// The window's display went away during the calls into it so far: said
+// once, in a line. From then on nothing more is drawn, put on the window
+// or said to the server.
+bool displayGone() {
     auto& s = st();
     if (!s.displayLost && s.window && detail::LostDisplay::lost()) {
         s.displayLost = true;
         std::cerr << detail::LostDisplay::line() << std::endl;
-        Application::quit(1);
     }
     return s.displayLost;
+}
+
+// A program whose display went away while it ends for an error.
+[[noreturn]] void endForLostDisplay() {
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 // Full screen where nobody manages the windows: the window itself is moved
@@ -769,8 +774,11 @@ void Application::step(bool forceFrame) {
         // full-screen switch, say, would wait for the server for ever.
         while (!detail::LostDisplay::lost() && SDL_PollEvent(&e))
             handleEvent(e);
-        if (noticeLostDisplay())
+        // The loop ends as closing the window does, with exit code 1.
+        if (displayGone()) {
+            Application::quit(1);
             return;
+        }
     }
     URLLoader::pump();
 
@@ -815,10 +823,10 @@ void Application::close() {
         s.stage->setDisplayStateHook(nullptr);
     if (s.stage)
         s.stage->composeIn(nullptr, 0); // the window's pixels go with it
-    if (!s.displayLost && !detail::LostDisplay::survives(takeWindowDown)) {
-        s.displayLost = true;
-        std::cerr << detail::LostDisplay::line() << std::endl;
-    }
+    // Gone already (found as the last frame went up, the loop ending for
+    // another reason), or found while the window is taken down.
+    if (!displayGone() && !detail::LostDisplay::survives(takeWindowDown))
+        displayGone();
     if (s.displayLost) {
         // Not a word more to a display that went away: SDL taking the
         // window down would wait for its server for ever. The window, its
@@ -924,7 +932,7 @@ void Application::fail(const std::string& message) {
     auto& s = st();
     // Leave full screen first so the box is seen over the desktop; not a
     // word to a display that went away, though (see close()).
-    const bool window = s.window && !detail::LostDisplay::lost();
+    const bool window = s.window && !displayGone();
     if (window)
         SDL_SetWindowFullscreen(s.window, 0);
     StopSignals::Immediate endsWhenAsked;
@@ -933,16 +941,12 @@ void Application::fail(const std::string& message) {
         // The box failed: its display may have gone away under it, in
         // which case the program ends as that loss ends it anywhere.
         detail::LostDisplay::probe();
-        if (detail::LostDisplay::lost()) {
-            std::cerr << detail::LostDisplay::line() << std::endl;
-            std::fflush(nullptr);
-            std::_Exit(1);
-        }
+        if (displayGone())
+            endForLostDisplay();
     }
     if (window && !detail::LostDisplay::survives([] { SDL_DestroyWindow(st().window); })) {
-        std::cerr << detail::LostDisplay::line() << std::endl;
-        std::fflush(nullptr);
-        std::_Exit(1);
+        displayGone();
+        endForLostDisplay();
     }
     std::fflush(nullptr);
     // Static objects may be in any state after an unexpected error: leave

@@ -19,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-enum class Gone { BeforeAPass, InAFrame, WhileClosing };
+enum class Gone { BeforeAPass, InAFrame, InTheLastFrame, WhileClosing };
 
 // Opens a window on a server of its own, takes the server away at `when`,
 // and ends the process with what the application made of it; 3 when there
@@ -54,10 +54,13 @@ enum class Gone { BeforeAPass, InAFrame, WhileClosing };
             return;
         }
         // A few frames in, from inside a frame: putting it on the window
-        // finds the server gone.
+        // finds the server gone. In the last frame, the loop ends before
+        // another pass could notice.
         auto frames = std::make_shared<int>(0);
-        stage.addEventListener(Event::ENTER_FRAME, [server, frames](Event&) {
-            if (++*frames == 3) server->kill(SIGTERM);
+        stage.addEventListener(Event::ENTER_FRAME, [server, frames, when](Event&) {
+            if (++*frames != 3) return;
+            server->kill(when == Gone::InTheLastFrame ? SIGKILL : SIGTERM);
+            if (when == Gone::InTheLastFrame) Application::quit(0);
         });
     });
     std::_Exit(code);
@@ -78,6 +81,8 @@ TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) 
     const Case cases[] = {
         {"before a pass of the loop", Gone::BeforeAPass, 1},
         {"in a frame", Gone::InAFrame, 1},
+        // Ending for another reason first, whose code stands.
+        {"in the frame the loop ends with", Gone::InTheLastFrame, 0},
         {"while the window closes", Gone::WhileClosing, 0},
     };
     for (const char* renderer : {"", "opengl"}) {
