@@ -34,17 +34,10 @@ std::string gameFont(const char* file) { return (testsupport::testProgramFolder(
 
 const std::string kFontFile = gameFont("DejaVuSans.ttf");
 
-// A copy of a small font of the game's at a path the font configuration has
-// never read, so that registering it makes a font join, however many times
-// the test has run before. The copies last as long as the process, as the
-// faces read from them do.
-std::string newFontFile() {
-    static testsupport::ScratchFolder folder("gfx-font-maps");
-    static int copies = 0;
-    const std::filesystem::path copy = folder.path() / (std::to_string(++copies) + "-orbitron-medium.ttf");
-    std::filesystem::copy_file(gameFont("orbitron-medium.ttf"), copy);
-    return copy.string();
-}
+// A small font of the game's at a path the font configuration has never
+// read, so that registering it makes a font join, however many times the
+// test has run before.
+std::string newFontFile() { return testsupport::freshFontFile("orbitron-medium.ttf"); }
 
 std::shared_ptr<TextField> field(const std::string& text) {
     Font::registerFont("gfx-maps-sans", kFontFile);
