@@ -121,6 +121,12 @@ std::vector<KeptMap>& keptMaps() {
     return *maps;
 }
 
+// The number of font maps newFontMap has made.
+size_t& mapsMade() {
+    static size_t n = 0;
+    return n;
+}
+
 KeptMap* kept(PangoFontMap* map) {
     for (KeptMap& k : keptMaps())
         if (k.map == map) return &k;
@@ -205,6 +211,7 @@ PangoFontMap* newFontMap() {
     // On a map that has made nothing yet: no cache to clear.
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m), config);
     keptMaps().push_back(KeptMap{m, {}, {}});
+    ++mapsMade();
     return m;
 }
 
@@ -215,6 +222,8 @@ std::vector<PangoFontMap*> fontMapsKept() {
     for (const KeptMap& k : keptMaps()) maps.push_back(k.map);
     return maps;
 }
+
+size_t fontMapsMade() { return mapsMade(); }
 
 size_t fontsetsKept(PangoFontMap* map) {
     const KeptMap* k = kept(map);

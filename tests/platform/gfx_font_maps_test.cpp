@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +21,9 @@
 // the caches of the earlier ones alone, a map keeps the first fontset it
 // makes for each pattern, and an earlier map goes once nothing else holds
 // it. These tests hold an earlier map themselves where pango's threads
-// would, and check those rules, not the race.
+// would, and check those rules, not the race. Fonts registered and maps made
+// last for the process, so each test brings a font file or a map of its own
+// that no earlier run has seen.
 
 using namespace platform;
 
@@ -29,6 +33,11 @@ namespace {
 std::string gameFont(const char* file) { return (testsupport::testProgramFolder() / "fonts" / file).string(); }
 
 const std::string kFontFile = gameFont("DejaVuSans.ttf");
+
+// A small font of the game's at a path the font configuration has never
+// read, so that registering it makes a font join, however many times the
+// test has run before.
+std::string newFontFile() { return testsupport::freshFontFile("orbitron-medium.ttf"); }
 
 std::shared_ptr<TextField> field(const std::string& text) {
     Font::registerFont("gfx-maps-sans", kFontFile);
@@ -93,16 +102,25 @@ bool kept(PangoFontMap* map) {
     return std::find(maps.begin(), maps.end(), map) != maps.end();
 }
 
-// Lets go of what nothing works on any more until `done`: pango's threads
-// that the test started end within milliseconds, so this waits for them
-// (a minute at the very most).
+// Lets go of what nothing works on any more until `done`. Pango's threads
+// that the test started end within milliseconds of their matching, even on
+// a loaded machine: this stops as soon as `done` holds, and gives up after
+// a few seconds.
 bool letGoUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 6000; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
         detail::letGoOfIdleFonts();
         if (done()) return true;
-        g_usleep(10000);
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        g_usleep(1000);
     }
-    return false;
+}
+
+// A font map that has made nothing yet, texts laid out with it, as after a
+// font change.
+PangoFontMap* newMapInUse() {
+    detail::useNewFontMap();
+    return detail::fontMapInUse();
 }
 
 } // namespace
@@ -129,10 +147,12 @@ TEST(GfxFontMaps, AFontJoiningLaysTextOutWithANewMapAndLeavesTheEarlierMapsCache
     PangoFontset* cached = loadFontset(before, "DejaVu Sans 20px");
     ASSERT_NE(cached, nullptr);
 
-    // A font file no other test reads.
-    Font::registerFont("gfx-maps-orbitron", gameFont("orbitron-medium.ttf"));
+    // A font file read for the first time: one new map.
+    const size_t made = detail::fontMapsMade();
+    Font::registerFont("gfx-maps-orbitron", newFontFile());
     PangoFontMap* after = detail::fontMapInUse();
     EXPECT_NE(after, before);
+    EXPECT_EQ(detail::fontMapsMade(), made + 1);
     EXPECT_EQ(detail::fontMapsKept().back(), after);
     EXPECT_TRUE(kept(before));
 
@@ -180,14 +200,19 @@ TEST(GfxFontMaps, AFontJoiningLaysTextOutWithANewMapAndLeavesTheEarlierMapsCache
 TEST(GfxFontMaps, AFontReadLaterLaysTextOutWithANewMap) {
     auto text = field("Atoms bond");
     const double width = text->textWidth();
-    // A font file no other test reads.
-    Font::registerFontLater("gfx-maps-later", gameFont("modenine.ttf"));
+    // A font name and file new to this run.
+    static int runs = 0;
+    const std::string name = "gfx-maps-later-" + std::to_string(++runs);
+    Font::registerFontLater(name, newFontFile());
+    ASSERT_FALSE(Font::isLoaded(name));
     PangoFontMap* before = detail::fontMapInUse();
     Holding held(before);
     Watch beforeAlive(before);
-    Font::loadLaterFont("gfx-maps-later");
-    ASSERT_TRUE(Font::isLoaded("gfx-maps-later"));
+    const size_t made = detail::fontMapsMade();
+    Font::loadLaterFont(name);
+    ASSERT_TRUE(Font::isLoaded(name));
     EXPECT_NE(detail::fontMapInUse(), before);
+    EXPECT_EQ(detail::fontMapsMade(), made + 1);
     EXPECT_EQ(detail::fontMapsKept().back(), detail::fontMapInUse());
     EXPECT_TRUE(kept(before));
     EXPECT_DOUBLE_EQ(text->textWidth(), width);
@@ -201,7 +226,7 @@ TEST(GfxFontMaps, AFontReadLaterLaysTextOutWithANewMap) {
 // the map keeps alive with the first.
 TEST(GfxFontMaps, AMapKeepsTheFirstFontsetOfEachPatternAndNoMore) {
     field("x")->textWidth();
-    PangoFontMap* map = detail::fontMapInUse();
+    PangoFontMap* map = newMapInUse();
     PangoFontset* first = loadFontset(map, "DejaVu Sans 1px");
     ASSERT_NE(first, nullptr);
     Watch firstAlive(first);
@@ -211,7 +236,7 @@ TEST(GfxFontMaps, AMapKeepsTheFirstFontsetOfEachPatternAndNoMore) {
     };
     pass();
     const size_t keptAfterOnePass = detail::fontsetsKept(map);
-    EXPECT_GE(keptAfterOnePass, 320u);
+    EXPECT_EQ(keptAfterOnePass, 320u);
 
     // Pango's cache let the first go: the same description makes another
     // fontset. The first is alive all the same.
@@ -230,7 +255,7 @@ TEST(GfxFontMaps, AMapKeepsTheFirstFontsetOfEachPatternAndNoMore) {
 // kept apart: one kept for a pattern never stands for another's.
 TEST(GfxFontMaps, FontsetsOfDifferentPatternsAreKeptApart) {
     field("x")->textWidth();
-    PangoFontMap* map = detail::fontMapInUse();
+    PangoFontMap* map = newMapInUse();
     struct Row {
         const char* what;
         const char* description;

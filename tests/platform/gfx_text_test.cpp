@@ -143,12 +143,18 @@ TEST(GfxText, PaintsGlyphsInItsColourInsideTheBox) {
 // without it.
 TEST(GfxText, AFontRegisteredForLaterIsReadWhenATextNeedsItAndChangesNoOtherText) {
     Font::registerFont("gfx-test-sans", kFontFile);
+    // A font once read stays read for the process, by name and by file: each
+    // run registers names and files of its own, new to the process.
+    static int runs = 0;
+    const std::string run = std::to_string(++runs);
+    const std::string cjkFont = "gfx-later-cjk-" + run;
+    const std::string namedFont = "gfx-later-named-" + run;
+    Font::registerFontLater(cjkFont, testsupport::freshFontFile("NotoSansJP-Light.otf"));
+    Font::registerFontLater(namedFont, testsupport::freshFontFile("NotoSansKR-Light.otf"));
+    Font::setFallback({"gfx-test-sans", cjkFont});
+    EXPECT_TRUE(Font::isRegistered(cjkFont));
+    EXPECT_FALSE(Font::isLoaded(cjkFont));
     const std::filesystem::path fonts = testsupport::testProgramFolder() / "fonts";
-    Font::registerFontLater("gfx-later-cjk", (fonts / "NotoSansJP-Light.otf").string());
-    Font::registerFontLater("gfx-later-named", (fonts / "NotoSansKR-Light.otf").string());
-    Font::setFallback({"gfx-test-sans", "gfx-later-cjk"});
-    EXPECT_TRUE(Font::isRegistered("gfx-later-cjk"));
-    EXPECT_FALSE(Font::isLoaded("gfx-later-cjk"));
     EXPECT_THROW(Font::registerFontLater("gfx-later-missing", (fonts / "no-such-font.otf").string()), Error);
 
     auto picture = [](TextField& f) {
@@ -161,20 +167,20 @@ TEST(GfxText, AFontRegisteredForLaterIsReadWhenATextNeedsItAndChangesNoOtherText
     // Latin letters, arrows and subscripts are all drawn by the face read now.
     const std::string latin = "Atoms \u2192 H\u2082O";
     const auto before = picture(*field(latin));
-    EXPECT_FALSE(Font::isLoaded("gfx-later-cjk"));
+    EXPECT_FALSE(Font::isLoaded(cjkFont));
 
     // A character only the later face draws reads it (and only it).
     auto cjk = field("\u6C34 water");
     EXPECT_GT(cjk->textWidth(), field(" water")->textWidth());
-    EXPECT_TRUE(Font::isLoaded("gfx-later-cjk"));
-    EXPECT_FALSE(Font::isLoaded("gfx-later-named"));
+    EXPECT_TRUE(Font::isLoaded(cjkFont));
+    EXPECT_FALSE(Font::isLoaded(namedFont));
     EXPECT_EQ(picture(*field(latin)), before);
 
     // A text in the later font by name reads it before it is laid out.
     auto named = std::make_shared<TextField>();
-    named->setDefaultTextFormat(TextFormat("gfx-later-named", 16, 0x000000));
+    named->setDefaultTextFormat(TextFormat(namedFont, 16, 0x000000));
     named->setText("\uD55C");
-    EXPECT_FALSE(Font::isLoaded("gfx-later-named"));
+    EXPECT_FALSE(Font::isLoaded(namedFont));
     EXPECT_GT(named->textWidth(), 5);
-    EXPECT_TRUE(Font::isLoaded("gfx-later-named"));
+    EXPECT_TRUE(Font::isLoaded(namedFont));
 }

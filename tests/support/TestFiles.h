@@ -65,6 +65,24 @@ inline std::filesystem::path testProgramFolder() {
 // A file of the game's assets as built beside the test program.
 inline std::string shippedFile(const std::string& path) { return readFile(testProgramFolder() / path); }
 
+// A new path to the game's font `file` (one of the fonts folder beside the
+// test program) that no earlier call in this process has given. Fontconfig
+// reads a font file once a process, by its path, so a test that needs a font
+// read for the first time, however often it has run before, reads it from
+// here. A hard link where the folder for tests' files allows one (copies of
+// the large fonts on every run would fill the disk), else a copy. They last
+// as long as the process, as the faces read from them do.
+inline std::string freshFontFile(const std::string& file) {
+    static ScratchFolder folder("font-files");
+    static int made = 0;
+    const std::filesystem::path shipped = testProgramFolder() / "fonts" / file;
+    const std::filesystem::path path = folder.path() / (std::to_string(++made) + "-" + file);
+    std::error_code noLink;
+    std::filesystem::create_hard_link(shipped, path, noLink);
+    if (noLink) std::filesystem::copy_file(shipped, path);
+    return path.string();
+}
+
 #ifdef QUORVANE_SOURCE_DIR
 // A file of the source tree, for the test programs told where it is.
 inline std::string sourceFile(const std::string& path) {

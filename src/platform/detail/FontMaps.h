@@ -25,6 +25,8 @@ PangoFontMap* newFontMap();
 void letGoOfIdleFonts();
 // The font maps kept, the one texts are laid out with now last.
 std::vector<PangoFontMap*> fontMapsKept();
+// The number of font maps made so far (by newFontMap), kept or let go.
+size_t fontMapsMade();
 // The number of fontsets kept for `map` (0 for a map not kept).
 size_t fontsetsKept(PangoFontMap* map);
 
