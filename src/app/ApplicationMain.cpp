@@ -1,5 +1,6 @@
 #include "app/ApplicationMain.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -21,6 +22,18 @@ namespace {
 // Set by the start-up timing: the program leaves once its first frame of the
 // first screen has been drawn, and says when that was.
 constexpr const char* EXIT_AFTER_FIRST_FRAME = "QUORVANE_EXIT_AFTER_FIRST_FRAME";
+// Set by the tests that end a running game from outside: the same lines, the
+// second one at every frame after the first, and the game plays on.
+constexpr const char* TELL_FRAMES = "QUORVANE_TELL_FRAMES";
+// Set by the tests that take the display away before the first screen: the
+// game stops itself (SIGSTOP) with its window open and nothing of the game
+// made yet, and goes on when the test lets it (SIGCONT).
+constexpr const char* STOP_AT_WINDOW = "QUORVANE_STOP_AT_WINDOW";
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
 
 } // namespace
 
@@ -43,7 +56,12 @@ int ApplicationMain::main(int argc, char** argv) {
     const int code = create(makeConfig(arguments));
     // Closing the window ends the loop without a loss of focus first: what
     // changed since the last commit (a binding, a volume) is written now.
-    G::commitSave();
+    // A game that ended before it took its store up (Main::initSO loads the
+    // slots as the first screen is made: its display went away at start-up,
+    // say) has nothing of its own to write, and leaves the store and its
+    // backup as they were.
+    if (!G::saveFiles.empty())
+        G::commitSave();
     SteamAPI::onExit(code);
     return code;
 }
@@ -86,6 +104,8 @@ int ApplicationMain::create(const platform::ApplicationConfig& config) {
 }
 
 void ApplicationMain::start(platform::Stage& stage) {
+    if (isSet(STOP_AT_WINDOW))
+        std::raise(SIGSTOP);
     std::shared_ptr<platform::DisplayObjectContainer> container;
     if (stage.numChildren() > 0)
         container = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(stage.getChildAt(0));
@@ -97,7 +117,8 @@ void ApplicationMain::start(platform::Stage& stage) {
     platform::Event resize(platform::Event::RESIZE);
     stage.dispatchEvent(resize);
 
-    if (const char* exitAfter = std::getenv(EXIT_AFTER_FIRST_FRAME); exitAfter && *exitAfter) {
+    const bool exitAfter = isSet(EXIT_AFTER_FIRST_FRAME);
+    if (exitAfter || isSet(TELL_FRAMES)) {
         // Main draws in the engine's timer, before the stage is drawn and put
         // on the window: the first frame put there after Main has drawn is
         // the first frame of the first screen. The program then runs on to
@@ -111,11 +132,12 @@ void ApplicationMain::start(platform::Stage& stage) {
             *shown = true;
             std::cout << "first frame " << platform::Time::getTimer() << " ms" << std::endl;
         });
-        stage.addEventListener(platform::Event::ENTER_FRAME, [shown](platform::Event&) {
+        stage.addEventListener(platform::Event::ENTER_FRAME, [shown, exitAfter](platform::Event&) {
             if (!*shown || platform::Application::quitRequested())
                 return;
             std::cout << "next frame " << platform::Time::getTimer() << " ms" << std::endl;
-            platform::Application::quit(0);
+            if (exitAfter)
+                platform::Application::quit(0);
         });
     }
 }

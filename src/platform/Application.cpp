@@ -769,10 +769,18 @@ void Application::step(bool forceFrame) {
     if (!s.open)
         return;
     if (s.window) {
+        // Reading some events, SDL asks the server for more (a change of
+        // focus reads the keyboard's state) and uses the replies unchecked:
+        // a display lost between two of them left it reading a reply never
+        // given, and the game ended by SIGSEGV. A loss found while it reads
+        // leaves SDL at once instead, as taking the window down does; the
+        // events read so far are then taken without asking the server again.
+        if (!detail::LostDisplay::lost())
+            detail::LostDisplay::survives([] { SDL_PumpEvents(); });
         SDL_Event e;
         // Events read after the display went away are not acted on: a
         // full-screen switch, say, would wait for the server for ever.
-        while (!detail::LostDisplay::lost() && SDL_PollEvent(&e))
+        while (!detail::LostDisplay::lost() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handleEvent(e);
         // The loop ends as closing the window does, with exit code 1.
         if (displayGone()) {

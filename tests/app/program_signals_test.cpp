@@ -50,20 +50,23 @@ struct Start {
     std::string display;
     // The folder of the game started; the built one when empty.
     fs::path folder;
+    // Variables set for the game, as "NAME=value".
+    std::vector<std::string> variables;
 };
 
 // The built game, started with the arguments in its own folder, its store
 // under `home`; standard output and error go to files beside `home`.
 struct Game {
     pid_t pid = -1;
-    fs::path errors;
+    fs::path errors, output;
 
     Game(const fs::path& home, const std::vector<std::string>& arguments, const Start& start = {}) {
         const bool hangUpIgnored = start.hangUpIgnored, readerGone = start.readerGone;
         const fs::path bin = start.folder.empty() ? builtAssets() : start.folder;
         const std::string program = (bin / "quorvane").string();
         errors = home.parent_path() / (home.filename().string() + ".stderr");
-        const std::string out = home.parent_path() / (home.filename().string() + ".stdout");
+        output = home.parent_path() / (home.filename().string() + ".stdout");
+        const std::string out = output.string();
         // Everything the child needs is made before the fork.
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -75,6 +78,7 @@ struct Game {
                 env.push_back(entry);
         }
         if (!start.display.empty()) env.push_back("DISPLAY=" + start.display);
+        env.insert(env.end(), start.variables.begin(), start.variables.end());
         env.push_back("HOME=" + home.string());
         env.push_back("XDG_DATA_HOME=" + (home / "xdg").string());
         env.push_back("SDL_AUDIODRIVER=dummy");
@@ -123,7 +127,7 @@ struct Game {
         }
         std::error_code ignored;
         fs::remove(errors, ignored);
-        fs::remove(fs::path(errors).replace_extension(".stdout"), ignored);
+        fs::remove(output, ignored);
     }
 
     // The wait status once the program has ended, or nothing after PATIENCE.
@@ -140,7 +144,25 @@ struct Game {
         return std::nullopt;
     }
 
+    // Waits until the game has stopped itself (see STOP_AT_WINDOW), for
+    // PATIENCE at most; false when it never did, or ended instead.
+    bool waitForStop() {
+        const auto until = Clock::now() + PATIENCE;
+        while (Clock::now() < until) {
+            int status = 0;
+            const pid_t seen = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+            if (seen == pid && WIFSTOPPED(status)) return true;
+            if (seen == pid) {
+                pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     std::string stderrText() const { return readFile(errors); }
+    std::string stdoutText() const { return readFile(output); }
 };
 
 // The processes whose parent is `parent`.
@@ -205,6 +227,13 @@ int countWindows(Display* x, const std::string& name, bool dialogs, pid_t pid = 
     return found;
 }
 
+// How many times `what` stands in `text`.
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t found = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++found;
+    return found;
+}
+
 // Waits until `done` holds, for PATIENCE at most; false when it never did.
 template <class F>
 bool eventually(F done) {
@@ -224,12 +253,29 @@ void expectEndedForItsDisplay(const std::optional<int>& status, const std::strin
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by " << strsignal(WTERMSIG(*status)) << ": " << errors;
     EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
     const std::string line = "the display " + name + " went away";
-    size_t lines = 0;
-    for (size_t at = errors.find("went away"); at != std::string::npos; at = errors.find("went away", at + 1)) ++lines;
-    EXPECT_EQ(lines, 1u) << errors;
+    EXPECT_EQ(occurrences(errors, "went away"), 1u) << errors;
     EXPECT_NE(errors.find(line), std::string::npos) << errors;
     for (const char* fault : {"Sanitizer", "runtime error", "corrupted", "free()", "X connection", "XIO"})
         EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
+}
+
+// Set for a game (Start::variables), it says on standard output when the
+// first frame of its first screen is on the window ("first frame") and when
+// each frame after it begins ("next frame").
+const std::string TELL_FRAMES = "QUORVANE_TELL_FRAMES=1";
+// Set for a game, it stops itself (SIGSTOP) once its window is open, before
+// anything of its first screen is made, and goes on at SIGCONT.
+const std::string STOP_AT_WINDOW = "QUORVANE_STOP_AT_WINDOW=1";
+
+// Waits until the game has told of its first screen and of `frames` frames
+// after it; false when it never did, or ended first.
+bool framesTold(const Game& game, size_t frames) {
+    auto told = [&] {
+        const std::string output = game.stdoutText();
+        return output.find("first frame") != std::string::npos && occurrences(output, "next frame") >= frames;
+    };
+    eventually([&] { return told() || ended(game.pid); });
+    return told();
 }
 
 class ProgramSignals : public ::testing::Test {
@@ -263,6 +309,10 @@ protected:
         ASSERT_TRUE(stored.is_object()) << "the save reads";
         EXPECT_EQ(stored["saveFiles"][0]["completed"]["abc"], true) << "the progress is kept";
         EXPECT_EQ(stored.value("version", ""), "E") << "the game wrote its save";
+        expectUnlocked();
+    }
+    // The lock went with the game that ended.
+    void expectUnlocked() {
         platform::SharedObject::setDirectory(storeDir().string());
         EXPECT_FALSE(platform::SharedObject::getLocal("quorvane")->heldElsewhere()) << "the lock went with it";
         platform::SharedObject::setDirectory("");
@@ -294,15 +344,14 @@ TEST_F(ProgramSignals, AStopSignalEndsARunningGameOnAnyScreenWithItsSaveWritten)
         writeFile(storeDir() / "quorvane.json", R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})");
         Start start;
         start.hangUpIgnored = c.underNohup;
+        start.variables = {TELL_FRAMES};
         Game game(home, c.arguments, start);
-        ASSERT_TRUE(eventually([&] { return countWindows(x, "Quorvane", false, game.pid) > 0; }))
-            << "the game's window opened: " << game.stderrText();
-        // On screen: the first screen is built once the window shows.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(framesTold(game, 0)) << "the first screen showed: " << game.stderrText();
         if (c.underNohup) {
+            const size_t frames = occurrences(game.stdoutText(), "next frame");
             ASSERT_EQ(::kill(game.pid, SIGHUP), 0);
-            // Many frames' time: a game that heeded the hang-up would be gone.
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            // Many frames: a game that heeded the hang-up would end at the next.
+            ASSERT_TRUE(framesTold(game, frames + 30)) << "the hang-up ended it: " << game.stderrText();
             ASSERT_EQ(::waitpid(game.pid, nullptr, WNOHANG), 0) << "the hang-up ended it: " << game.stderrText();
         }
         const auto asked = Clock::now();
@@ -393,45 +442,70 @@ TEST_F(ProgramSignals, AStopSignalEndsASecondCopyAndItsBox) {
 
 // The display going away under a running game, as when its X server is
 // killed or the session ends with the game open, ends the game as closing
-// its window does: the save written, one line naming the display, exit
-// code 1. Where in a frame the loss comes differs from run to run, and the
-// fault of ending from inside the frame showed only at some of them: the
-// title and a moving screen (the trade show's attract mode) are each tried
-// several times, with either way of killing the server.
+// its window does: one line naming the display, exit code 1, the lock
+// released. A game on its first screen writes its save; one whose first
+// screen was not made yet has taken nothing of the store up, and leaves it
+// as it was. Where in a frame the loss comes differs from run to run, and
+// the fault of ending from inside the frame showed only at some of them:
+// the title and a moving screen (the trade show's attract mode) are each
+// tried at several moments, with either way of killing the server. The
+// game tells when its first screen is up and when each frame after it
+// passes; for a loss before the first screen it stops itself with its
+// window open, and goes on once the server is gone.
 TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
+    constexpr int BEFORE_THE_FIRST_SCREEN = -1;
     struct Case {
         const char* screen;
         std::vector<std::string> arguments;
         int killedBy;
-        int afterMs; // after the window shows
+        int framesAfter; // after the first screen shows, or BEFORE_THE_FIRST_SCREEN
     };
+    const std::vector<std::string> attract{"tradeshow=1"};
     const Case cases[] = {
-        {"title", {}, SIGTERM, 300},          {"title", {}, SIGKILL, 700},
-        {"title", {}, SIGTERM, 1100},         {"attract mode", {"tradeshow=1"}, SIGKILL, 300},
-        {"attract mode", {"tradeshow=1"}, SIGTERM, 700}, {"attract mode", {"tradeshow=1"}, SIGKILL, 1100},
+        {"title", {}, SIGTERM, BEFORE_THE_FIRST_SCREEN}, {"attract mode", attract, SIGKILL, BEFORE_THE_FIRST_SCREEN},
+        {"title", {}, SIGKILL, 0},                       {"title", {}, SIGTERM, 20},
+        {"title", {}, SIGKILL, 60},                      {"attract mode", attract, SIGTERM, 0},
+        {"attract mode", attract, SIGKILL, 20},          {"attract mode", attract, SIGTERM, 60},
     };
+    const std::string stored = R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.screen) + ", " + strsignal(c.killedBy) + " after " + std::to_string(c.afterMs) +
-                     " ms");
+        const bool before = c.framesAfter == BEFORE_THE_FIRST_SCREEN;
+        SCOPED_TRACE(std::string(c.screen) + ", " + strsignal(c.killedBy) + " " +
+                     (before ? "before the first screen" : std::to_string(c.framesAfter) + " frames after it"));
         fs::remove_all(home);
-        writeFile(storeDir() / "quorvane.json", R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})");
+        writeFile(storeDir() / "quorvane.json", stored);
         testsupport::OwnDisplay server;
-        if (!server) GTEST_SKIP() << "needs Xvfb";
+        ASSERT_TRUE(server) << "the X server of the test's own started";
         Start start;
         start.display = server.name;
+        start.variables = {TELL_FRAMES};
+        if (before) start.variables.push_back(STOP_AT_WINDOW);
         Game game(home, c.arguments, start);
-        {
-            // Closed before the server goes, or this program would lose it too.
-            testsupport::WindowSystemConnection own(server.name.c_str());
-            ASSERT_TRUE(own);
-            ASSERT_TRUE(eventually([&] { return countWindows(own, "Quorvane", false, game.pid) > 0; }))
-                << "the game's window opened: " << game.stderrText();
+        if (before) {
+            ASSERT_TRUE(game.waitForStop()) << "the game stopped at its window: " << game.stderrText();
+            {
+                // Closed before the server goes, or this program would lose it too.
+                testsupport::WindowSystemConnection own(server.name.c_str());
+                ASSERT_TRUE(own);
+                EXPECT_EQ(countWindows(own, "Quorvane", false, game.pid), 1) << "its window is open";
+            }
+            ASSERT_EQ(game.stdoutText().find("first frame"), std::string::npos) << "its first screen is not up";
+        } else {
+            ASSERT_TRUE(framesTold(game, static_cast<size_t>(c.framesAfter)))
+                << "the first screen showed: " << game.stdoutText() << game.stderrText();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
         server.kill(c.killedBy);
+        if (before) {
+            ASSERT_EQ(::kill(game.pid, SIGCONT), 0);
+        }
         const std::optional<int> status = game.waitForEnd();
         expectEndedForItsDisplay(status, game.stderrText(), server.name);
-        expectSavedAndUnlocked();
+        if (before) {
+            EXPECT_EQ(readFile(storeDir() / "quorvane.json"), stored) << "the store is left as it was";
+            expectUnlocked();
+        } else {
+            expectSavedAndUnlocked();
+        }
     }
 }
 
@@ -477,7 +551,7 @@ TEST_F(ProgramSignals, ADisplayThatGoesAwayUnderABoxEndsItsProgram) {
         const std::string stored = readFile(storeDir() / "quorvane.json");
 
         testsupport::OwnDisplay server;
-        if (!server) GTEST_SKIP() << "needs Xvfb";
+        ASSERT_TRUE(server) << "the X server of the test's own started";
         Start start;
         start.display = server.name;
         if (!c.otherCopy) start.folder = noFonts;

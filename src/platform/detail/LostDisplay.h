@@ -32,10 +32,11 @@ public:
     static void unwatch();
     // The watched display went away since watch().
     static bool lost();
-    // Runs the calls that take the window down; false when the display
-    // went away during them, which ends them there and then (SDL would
-    // wait for ever for the server to say the window is gone). They must
-    // hold nothing that needs destroying.
+    // Runs the calls that take the window down, or that read its events;
+    // false when the display went away during them, which ends them there
+    // and then (SDL would wait for ever for the server to say the window is
+    // gone, or read replies the server never gave). They must hold nothing
+    // that needs destroying.
     static bool survives(void (*calls)());
     // The window system asked the program to quit: true when it did so
     // because its display went away (the Wayland driver reports a
