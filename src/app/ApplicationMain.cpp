@@ -86,6 +86,9 @@ int ApplicationMain::create(const platform::ApplicationConfig& config) {
 }
 
 void ApplicationMain::start(platform::Stage& stage) {
+    // A library that calls exit() in the middle of a frame ends the game
+    // with what it keeps written all the same, as closing the window does.
+    platform::Application::onExitCalled([] { G::commitSave(); });
     std::shared_ptr<platform::DisplayObjectContainer> container;
     if (stage.numChildren() > 0)
         container = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(stage.getChildAt(0));

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ public:
     OwnDisplay() {
         int told[2] = {-1, -1};
         if (::pipe(told) != 0) return;
+        const pid_t parent = ::getpid();
         pid = ::fork();
         if (pid == 0) {
             const int quiet = ::open("/dev/null", O_WRONLY);
@@ -26,6 +28,11 @@ public:
                 ::dup2(quiet, 2);
             }
             ::close(told[0]);
+            // The server goes with the process that started it, however
+            // that ends (a death test's child ends with _Exit): left
+            // running, it would hold open what the child inherited.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
             // Xvfb takes the first free display and writes its number.
             const std::string fd = std::to_string(told[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
