@@ -166,8 +166,6 @@ void LostDisplay::unwatch() {
 
 bool LostDisplay::lost() { return gone || destroyed; }
 
-bool LostDisplay::windowDestroyed() { return destroyed && !gone; }
-
 void LostDisplay::noteEvent(const SDL_SysWMmsg* message) {
     if (!message || message->subsystem != SDL_SYSWM_X11 || watchedWindow == 0)
         return;

@@ -39,8 +39,6 @@ public:
     static void unwatch();
     // The watched window was lost since watch().
     static bool lost();
-    // Of those, the window destroyed while its display stays.
-    static bool windowDestroyed();
     // A window system event that SDL passes on (SDL_SYSWMEVENT): the window
     // being destroyed is one.
     static void noteEvent(const SDL_SysWMmsg* message);
