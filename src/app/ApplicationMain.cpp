@@ -35,6 +35,15 @@ bool isSet(const char* variable) {
     return value && *value;
 }
 
+// Writes what the game keeps, as it ends. A game that ended before it took
+// its store up (Main::initSO loads the slots as the first screen is made:
+// its display went away at start-up, say) has nothing of its own to write,
+// and leaves the store and its backup as they were.
+void commitWhatWasTakenUp() {
+    if (!G::saveFiles.empty())
+        G::commitSave();
+}
+
 } // namespace
 
 int ApplicationMain::main(int argc, char** argv) {
@@ -56,12 +65,7 @@ int ApplicationMain::main(int argc, char** argv) {
     const int code = create(makeConfig(arguments));
     // Closing the window ends the loop without a loss of focus first: what
     // changed since the last commit (a binding, a volume) is written now.
-    // A game that ended before it took its store up (Main::initSO loads the
-    // slots as the first screen is made: its display went away at start-up,
-    // say) has nothing of its own to write, and leaves the store and its
-    // backup as they were.
-    if (!G::saveFiles.empty())
-        G::commitSave();
+    commitWhatWasTakenUp();
     SteamAPI::onExit(code);
     return code;
 }
@@ -106,6 +110,9 @@ int ApplicationMain::create(const platform::ApplicationConfig& config) {
 void ApplicationMain::start(platform::Stage& stage) {
     if (isSet(STOP_AT_WINDOW))
         std::raise(SIGSTOP);
+    // A library that calls exit() in the middle of a frame ends the game
+    // with what it keeps written all the same, as closing the window does.
+    platform::Application::onExitCalled(commitWhatWasTakenUp);
     std::shared_ptr<platform::DisplayObjectContainer> container;
     if (stage.numChildren() > 0)
         container = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(stage.getChildAt(0));

@@ -24,6 +24,7 @@
 #include "platform/StopSignals.h"
 #include "platform/Time.h"
 #include "platform/URLLoader.h"
+#include "platform/detail/ExitWatch.h"
 #include "platform/detail/GamepadInternal.h"
 #include "platform/detail/LostDisplay.h"
 #include "platform/detail/WindowManager.h"
@@ -69,8 +70,9 @@ struct AppState {
     bool coversDisplay = false;
     // The window system is started (see startVideo); close() stops it.
     bool videoStarted = false;
-    // The window's display went away (see LostDisplay): the loop is ending.
-    bool displayLost = false;
+    // The window was lost, its display gone or the window destroyed (see
+    // LostDisplay): the loop is ending.
+    bool windowGone = false;
     // The finger that acts as the pointer: the first one down, until it
     // lifts. Further fingers are ignored, as one pointer is all the game reads.
     std::optional<SDL_FingerID> finger;
@@ -80,9 +82,12 @@ struct AppState {
     bool fingerWasLast = false;
 };
 
+// Never destroyed: the display tree's objects let go of their listeners as
+// they go, and static ones go after this would have, in an order nobody
+// chose.
 AppState& st() {
-    static AppState s;
-    return s;
+    static AppState* s = new AppState();
+    return *s;
 }
 
 std::string stripQuotes(const std::string& v) {
@@ -198,6 +203,9 @@ void handleFinger(const SDL_TouchFingerEvent& f) {
 void handleEvent(const SDL_Event& e) {
     auto& s = st();
     switch (e.type) {
+    case SDL_SYSWMEVENT:
+        detail::LostDisplay::noteEvent(e.syswm.msg);
+        break;
     case SDL_QUIT:
         // A display that went away ends the loop in step().
         if (!detail::LostDisplay::quitForLoss(s.window))
@@ -398,16 +406,16 @@ void present(const std::vector<SDL_Rect>* areas = nullptr) {
     notifyWindow(WindowListener::Present, s.stage->frameWidth(), s.stage->frameHeight());
 }
 
-// The window's display went away during the calls into it so far: said
-// once, in a line. From then on nothing more is drawn, put on the window
-// or said to the server.
-bool displayGone() {
+// The window's display went away, or the window was destroyed, during the
+// calls into it so far: said once, in a line. From then on nothing more is
+// drawn, put on the window or said to the server about it.
+bool windowLost() {
     auto& s = st();
-    if (!s.displayLost && s.window && detail::LostDisplay::lost()) {
-        s.displayLost = true;
+    if (!s.windowGone && s.window && detail::LostDisplay::lost()) {
+        s.windowGone = true;
         std::cerr << detail::LostDisplay::line() << std::endl;
     }
-    return s.displayLost;
+    return s.windowGone;
 }
 
 // A program whose display went away while it ends for an error.
@@ -541,6 +549,10 @@ bool startVideo(std::string& problem) {
         problem = Application::NO_DISPLAY;
         return false;
     }
+    // Xlib's handlers of a broken connection and of a refused request end
+    // the process from inside whichever call met them: ours are in place
+    // before SDL opens its first connection.
+    detail::LostDisplay::takeOver();
     // SDL would turn SIGTERM and SIGINT into a quit event, and keep doing so
     // while a message box waits; StopSignals handles them instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -563,7 +575,6 @@ bool startVideo(std::string& problem) {
         return false;
     }
     s.videoStarted = true;
-    detail::LostDisplay::takeOver();
     return true;
 }
 
@@ -689,7 +700,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
     s.quit = false;
     s.exitCode = 0;
     s.focused = false;
-    s.displayLost = false;
+    s.windowGone = false;
 
     int width = std::max(1, config.width), height = std::max(1, config.height);
     if (!config.headless) {
@@ -761,6 +772,10 @@ Stage& Application::open(const ApplicationConfig& requested) {
     s.lastFrameAt = -std::numeric_limits<double>::infinity();
     s.fastTimerStart.reset();
     s.fastServicedAt.reset();
+    // From here an exit() from anywhere (a library, a frame) keeps the
+    // program's save and ends the process with its status, without the
+    // static destructors (see ExitWatch).
+    detail::ExitWatch::arm();
     return *s.stage;
 }
 
@@ -783,7 +798,7 @@ void Application::step(bool forceFrame) {
         while (!detail::LostDisplay::lost() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handleEvent(e);
         // The loop ends as closing the window does, with exit code 1.
-        if (displayGone()) {
+        if (windowLost()) {
             Application::quit(1);
             return;
         }
@@ -833,12 +848,14 @@ void Application::close() {
         s.stage->composeIn(nullptr, 0); // the window's pixels go with it
     // Gone already (found as the last frame went up, the loop ending for
     // another reason), or found while the window is taken down.
-    if (!displayGone() && !detail::LostDisplay::survives(takeWindowDown))
-        displayGone();
-    if (s.displayLost) {
-        // Not a word more to a display that went away: SDL taking the
-        // window down would wait for its server for ever. The window, its
-        // cursors and the window system's state go with the process.
+    if (!windowLost() && !detail::LostDisplay::survives(takeWindowDown))
+        windowLost();
+    if (s.windowGone) {
+        // Not a word more about a window that is gone: SDL taking it down
+        // would wait for ever for the server to say it is unmapped, which a
+        // display that went away, or a window already destroyed, never
+        // does. The window, its cursors and the window system's state go
+        // with the process.
         for (SDL_Cursor*& c : s.cursors)
             c = nullptr;
         s.presenter.abandon();
@@ -857,6 +874,7 @@ void Application::close() {
     s.config.width = ApplicationConfig{}.width;
     s.config.height = ApplicationConfig{}.height;
     s.open = false;
+    detail::ExitWatch::disarm();
 }
 
 bool Application::isOpen() { return st().open; }
@@ -940,7 +958,7 @@ void Application::fail(const std::string& message) {
     auto& s = st();
     // Leave full screen first so the box is seen over the desktop; not a
     // word to a display that went away, though (see close()).
-    const bool window = s.window && !displayGone();
+    const bool window = s.window && !windowLost();
     if (window)
         SDL_SetWindowFullscreen(s.window, 0);
     StopSignals::Immediate endsWhenAsked;
@@ -949,11 +967,11 @@ void Application::fail(const std::string& message) {
         // The box failed: its display may have gone away under it, in
         // which case the program ends as that loss ends it anywhere.
         detail::LostDisplay::probe();
-        if (displayGone())
+        if (windowLost())
             endForLostDisplay();
     }
     if (window && !detail::LostDisplay::survives([] { SDL_DestroyWindow(st().window); })) {
-        displayGone();
+        windowLost();
         endForLostDisplay();
     }
     std::fflush(nullptr);
@@ -1063,6 +1081,10 @@ int Application::onFramePresented(std::function<void()> listener) {
     s.windowListeners.push_back(
         {s.nextListenerId, WindowListener::Present, [listener = std::move(listener)](int, int) { listener(); }});
     return s.nextListenerId++;
+}
+
+void Application::onExitCalled(std::function<void()> lastWords) {
+    detail::ExitWatch::setLastWords(std::move(lastWords));
 }
 
 void Application::removeWindowListener(int id) {

@@ -58,6 +58,13 @@ public:
     static bool showsFrames();
     static Stage& stage();
 
+    // What the program keeps when something calls exit() while the
+    // application is open (a library's own ending, code inside a frame):
+    // run once, after which the process ends with exit()'s status at once,
+    // leaving the static destructors unrun, as the frame it interrupted
+    // still holds what they would free.
+    static void onExitCalled(std::function<void()> lastWords);
+
     // Ends the loop of run() after the current pass with the given code.
     static void quit(int exitCode = 0);
     static bool quitRequested();

@@ -3,8 +3,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
+#include <tuple>
+#include <vector>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -22,10 +23,15 @@ namespace {
 // The process that took the handling over. A message box is shown from a
 // process SDL forks for it, which inherits the handler.
 pid_t owner = 0;
-// The connection of the game's window, and whether and which display went.
+// The game's window and its connection; whether its display went, or the
+// window itself, and on which display.
 Display* watched = nullptr;
+Window watchedWindow = 0;
 bool gone = false;
+bool destroyed = false;
 std::string goneName;
+// The kinds of refusal said already: error code, request, minor request.
+std::vector<std::tuple<int, int, int>> said;
 // Set while the window is being taken down (survives).
 std::jmp_buf* escape = nullptr;
 
@@ -67,6 +73,43 @@ int onBroken(Display* display) {
     ::_exit(1);
 }
 
+void noteDestroyed(Display* display) {
+    if (gone || destroyed)
+        return;
+    destroyed = true;
+    const char* name = DisplayString(display);
+    goneName = name ? name : "";
+}
+
+// Xlib calls this for each request the server refused, in place of its
+// default, which prints the error and calls exit(). No request may be made
+// from here.
+int onRefused(Display* display, XErrorEvent* error) {
+    // A message box's process ends quietly, as it did: the program that
+    // waits for the box plays on.
+    if (::getpid() != owner)
+        ::_exit(1);
+    const bool namesWindow = watchedWindow != 0 && error->resourceid == watchedWindow && display == watched;
+    // The window no longer exists: another program destroyed it. Every
+    // request about it is refused from then on, until the loop ends.
+    if (namesWindow && (error->error_code == BadWindow || error->error_code == BadDrawable))
+        noteDestroyed(display);
+    if (namesWindow && destroyed)
+        return 0;
+    const auto kind = std::make_tuple(int(error->error_code), int(error->request_code), int(error->minor_code));
+    for (const auto& k : said)
+        if (k == kind)
+            return 0;
+    said.push_back(kind);
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    const char* name = DisplayString(display);
+    std::cerr << "Application: the display " << (name ? name : "(unnamed)") << " refused a request (" << text
+              << "; request " << int(error->request_code) << "." << int(error->minor_code) << " on 0x" << std::hex
+              << error->resourceid << std::dec << "); the game plays on" << std::endl;
+    return 0;
+}
+
 // The watched connection's exit handler: returning leaves the connection
 // marked dead, so that Xlib's later calls on it return at once, and the
 // call that found the loss returns to the game.
@@ -88,31 +131,48 @@ bool waylandFailed(wl_display* display) {
 } // namespace
 
 void LostDisplay::takeOver() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (owner != 0 || !driver || std::strcmp(driver, "x11") != 0)
+    if (owner != 0)
         return;
     owner = ::getpid();
+    // SDL's X11 driver puts a handler of its own in front of the one it
+    // finds, and puts that back when it stops: ours, from here on.
     XSetIOErrorHandler(onBroken);
+    XSetErrorHandler(onRefused);
 }
 
 void LostDisplay::watch(SDL_Window* window) {
     gone = false;
+    destroyed = false;
     goneName.clear();
     watched = nullptr;
+    watchedWindow = 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (owner == 0 || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     watched = info.info.x11.display;
+    watchedWindow = info.info.x11.window;
     XSetIOErrorExitHandler(watched, afterBroken, nullptr);
+    // The server tells the window's own connection when the window is
+    // destroyed, which SDL passes on only as one of these.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void LostDisplay::unwatch() {
     // The connection closes with the window system, after the window.
     watched = nullptr;
+    watchedWindow = 0;
 }
 
-bool LostDisplay::lost() { return gone; }
+bool LostDisplay::lost() { return gone || destroyed; }
+
+void LostDisplay::noteEvent(const SDL_SysWMmsg* message) {
+    if (!message || message->subsystem != SDL_SYSWM_X11 || watchedWindow == 0)
+        return;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == watchedWindow && watched)
+        noteDestroyed(watched);
+}
 
 bool LostDisplay::survives(void (*calls)()) {
     std::jmp_buf here;
@@ -125,7 +185,7 @@ bool LostDisplay::survives(void (*calls)()) {
 }
 
 bool LostDisplay::quitForLoss(SDL_Window* window) {
-    if (gone)
+    if (lost())
         return true;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -144,6 +204,11 @@ void LostDisplay::probe() {
         SDL_PumpEvents();
 }
 
-std::string LostDisplay::line() { return lineFor(goneName); }
+std::string LostDisplay::line() {
+    if (destroyed && !gone)
+        return "Application: the game's window on the display " + (goneName.empty() ? "(unnamed)" : goneName) +
+               " was destroyed; the game ends as closing its window does";
+    return lineFor(goneName);
+}
 
 } // namespace platform::detail

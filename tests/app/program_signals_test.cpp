@@ -192,7 +192,7 @@ bool ended(pid_t pid) {
 
 // Top-level windows of the display that carry `name` and are (or are not)
 // dialogs; `pid` (when not 0) must be the window's _NET_WM_PID.
-int countWindows(Display* x, const std::string& name, bool dialogs, pid_t pid = 0) {
+std::vector<Window> findWindows(Display* x, const std::string& name, bool dialogs, pid_t pid = 0) {
     const Atom windowType = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
     const Atom dialog = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     const Atom wmPid = XInternAtom(x, "_NET_WM_PID", False);
@@ -211,8 +211,8 @@ int countWindows(Display* x, const std::string& name, bool dialogs, pid_t pid = 
     };
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    int found = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
+    std::vector<Window> found;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return found;
     for (unsigned i = 0; i < count; ++i) {
         XTextProperty title{};
         const bool named = XGetWMName(x, children[i], &title) && title.value &&
@@ -221,10 +221,23 @@ int countWindows(Display* x, const std::string& name, bool dialogs, pid_t pid = 
         if (!named) continue;
         if ((property(children[i], windowType, XA_ATOM) == dialog) != dialogs) continue;
         if (pid && property(children[i], wmPid, XA_CARDINAL) != static_cast<unsigned long>(pid)) continue;
-        ++found;
+        found.push_back(children[i]);
     }
     if (children) XFree(children);
     return found;
+}
+
+int countWindows(Display* x, const std::string& name, bool dialogs, pid_t pid = 0) {
+    return static_cast<int>(findWindows(x, name, dialogs, pid).size());
+}
+
+// Destroys those windows (not dialogs) from this program, as xdotool
+// windowclose does; false when there were none.
+bool destroyWindows(Display* x, const std::string& name, pid_t pid) {
+    const std::vector<Window> windows = findWindows(x, name, false, pid);
+    for (const Window window : windows) XDestroyWindow(x, window);
+    XSync(x, False);
+    return !windows.empty();
 }
 
 // How many times `what` stands in `text`.
@@ -245,17 +258,22 @@ bool eventually(F done) {
     return done();
 }
 
-// What a program that lost its display wrote, checked: it said so in one
-// line naming the display, and ended on its own terms, not by an abort of
-// glibc's, a sanitizer's report or Xlib's own ending.
-void expectEndedForItsDisplay(const std::optional<int>& status, const std::string& errors, const std::string& name) {
+// What a program that lost its display (or, with `destroyed`, its window)
+// wrote, checked: it said so in one line naming the display, and ended on
+// its own terms, not by an abort of glibc's, a sanitizer's report or Xlib's
+// own ending.
+void expectEndedForItsDisplay(const std::optional<int>& status, const std::string& errors, const std::string& name,
+                              bool destroyed = false) {
     ASSERT_TRUE(status) << "still running after its display went away: " << errors;
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by " << strsignal(WTERMSIG(*status)) << ": " << errors;
     EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
-    const std::string line = "the display " + name + " went away";
-    EXPECT_EQ(occurrences(errors, "went away"), 1u) << errors;
+    const char* said = destroyed ? "was destroyed" : "went away";
+    const std::string line = destroyed ? "the game's window on the display " + name + " was destroyed"
+                                       : "the display " + name + " went away";
+    EXPECT_EQ(occurrences(errors, said), 1u) << errors;
     EXPECT_NE(errors.find(line), std::string::npos) << errors;
-    for (const char* fault : {"Sanitizer", "runtime error", "corrupted", "free()", "X connection", "XIO"})
+    for (const char* fault : {"Sanitizer", "runtime error", "corrupted", "free()", "X connection", "XIO",
+                              "X Error", "refused a request"})
         EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
 }
 
@@ -451,26 +469,38 @@ TEST_F(ProgramSignals, AStopSignalEndsASecondCopyAndItsBox) {
 // tried at several moments, with either way of killing the server. The
 // game tells when its first screen is up and when each frame after it
 // passes; for a loss before the first screen it stops itself with its
-// window open, and goes on once the server is gone.
+// window open, and goes on once the server is gone. Another program
+// destroying the game's window (xdotool windowclose) ends it the same way,
+// the display staying.
 TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
     constexpr int BEFORE_THE_FIRST_SCREEN = -1;
+    // In place of a signal to the server: its window destroyed.
+    constexpr int WINDOW_DESTROYED = 0;
     struct Case {
         const char* screen;
         std::vector<std::string> arguments;
-        int killedBy;
+        int killedBy;    // a signal to the server, or WINDOW_DESTROYED
         int framesAfter; // after the first screen shows, or BEFORE_THE_FIRST_SCREEN
     };
     const std::vector<std::string> attract{"tradeshow=1"};
     const Case cases[] = {
-        {"title", {}, SIGTERM, BEFORE_THE_FIRST_SCREEN}, {"attract mode", attract, SIGKILL, BEFORE_THE_FIRST_SCREEN},
-        {"title", {}, SIGKILL, 0},                       {"title", {}, SIGTERM, 20},
-        {"title", {}, SIGKILL, 60},                      {"attract mode", attract, SIGTERM, 0},
-        {"attract mode", attract, SIGKILL, 20},          {"attract mode", attract, SIGTERM, 60},
+        {"title", {}, SIGTERM, BEFORE_THE_FIRST_SCREEN},
+        {"attract mode", attract, SIGKILL, BEFORE_THE_FIRST_SCREEN},
+        {"title", {}, WINDOW_DESTROYED, BEFORE_THE_FIRST_SCREEN},
+        {"title", {}, SIGKILL, 0},
+        {"title", {}, SIGTERM, 20},
+        {"title", {}, SIGKILL, 60},
+        {"title", {}, WINDOW_DESTROYED, 20},
+        {"attract mode", attract, SIGTERM, 0},
+        {"attract mode", attract, SIGKILL, 20},
+        {"attract mode", attract, SIGTERM, 60},
+        {"attract mode", attract, WINDOW_DESTROYED, 0},
     };
     const std::string stored = R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})";
     for (const Case& c : cases) {
         const bool before = c.framesAfter == BEFORE_THE_FIRST_SCREEN;
-        SCOPED_TRACE(std::string(c.screen) + ", " + strsignal(c.killedBy) + " " +
+        const bool destroyed = c.killedBy == WINDOW_DESTROYED;
+        SCOPED_TRACE(std::string(c.screen) + ", " + (destroyed ? "window destroyed" : strsignal(c.killedBy)) + " " +
                      (before ? "before the first screen" : std::to_string(c.framesAfter) + " frames after it"));
         fs::remove_all(home);
         writeFile(storeDir() / "quorvane.json", stored);
@@ -494,12 +524,18 @@ TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
             ASSERT_TRUE(framesTold(game, static_cast<size_t>(c.framesAfter)))
                 << "the first screen showed: " << game.stdoutText() << game.stderrText();
         }
-        server.kill(c.killedBy);
+        if (destroyed) {
+            testsupport::WindowSystemConnection other(server.name.c_str());
+            ASSERT_TRUE(other);
+            ASSERT_TRUE(destroyWindows(other, "Quorvane", game.pid)) << "the game's window was there to destroy";
+        } else {
+            server.kill(c.killedBy);
+        }
         if (before) {
             ASSERT_EQ(::kill(game.pid, SIGCONT), 0);
         }
         const std::optional<int> status = game.waitForEnd();
-        expectEndedForItsDisplay(status, game.stderrText(), server.name);
+        expectEndedForItsDisplay(status, game.stderrText(), server.name, destroyed);
         if (before) {
             EXPECT_EQ(readFile(storeDir() / "quorvane.json"), stored) << "the store is left as it was";
             expectUnlocked();

@@ -1,18 +1,23 @@
 // The window's display going away (its X server killed) while the loop
 // runs, in the middle of a frame, while the window system reads a change
-// of focus, or while the window closes. Each case
+// of focus, or while the window closes; the window destroyed by another
+// program; a request the server refuses. Each case
 // runs in a process of its own, on an X server of its own: a window system
 // whose server went away is never taken down, so it cannot be used again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <unistd.h>
 
 #include "platform/Application.h"
 #include "platform/Event.h"
+#include "platform/Shape.h"
 #include "platform/Stage.h"
 #include "support/DisplayRelay.h"
 #include "support/OwnDisplay.h"
@@ -50,6 +55,25 @@ Window ownWindow(Display* x) {
     return found;
 }
 
+// A window of the test's, on the display DISPLAY names.
+ApplicationConfig smallWindow() {
+    ApplicationConfig config;
+    config.width = 320;
+    config.height = 240;
+    config.vsync = false;
+    return config;
+}
+
+// Points DISPLAY at the display named, and the renderer at `renderer` (the
+// window surface when empty).
+void useDisplay(const std::string& name, const char* renderer) {
+    setenv("DISPLAY", name.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    if (*renderer)
+        setenv("SDL_RENDER_DRIVER", renderer, 1);
+}
+
 // Opens a window on a server of its own, takes the server away at `when`,
 // and ends the process with what the application made of it; 3 when there
 // was no server to start with, 5 when the window was still open after it
@@ -67,15 +91,8 @@ Window ownWindow(Display* x) {
         relay = std::make_shared<testsupport::DisplayRelay>(server->name);
         if (!*relay) std::_Exit(3);
     }
-    setenv("DISPLAY", relay ? relay->name.c_str() : server->name.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
-    if (*renderer)
-        setenv("SDL_RENDER_DRIVER", renderer, 1);
-    ApplicationConfig config;
-    config.width = 320;
-    config.height = 240;
-    config.vsync = false;
+    useDisplay(relay ? relay->name : server->name, renderer);
+    const ApplicationConfig config = smallWindow();
     if (when == Gone::WhileClosing) {
         Application::open(config);
         for (int i = 0; i < 3; ++i) Application::step(true);
@@ -144,6 +161,105 @@ TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) 
                         "Application: the display :[0-9]+ went away");
         }
     }
+}
+
+// Another program destroys the game's window (xdotool windowclose, a
+// misbehaving window manager) while the display stays. The server says so
+// as the window goes, and refuses every request about it from then on;
+// Xlib's own handler of such a refusal would end the program from inside
+// the frame. Either word ends the loop as closing the window does, with
+// exit code 1 and a line; the window is not taken down a second time.
+enum class Destroyed { OnAStillScreen, BeforeAFrameGoesUp };
+
+[[noreturn]] void destroyTheWindow(Destroyed how, const char* renderer) {
+    ::alarm(30);
+    testsupport::OwnDisplay server;
+    if (!server) std::_Exit(3);
+    useDisplay(server.name, renderer);
+    testsupport::WindowSystemConnection other(server.name.c_str());
+    if (!other) std::_Exit(3);
+    const int code = Application::run(smallWindow(), [&](Stage& stage) {
+        if (how == Destroyed::BeforeAFrameGoesUp) {
+            // Only the refused request tells: the server's word about the
+            // window is not read before the frame goes up.
+            SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+        }
+        auto moving = std::make_shared<Shape>();
+        moving->graphics().beginFill(0xFF0000);
+        moving->graphics().drawRect(0, 0, 20, 20);
+        stage.addChild(moving);
+        auto frames = std::make_shared<int>(0);
+        stage.addEventListener(Event::ENTER_FRAME, [&other, moving, frames, how](Event&) {
+            ++*frames;
+            if (how == Destroyed::BeforeAFrameGoesUp) moving->setX(*frames);
+            if (*frames == 3) {
+                const Window window = ownWindow(other);
+                if (!window) std::_Exit(4);
+                XDestroyWindow(other, window);
+                XSync(other, False);
+            }
+            // Long after the window went, the loop still runs.
+            if (*frames == 600) Application::quit(6);
+        });
+    });
+    server.kill(SIGKILL);
+    std::_Exit(code);
+}
+
+TEST(LostDisplayDeathTest, TheLoopEndsWhenAnotherProgramDestroysTheWindow) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* renderer : {"", "opengl"}) {
+        for (const Destroyed how : {Destroyed::OnAStillScreen, Destroyed::BeforeAFrameGoesUp}) {
+            SCOPED_TRACE(std::string(how == Destroyed::OnAStillScreen ? "on a still screen" : "before a frame goes up") +
+                         (*renderer ? ", through OpenGL" : ""));
+            EXPECT_EXIT(destroyTheWindow(how, renderer), ::testing::ExitedWithCode(1),
+                        "Application: the game's window on the display :[0-9]+ was destroyed");
+        }
+    }
+}
+
+// A request the server refuses, made on the window's own connection, every
+// frame: said once, in one line, and the loop runs on. Ends with the number
+// of such lines, 10 + lines when the loop ended early.
+[[noreturn]] void refuseARequestEveryFrame() {
+    ::alarm(30);
+    testsupport::OwnDisplay server;
+    if (!server) std::_Exit(3);
+    useDisplay(server.name, "");
+    // Standard error, kept to be read back.
+    std::FILE* log = std::tmpfile();
+    if (!log || ::dup2(::fileno(log), 2) < 0) std::_Exit(3);
+    auto frames = std::make_shared<int>(0);
+    const int code = Application::run(smallWindow(), [frames](Stage& stage) {
+        stage.addEventListener(Event::ENTER_FRAME, [frames](Event&) {
+            // A window that does not exist, on the window's connection.
+            SDL_Window* window = nullptr;
+            for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) std::_Exit(4);
+            XMapWindow(info.info.x11.display, 0x3FFFFFF);
+            XSync(info.info.x11.display, False);
+            if (++*frames == 30) Application::quit(0);
+        });
+    });
+    std::fflush(stderr);
+    std::string text;
+    char buffer[4096];
+    std::rewind(log);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, log)) > 0;) text.append(buffer, n);
+    int lines = 0;
+    for (size_t at = text.find("refused a request"); at != std::string::npos; at = text.find("refused a request", at + 1))
+        ++lines;
+    server.kill(SIGKILL);
+    std::_Exit((code == 0 && *frames == 30 ? 0 : 10) + lines);
+}
+
+TEST(LostDisplayDeathTest, ARefusedRequestIsSaidOnceAndTheLoopRunsOn) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(refuseARequestEveryFrame(), ::testing::ExitedWithCode(1), "");
 }
 
 } // namespace

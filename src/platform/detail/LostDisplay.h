@@ -3,35 +3,45 @@
 #include <string>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace platform::detail {
 
-// The window system going away under the game: the X server killed, the
-// session ended with the game open, its client killed with xkill, the
-// Wayland compositor gone. Xlib's own answer to a broken connection is to
-// call exit() from inside whichever call found it, in the middle of a
-// frame: the static destructors then free the display tree while the frame
-// still uses it, and the save is never written.
+// The window system failing under the game. Xlib's own answer to a broken
+// connection, and to any request the server refuses, is to call exit()
+// from inside whichever call found it, in the middle of a frame. Both of
+// its handlers are taken over here, before SDL opens its first connection.
 //
-// Here the loss of the game window's connection is only noted, and Xlib
-// treats the connection as dead from then on (its calls return at once);
-// the loop then ends the game as closing the window does (Application),
-// and nothing more is said to the dead server. A loss while the window is
-// being taken down ends that at once (survives). Any other connection that
-// breaks (the window system's before the window is open, a message box's)
-// ends the program at once with one line and exit code 1: there is nothing
-// of the player's to keep yet, or the box's process is the one that ends.
+// The game's window is lost when its display goes away (the X server
+// killed, the session ended with the game open, its client killed with
+// xkill, the Wayland compositor gone) or when another program destroys the
+// window itself. Either is only noted here, and the loop then ends the game
+// as closing the window does (Application), without another word about the
+// window to the server. A broken connection is left dead (Xlib's calls on it
+// return at once); a loss while the window is being taken down ends that at
+// once (survives). Any other connection that breaks (the window system's
+// before the window is open, a message box's) ends the program at once with
+// one line and exit code 1: there is nothing of the player's to keep yet, or
+// the box's process is the one that ends.
+//
+// Any other request the server refuses is said in one line, once for each
+// kind of refusal, and the game plays on.
 class LostDisplay {
 public:
-    // Once the window system is started; takes Xlib's handling of a broken
-    // connection over for the whole process (X11 only; again is harmless).
+    // Before the window system starts; takes Xlib's handlers over for the
+    // whole process (harmless where SDL then chooses another window system;
+    // again is harmless too).
     static void takeOver();
-    // The connection the game's window is on: its loss is noted from now on.
+    // The game's window: the loss of its connection, or of the window
+    // itself, is noted from now on.
     static void watch(SDL_Window* window);
-    // The window is closing: its connection is no longer the game's.
+    // The window is closing: it and its connection are no longer the game's.
     static void unwatch();
-    // The watched display went away since watch().
+    // The watched window was lost since watch().
     static bool lost();
+    // A window system event that SDL passes on (SDL_SYSWMEVENT): the window
+    // being destroyed is one.
+    static void noteEvent(const SDL_SysWMmsg* message);
     // Runs the calls that take the window down, or that read its events;
     // false when the display went away during them, which ends them there
     // and then (SDL would wait for ever for the server to say the window is
@@ -47,7 +57,7 @@ public:
     // connection is noted as lost when it is the window's, and ends the
     // program at once when there is no window.
     static void probe();
-    // The one line that says so, naming the display.
+    // The one line that says what was lost, naming the display.
     static std::string line();
 };
 
