@@ -44,7 +44,9 @@ constexpr auto PATIENCE = std::chrono::seconds(20);
 struct Start {
     // As nohup starts a program.
     bool hangUpIgnored = false;
-    // Standard output and error go into a pipe that nobody reads any more.
+    // Standard error, where the game logs, goes into a pipe that nobody
+    // reads any more (standard output, where it tells its frames to the
+    // test, still to its file).
     bool readerGone = false;
     // The X display it opens its window on; the test program's when empty.
     std::string display;
@@ -96,12 +98,11 @@ struct Game {
         pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
             if (readerGone) {
-                if (::dup2(output[1], 1) < 0 || ::dup2(output[1], 2) < 0) ::_exit(126);
+                if (::dup2(output[1], 2) < 0) ::_exit(126);
                 ::close(output[0]);
                 ::close(output[1]);
-            } else if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) {
-                ::_exit(126);
             }
             // The test runner may have left the signals blocked or ignored.
             sigset_t none;
@@ -384,7 +385,7 @@ TEST_F(ProgramSignals, AStopSignalEndsARunningGameOnAnyScreenWithItsSaveWritten)
     }
 }
 
-// Started with its output into a pipe whose reader has gone (a log viewer
+// Started with its log into a pipe whose reader has gone (a log viewer
 // closed, a launcher's logger ended, `quorvane 2>&1 | head -1`), the game
 // plays on, its log lines dropped. A first start logs before its window
 // opens (it looks for the older version's save). A stop signal then ends it
@@ -393,6 +394,7 @@ TEST_F(ProgramSignals, AnOutputPipeWithNoReaderEndsNothing) {
     writeFile(storeDir() / "quorvane.json", R"({"windowed": true})");
     Start start;
     start.readerGone = true;
+    start.variables = {TELL_FRAMES};
     Game game(home, {}, start);
     ASSERT_GT(game.pid, 0);
     // How it ended, if it has.
@@ -406,10 +408,12 @@ TEST_F(ProgramSignals, AnOutputPipeWithNoReaderEndsNothing) {
     std::optional<std::string> early;
     ASSERT_TRUE(eventually([&] { return (early = ended()) || countWindows(x, "Quorvane", false, game.pid) > 0; }));
     ASSERT_FALSE(early) << "ended before its window opened, " << *early;
-    // Many frames: a game that the closed pipe ended would be gone.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Its first screen and many frames after it: a game that the closed
+    // pipe ended would be gone.
+    const bool played = framesTold(game, 30);
     early = ended();
     ASSERT_FALSE(early) << "ended while playing, " << *early;
+    ASSERT_TRUE(played) << "its first screen showed: " << game.stdoutText();
     ASSERT_EQ(::kill(game.pid, SIGTERM), 0);
     const std::optional<int> status = game.waitForEnd();
     ASSERT_TRUE(status) << "still running after the signal";
