@@ -12,7 +12,6 @@ namespace platform::detail {
 namespace {
 
 bool isArmed = false;
-bool ending = false;
 
 std::function<void()>& lastWords() {
     // Never destroyed: it is called while the process ends.
@@ -20,13 +19,11 @@ std::function<void()>& lastWords() {
     return *words;
 }
 
-// The first handler exit() runs, with the status it was given.
+// The first handler exit() runs, with the status it was given; the
+// sentinel registers it once.
 void endNow(int status, void*) {
-    if (!ending) {
-        ending = true;
-        if (const std::function<void()>& words = lastWords())
-            words();
-    }
+    if (const std::function<void()>& words = lastWords())
+        words();
     std::fflush(nullptr);
     ::_exit(status);
 }
@@ -52,8 +49,6 @@ void ExitWatch::arm() {
 }
 
 void ExitWatch::disarm() { isArmed = false; }
-
-bool ExitWatch::armed() { return isArmed; }
 
 void ExitWatch::setLastWords(std::function<void()> words) { lastWords() = std::move(words); }
 

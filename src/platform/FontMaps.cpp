@@ -122,10 +122,7 @@ std::vector<KeptMap>& keptMaps() {
 }
 
 // The number of font maps newFontMap has made.
-size_t& mapsMade() {
-    static size_t n = 0;
-    return n;
-}
+size_t mapsMade = 0;
 
 KeptMap* kept(PangoFontMap* map) {
     for (KeptMap& k : keptMaps())
@@ -211,7 +208,7 @@ PangoFontMap* newFontMap() {
     // On a map that has made nothing yet: no cache to clear.
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m), config);
     keptMaps().push_back(KeptMap{m, {}, {}});
-    ++mapsMade();
+    ++mapsMade;
     return m;
 }
 
@@ -223,7 +220,7 @@ std::vector<PangoFontMap*> fontMapsKept() {
     return maps;
 }
 
-size_t fontMapsMade() { return mapsMade(); }
+size_t fontMapsMade() { return mapsMade; }
 
 size_t fontsetsKept(PangoFontMap* map) {
     const KeptMap* k = kept(map);

@@ -35,9 +35,15 @@ std::vector<std::tuple<int, int, int>> said;
 // Set while the window is being taken down (survives).
 std::jmp_buf* escape = nullptr;
 
-std::string lineFor(const std::string& name) {
-    return "Application: the display " + (name.empty() ? std::string("(unnamed)") : name) +
-           " went away; the game ends as closing its window does";
+// A display as the lines name it.
+std::string shown(const char* name) { return name && *name ? name : "(unnamed)"; }
+
+// The one line that says what was lost: the display `name`, or only the
+// game's window on it.
+std::string lineFor(const std::string& name, bool windowOnly = false) {
+    const std::string display = "the display " + shown(name.c_str());
+    const std::string what = windowOnly ? "the game's window on " + display + " was destroyed" : display + " went away";
+    return "Application: " + what + "; the game ends as closing its window does";
 }
 
 // Xlib calls this first when a connection breaks, then the connection's
@@ -103,8 +109,7 @@ int onRefused(Display* display, XErrorEvent* error) {
     said.push_back(kind);
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
-    const char* name = DisplayString(display);
-    std::cerr << "Application: the display " << (name ? name : "(unnamed)") << " refused a request (" << text
+    std::cerr << "Application: the display " << shown(DisplayString(display)) << " refused a request (" << text
               << "; request " << int(error->request_code) << "." << int(error->minor_code) << " on 0x" << std::hex
               << error->resourceid << std::dec << "); the game plays on" << std::endl;
     return 0;
@@ -204,11 +209,6 @@ void LostDisplay::probe() {
         SDL_PumpEvents();
 }
 
-std::string LostDisplay::line() {
-    if (destroyed && !gone)
-        return "Application: the game's window on the display " + (goneName.empty() ? "(unnamed)" : goneName) +
-               " was destroyed; the game ends as closing its window does";
-    return lineFor(goneName);
-}
+std::string LostDisplay::line() { return lineFor(goneName, destroyed && !gone); }
 
 } // namespace platform::detail

@@ -21,6 +21,7 @@
 #include "platform/SharedObject.h"
 #include "platform/StoreLock.h"
 #include "support/TestLock.h"
+#include "support/TestText.h"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xatom.h>
@@ -32,6 +33,7 @@
 extern char** environ;
 
 using namespace shelltest;
+using testsupport::countOf;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -241,13 +243,6 @@ bool destroyWindows(Display* x, const std::string& name, pid_t pid) {
     return !windows.empty();
 }
 
-// How many times `what` stands in `text`.
-size_t occurrences(const std::string& text, const std::string& what) {
-    size_t found = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++found;
-    return found;
-}
-
 // Waits until `done` holds, for PATIENCE at most; false when it never did.
 template <class F>
 bool eventually(F done) {
@@ -271,7 +266,7 @@ void expectEndedForItsDisplay(const std::optional<int>& status, const std::strin
     const char* said = destroyed ? "was destroyed" : "went away";
     const std::string line = destroyed ? "the game's window on the display " + name + " was destroyed"
                                        : "the display " + name + " went away";
-    EXPECT_EQ(occurrences(errors, said), 1u) << errors;
+    EXPECT_EQ(countOf(errors, said), 1u) << errors;
     EXPECT_NE(errors.find(line), std::string::npos) << errors;
     for (const char* fault : {"Sanitizer", "runtime error", "corrupted", "free()", "X connection", "XIO",
                               "X Error", "refused a request"})
@@ -291,7 +286,7 @@ const std::string STOP_AT_WINDOW = "QUORVANE_STOP_AT_WINDOW=1";
 bool framesTold(const Game& game, size_t frames) {
     auto told = [&] {
         const std::string output = game.stdoutText();
-        return output.find("first frame") != std::string::npos && occurrences(output, "next frame") >= frames;
+        return output.find("first frame") != std::string::npos && countOf(output, "next frame") >= frames;
     };
     eventually([&] { return told() || ended(game.pid); });
     return told();
@@ -367,7 +362,7 @@ TEST_F(ProgramSignals, AStopSignalEndsARunningGameOnAnyScreenWithItsSaveWritten)
         Game game(home, c.arguments, start);
         ASSERT_TRUE(framesTold(game, 0)) << "the first screen showed: " << game.stderrText();
         if (c.underNohup) {
-            const size_t frames = occurrences(game.stdoutText(), "next frame");
+            const size_t frames = countOf(game.stdoutText(), "next frame");
             ASSERT_EQ(::kill(game.pid, SIGHUP), 0);
             // Many frames: a game that heeded the hang-up would end at the next.
             ASSERT_TRUE(framesTold(game, frames + 30)) << "the hang-up ended it: " << game.stderrText();

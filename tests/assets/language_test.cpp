@@ -16,6 +16,7 @@
 
 #include "engine/utils/Key.h"
 #include "support/TestFiles.h"
+#include "support/TestText.h"
 
 #ifndef QUORVANE_SOURCE_DIR
 #define QUORVANE_SOURCE_DIR "."
@@ -23,6 +24,7 @@
 
 namespace {
 
+using testsupport::countOf;
 using testsupport::sourceFile;
 
 // CR LF, then lone CR, become LF, as the game's readers do.
@@ -70,14 +72,6 @@ std::string trim(const std::string& text) {
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-int countOf(const std::string& text, const std::string& piece) {
-    int count = 0;
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) {
-        ++count;
-    }
-    return count;
 }
 
 struct Row {

@@ -21,6 +21,7 @@
 #include "platform/Stage.h"
 #include "support/DisplayRelay.h"
 #include "support/OwnDisplay.h"
+#include "support/TestText.h"
 
 // Last: the X11 headers define short macro names.
 #include <X11/Xatom.h>
@@ -249,9 +250,7 @@ TEST(LostDisplayDeathTest, TheLoopEndsWhenAnotherProgramDestroysTheWindow) {
     char buffer[4096];
     std::rewind(log);
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, log)) > 0;) text.append(buffer, n);
-    int lines = 0;
-    for (size_t at = text.find("refused a request"); at != std::string::npos; at = text.find("refused a request", at + 1))
-        ++lines;
+    const int lines = static_cast<int>(testsupport::countOf(text, "refused a request"));
     server.kill(SIGKILL);
     std::_Exit((code == 0 && *frames == 30 ? 0 : 10) + lines);
 }

@@ -28,7 +28,6 @@ public:
     static void arm();
     // exit() ends the process as it ever did.
     static void disarm();
-    static bool armed();
     // What runs once, before an exit() while armed ends the process.
     static void setLastWords(std::function<void()> lastWords);
 };
