@@ -7,6 +7,7 @@
 #include "shell/Language.h"
 #include "engine/FP.h"
 #include "platform/Event.h"
+#include "platform/FullScreenEvent.h"
 #include "platform/MovieClip.h"
 #include "platform/SharedObject.h"
 #include "platform/Stage.h"
@@ -123,6 +124,10 @@ void ApplicationMain::start(platform::Stage& stage) {
     QuorvanePreloader::create(*container);
     platform::Event resize(platform::Event::RESIZE);
     stage.dispatchEvent(resize);
+    if (platform::Application::fullscreen()) {
+        platform::FullScreenEvent full(platform::FullScreenEvent::FULL_SCREEN, false, false, true, true);
+        stage.dispatchEvent(full);
+    }
 
     const bool exitAfter = isSet(EXIT_AFTER_FIRST_FRAME);
     if (exitAfter || isSet(TELL_FRAMES)) {

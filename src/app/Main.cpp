@@ -14,6 +14,7 @@
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Event.h"
+#include "platform/FullScreenEvent.h"
 #include "platform/KeyboardEvent.h"
 #include "platform/SharedObject.h"
 #include "platform/Sprite.h"
@@ -166,6 +167,7 @@ Main::~Main() {
     if (listened_) {
         listened_->removeEventListener(platform::Event::RESIZE, resizeListener_);
         listened_->removeEventListener(platform::KeyboardEvent::KEY_DOWN, keyListener_);
+        listened_->removeEventListener(platform::FullScreenEvent::FULL_SCREEN, fullScreenListener_);
     }
 }
 
@@ -213,6 +215,10 @@ void Main::init() {
                     desktopKeyDown(*key);
             },
             false, 100);
+        fullScreenListener_ = s->addEventListener(platform::FullScreenEvent::FULL_SCREEN, [](platform::Event& event) {
+            if (auto* full = dynamic_cast<platform::FullScreenEvent*>(&event))
+                fullScreenChanged(full->fullScreen);
+        });
     }
     if (G::expoMode)
         layOutExpo();
@@ -344,6 +350,18 @@ void Main::toggleFullscreen() {
         s->setDisplayState(FULL_SCREEN);
         G::so->data["windowed"] = false;
     }
+    G::commitSave();
+    if (GameScreen* screen = GameScreen::current())
+        screen->fullscreenChanged();
+}
+
+void Main::fullScreenChanged(bool fullScreen) {
+    // The game's own switch stored its choice already; one made through the
+    // window manager is the player's choice all the same, and the next
+    // start opens as the game was left.
+    if (!G::so || Settings::flag("windowed") == !fullScreen)
+        return;
+    G::so->data["windowed"] = !fullScreen;
     G::commitSave();
     if (GameScreen* screen = GameScreen::current())
         screen->fullscreenChanged();

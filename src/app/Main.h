@@ -53,6 +53,9 @@ public:
     // The global back action: false only on the title's root list.
     static bool back();
     static void toggleFullscreen();
+    // The window went full screen or left it, by the game's switch or the
+    // window manager's: the stored choice and the settings row follow.
+    static void fullScreenChanged(bool fullScreen);
     static void toggleFPSCounter();
     void onResize();
     void desktopKeyDown(platform::KeyboardEvent& event);
@@ -156,6 +159,7 @@ private:
     platform::Stage* listened_ = nullptr;
     int resizeListener_ = 0;
     int keyListener_ = 0;
+    int fullScreenListener_ = 0;
     int presentListener_ = -1;
     void onFirstFrameShown();
 };

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Event.h"
+#include "platform/FullScreenEvent.h"
 #include "platform/Keyboard.h"
 #include "platform/KeyboardEvent.h"
 #include "platform/Mouse.h"
@@ -27,8 +28,8 @@
 #include "platform/detail/ExitWatch.h"
 #include "platform/detail/GamepadInternal.h"
 #include "platform/detail/LostDisplay.h"
-#include "platform/detail/WindowManager.h"
 #include "platform/detail/WindowPresenter.h"
+#include "platform/detail/WindowState.h"
 
 namespace platform {
 
@@ -63,11 +64,12 @@ struct AppState {
     std::vector<WindowListener> windowListeners;
     int nextListenerId = 1;
     SDL_Cursor* cursors[3] = {nullptr, nullptr, nullptr};
-    SDL_Rect windowedRect{0, 0, 0, 0}; // the window before it went full screen
-    // Without a window manager full screen is the window moved over the
-    // whole display by hand (see WindowManager.h).
-    bool managed = true;
-    bool coversDisplay = false;
+    // Full screen as the stage last heard of it (FullScreenEvent).
+    bool toldFullscreen = false;
+    // The window moved or changed size in the events read; its listeners
+    // hear of it once these are all taken (tellMoveAndSize).
+    bool moved = false;
+    bool resized = false;
     // The window system is started (see startVideo); close() stops it.
     bool videoStarted = false;
     // The window was lost, its display gone or the window destroyed (see
@@ -205,6 +207,7 @@ void handleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_SYSWMEVENT:
         detail::LostDisplay::noteEvent(e.syswm.msg);
+        detail::WindowState::noteEvent(e.syswm.msg);
         break;
     case SDL_QUIT:
         // A display that went away ends the loop in step().
@@ -212,16 +215,17 @@ void handleEvent(const SDL_Event& e) {
             Application::quit(0);
         break;
     case SDL_WINDOWEVENT:
+        detail::WindowState::noteWindowEvent(e.window);
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // SDL makes the window's pixels anew after a change of size.
             if (s.stage)
                 s.stage->composeIn(nullptr, 0);
             syncStageSize();
-            notifyWindow(WindowListener::Resize, e.window.data1, e.window.data2);
+            s.resized = true;
             break;
         case SDL_WINDOWEVENT_MOVED:
-            notifyWindow(WindowListener::Move, e.window.data1, e.window.data2);
+            s.moved = true;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             s.needsPresent = true;
@@ -424,62 +428,50 @@ bool windowLost() {
     std::_Exit(1);
 }
 
-// Full screen where nobody manages the windows: the window itself is moved
-// over its display, and back to where it was.
-void coverDisplay(bool on) {
-    auto& s = st();
-    if (on == s.coversDisplay)
-        return;
-    if (on) {
-        SDL_GetWindowPosition(s.window, &s.windowedRect.x, &s.windowedRect.y);
-        SDL_GetWindowSize(s.window, &s.windowedRect.w, &s.windowedRect.h);
-        SDL_Rect bounds{0, 0, 0, 0};
-        const int index = SDL_GetWindowDisplayIndex(s.window);
-        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
-            std::cerr << "Application: cannot change full screen: " << SDL_GetError() << std::endl;
-            return;
-        }
-        SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
-        SDL_SetWindowSize(s.window, bounds.w, bounds.h);
-    } else if (s.windowedRect.w > 0) {
-        SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
-        SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
-    }
-    s.coversDisplay = on;
-    if (s.stage)
-        syncStageSize();
-}
-
 void setFullscreenNow(bool on) {
     auto& s = st();
     if (!s.window)
         return;
-    if (!s.managed) {
-        coverDisplay(on);
-        return;
+    detail::WindowState::setFullscreen(on, Time::getTimer());
+    syncStageSize();
+}
+
+// The window's listeners hear where it is and how large after the events
+// that moved or sized it, and after the full-screen switch that came with
+// them: a window that went full screen through its manager is not taken for
+// a window of the display's size. Where it is now, not where an event said:
+// a move asked for since (the stored place restored at start, say) may
+// already have overtaken the one an event tells of, and SDL tells of no move
+// to where it was asked to go.
+void tellMoveAndSize() {
+    auto& s = st();
+    if (s.moved) {
+        s.moved = false;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(s.window, &x, &y);
+        notifyWindow(WindowListener::Move, x, y);
     }
-    const bool was = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (on == was)
-        return;
-    if (on) {
-        SDL_GetWindowPosition(s.window, &s.windowedRect.x, &s.windowedRect.y);
-        SDL_GetWindowSize(s.window, &s.windowedRect.w, &s.windowedRect.h);
-    }
-    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        std::cerr << "Application: cannot change full screen: " << SDL_GetError() << std::endl;
-        return;
-    }
-    if (!on && s.windowedRect.w > 0) {
-        // Without a window manager nobody puts the window back: do it here
-        // (with one, this asks for the size it restores anyway).
+    if (s.resized) {
+        s.resized = false;
         int w = 0, h = 0;
         SDL_GetWindowSize(s.window, &w, &h);
-        if (w != s.windowedRect.w || h != s.windowedRect.h) {
-            SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
-            SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
-        }
+        notifyWindow(WindowListener::Resize, w, h);
     }
-    syncStageSize();
+}
+
+// The stage's display state follows the window's, whoever switched it (the
+// window manager's own keys and menus too), and the stage hears of each
+// switch.
+void followFullscreen() {
+    auto& s = st();
+    const bool full = Application::fullscreen();
+    if (full != (s.stage->displayState() != "normal"))
+        s.stage->setDisplayStateQuiet(full ? "fullScreenInteractive" : "normal");
+    if (full == s.toldFullscreen)
+        return;
+    s.toldFullscreen = full;
+    FullScreenEvent event(FullScreenEvent::FULL_SCREEN, false, false, full, true);
+    s.stage->dispatchEvent(event);
 }
 
 } // namespace
@@ -720,9 +712,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
             flags |= SDL_WINDOW_BORDERLESS;
         if (config.hidden)
             flags = (flags & ~SDL_WINDOW_SHOWN) | SDL_WINDOW_HIDDEN;
-        s.managed = detail::WindowManager::present();
-        if (config.fullscreen && s.managed)
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |= detail::WindowState::creationFlags(config.fullscreen);
         const int x = config.x ? *config.x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
         const int y = config.y ? *config.y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
         s.window = SDL_CreateWindow(config.title.c_str(), x, y, width, height,
@@ -745,8 +735,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
             throw Error("Cannot draw into the window: " + why);
         }
         detail::LostDisplay::watch(s.window);
-        if (config.fullscreen && !s.managed)
-            coverDisplay(true);
+        detail::WindowState::attach(s.window, config.fullscreen);
         pixelSize(width, height);
         detail::openGamepads();
     }
@@ -757,6 +746,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
     s.stage->setFrameRate(config.frameRate);
     if (config.fullscreen)
         s.stage->setDisplayStateQuiet("fullScreenInteractive");
+    s.toldFullscreen = config.fullscreen;
     s.stage->setDisplayStateHook([](const std::string& state) {
         setFullscreenNow(state != "normal");
         st().stage->setDisplayStateQuiet(fullscreen() ? state : "normal");
@@ -788,13 +778,13 @@ void Application::step(bool forceFrame) {
         // focus reads the keyboard's state) and uses the replies unchecked:
         // a display lost between two of them left it reading a reply never
         // given, and the game ended by SIGSEGV. A loss found while it reads
-        // leaves SDL at once instead, as taking the window down does; the
-        // events read so far are then taken without asking the server again.
+        // leaves SDL at once instead, as taking the window down does.
         if (!detail::LostDisplay::lost())
             detail::LostDisplay::survives([] { SDL_PumpEvents(); });
         SDL_Event e;
-        // Events read after the display went away are not acted on: a
-        // full-screen switch, say, would wait for the server for ever.
+        // Once the display is lost, none of the events read is acted on,
+        // not even those read before the loss: a full-screen switch, say,
+        // would wait for the server for ever. The loop ends below.
         while (!detail::LostDisplay::lost() && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handleEvent(e);
         // The loop ends as closing the window does, with exit code 1.
@@ -802,6 +792,9 @@ void Application::step(bool forceFrame) {
             Application::quit(1);
             return;
         }
+        detail::WindowState::update(Time::getTimer());
+        followFullscreen();
+        tellMoveAndSize();
     }
     URLLoader::pump();
 
@@ -862,11 +855,10 @@ void Application::close() {
         detail::closeGamepads();
     }
     s.window = nullptr;
+    s.moved = s.resized = false;
+    detail::WindowState::detach();
     s.stage.reset();
     s.windowListeners.clear();
-    s.managed = true;
-    s.coversDisplay = false;
-    s.windowedRect = SDL_Rect{0, 0, 0, 0};
     s.finger.reset();
     s.fingerWasLast = false;
     // Without a window the display's size is guessed from the configured
@@ -960,7 +952,7 @@ void Application::fail(const std::string& message) {
     // word to a display that went away, though (see close()).
     const bool window = s.window && !windowLost();
     if (window)
-        SDL_SetWindowFullscreen(s.window, 0);
+        detail::WindowState::setFullscreen(false, Time::getTimer());
     StopSignals::Immediate endsWhenAsked;
     if (hasDisplay() && !s.config.headless &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), nullptr) != 0) {
@@ -1006,10 +998,7 @@ int Application::windowHeight() {
     return h;
 }
 
-void Application::moveWindow(int x, int y) {
-    if (st().window)
-        SDL_SetWindowPosition(st().window, x, y);
-}
+void Application::moveWindow(int x, int y) { detail::WindowState::moveTo(x, y); }
 
 void Application::resizeWindow(int width, int height) {
     auto& s = st();
@@ -1029,9 +1018,7 @@ bool Application::fullscreen() {
     auto& s = st();
     if (!s.window)
         return s.stage && s.stage->displayState() != "normal";
-    if (!s.managed)
-        return s.coversDisplay;
-    return (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return detail::WindowState::fullscreen();
 }
 
 void Application::setFullscreen(bool on) {

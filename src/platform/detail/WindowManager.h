@@ -1,16 +1,24 @@
 #pragma once
 
+struct _XDisplay;
+
 namespace platform::detail {
 
 // Whether someone manages the windows of this display. On X11 a window
 // manager carries out a program's wishes for full screen, size and
 // position; without one (a bare X server, a kiosk, a virtual frame buffer)
 // those wishes go unheard while SDL believes they were granted, so the
-// application moves and sizes its window itself. Other video drivers always
-// count as managed.
+// window is moved and sized by hand (WindowState). Other video drivers
+// always count as managed.
 class WindowManager {
 public:
+    // Asked on a connection of its own, before the window is made.
     static bool present();
+    // Asked on the window's own connection (X11).
+    static bool present(_XDisplay* display);
+    // The root window's property that names the manager's check window: it
+    // changes when a manager starts or ends.
+    static unsigned long checkAtom(_XDisplay* display);
 };
 
 } // namespace platform::detail

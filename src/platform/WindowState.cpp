@@ -1,0 +1,372 @@
+#include "platform/detail/WindowState.h"
+
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "platform/detail/LostDisplay.h"
+#include "platform/detail/WindowManager.h"
+
+// Last: the X11 headers define short macro names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace platform::detail {
+
+namespace {
+
+// How long a wish of the game's holds against what the manager shows. The
+// manager answers within a few frames; one that never does is believed.
+constexpr int64_t ANSWER_WAIT_MS = 1000;
+// How many passes of the loop a place waits for the manager's frame.
+constexpr int FRAME_WAIT_PASSES = 120;
+
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const Borders&) const = default;
+};
+
+struct State {
+    SDL_Window* window = nullptr;
+    // The window's own connection and window, on X11 only.
+    Display* display = nullptr;
+    Window xwindow = 0;
+    Window root = 0;
+    Atom netWmState = None, fullscreenAtom = None, maxVert = None, maxHorz = None, wmState = None, managerCheck = None;
+    bool managed = true;
+    bool managerMayHaveChanged = false;
+    bool stateChanged = false;
+    // Under a manager: what it shows, and a wish it has not answered yet.
+    bool shownFull = false;
+    bool shownMaximized = false;
+    std::optional<bool> asked;
+    int64_t askedAt = 0;
+    // Without one: the window moved over its display, and where it was.
+    bool coversDisplay = false;
+    SDL_Rect windowedRect{0, 0, 0, 0};
+    // The window's last place and size neither full screen nor maximised.
+    SDL_Rect normalRect{0, 0, 0, 0};
+    // A place asked for before the manager's frame was known.
+    std::optional<SDL_Point> wish;
+    Borders wishBorders;
+    int wishPasses = 0;
+};
+
+// Never destroyed, as the application's own state.
+State& st() {
+    static State* s = new State();
+    return *s;
+}
+
+bool sdlFullscreen() { return st().window && (SDL_GetWindowFlags(st().window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+Borders borders() {
+    Borders b;
+    if (SDL_GetWindowBordersSize(st().window, &b.top, &b.left, &b.bottom, &b.right) != 0)
+        return Borders{};
+    return b;
+}
+
+SDL_Rect currentRect() {
+    SDL_Rect r{0, 0, 0, 0};
+    SDL_GetWindowPosition(st().window, &r.x, &r.y);
+    SDL_GetWindowSize(st().window, &r.w, &r.h);
+    return r;
+}
+
+// The manager's _NET_WM_STATE of the window, read as it is now.
+void readShownState() {
+    auto& s = st();
+    s.shownFull = false;
+    s.shownMaximized = false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(s.display, s.xwindow, s.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        bool vert = false, horz = false;
+        for (unsigned long i = 0; i < count; ++i) {
+            s.shownFull = s.shownFull || atoms[i] == s.fullscreenAtom;
+            vert = vert || atoms[i] == s.maxVert;
+            horz = horz || atoms[i] == s.maxHorz;
+        }
+        s.shownMaximized = vert && horz;
+    }
+    if (data)
+        XFree(data);
+}
+
+// A manager marks each window it manages with WM_STATE.
+bool windowIsManaged() {
+    auto& s = st();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool marked = XGetWindowProperty(s.display, s.xwindow, s.wmState, 0, 2, False, s.wmState, &type, &format,
+                                           &count, &after, &data) == Success &&
+                        data && count > 0;
+    if (data)
+        XFree(data);
+    return marked;
+}
+
+// Asks the manager to add or remove full screen, as a pager or its own key
+// would.
+void askManager(bool full) {
+    auto& s = st();
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = s.xwindow;
+    e.xclient.message_type = s.netWmState;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = full ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    e.xclient.data.l[1] = static_cast<long>(s.fullscreenAtom);
+    e.xclient.data.l[2] = 0;
+    e.xclient.data.l[3] = 1; // from an application
+    XSendEvent(s.display, s.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(s.display);
+}
+
+// Full screen where nobody manages the windows: the window itself is moved
+// over its display, and back to where it was.
+void coverDisplay(bool on) {
+    auto& s = st();
+    if (on == s.coversDisplay)
+        return;
+    if (on) {
+        s.windowedRect = currentRect();
+        SDL_Rect bounds{0, 0, 0, 0};
+        const int index = SDL_GetWindowDisplayIndex(s.window);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+            std::cerr << "Application: cannot change full screen: " << SDL_GetError() << std::endl;
+            return;
+        }
+        SDL_SetWindowPosition(s.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(s.window, bounds.w, bounds.h);
+    } else if (s.windowedRect.w > 0) {
+        SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
+        SDL_SetWindowPosition(s.window, s.windowedRect.x, s.windowedRect.y);
+    }
+    s.coversDisplay = on;
+}
+
+// A manager started or ended (or took the window over) since the window was
+// made: full screen passes to whoever keeps it now.
+void followManager(int64_t now) {
+    auto& s = st();
+    const bool managed = WindowManager::present(s.display) && windowIsManaged();
+    if (managed == s.managed)
+        return;
+    s.managed = managed;
+    s.wish.reset();
+    if (managed) {
+        readShownState();
+        if (s.coversDisplay) {
+            // The window the player had goes back first, for the manager to
+            // keep as the window's own and give back when full screen ends.
+            s.coversDisplay = false;
+            if (s.windowedRect.w > 0) {
+                SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
+                WindowState::moveTo(s.windowedRect.x, s.windowedRect.y);
+            }
+            askManager(true);
+            s.asked = true;
+            s.askedAt = now;
+        }
+        return;
+    }
+    const bool wasFull = s.asked.value_or(s.shownFull);
+    s.asked.reset();
+    s.shownFull = false;
+    s.shownMaximized = false;
+    // SDL's own word of full screen would hold the window's place and size.
+    if (sdlFullscreen())
+        SDL_SetWindowFullscreen(s.window, 0);
+    if (wasFull) {
+        s.coversDisplay = false;
+        const SDL_Rect back = s.normalRect;
+        coverDisplay(true);
+        if (back.w > 0)
+            s.windowedRect = back;
+    }
+}
+
+} // namespace
+
+uint32_t WindowState::creationFlags(bool fullscreen) {
+    auto& s = st();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    s.managed = !x11 || WindowManager::present();
+    // Asked at once, the window opens full screen without first showing
+    // small; where nobody manages it, it is moved over the display instead.
+    return fullscreen && s.managed ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+}
+
+void WindowState::attach(SDL_Window* window, bool fullscreen) {
+    auto& s = st();
+    const bool managed = s.managed;
+    s = State{};
+    s.managed = managed;
+    s.window = window;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        s.display = info.info.x11.display;
+        s.xwindow = info.info.x11.window;
+        s.root = DefaultRootWindow(s.display);
+        s.netWmState = XInternAtom(s.display, "_NET_WM_STATE", False);
+        s.fullscreenAtom = XInternAtom(s.display, "_NET_WM_STATE_FULLSCREEN", False);
+        s.maxVert = XInternAtom(s.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        s.maxHorz = XInternAtom(s.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        s.wmState = XInternAtom(s.display, "WM_STATE", False);
+        s.managerCheck = WindowManager::checkAtom(s.display);
+        // The manager's changes come as property changes, which SDL passes
+        // on only as these.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        if (s.managed)
+            readShownState();
+        else if (fullscreen)
+            coverDisplay(true);
+    }
+    if (!fullscreen)
+        s.normalRect = currentRect();
+}
+
+void WindowState::detach() {
+    auto& s = st();
+    const bool managed = s.managed;
+    s = State{};
+    s.managed = managed;
+}
+
+void WindowState::noteEvent(const SDL_SysWMmsg* message) {
+    auto& s = st();
+    if (!message || message->subsystem != SDL_SYSWM_X11 || !s.display)
+        return;
+    const XEvent& e = message->msg.x11.event;
+    if (e.type == PropertyNotify) {
+        if (e.xproperty.window == s.xwindow && e.xproperty.atom == s.netWmState)
+            s.stateChanged = true;
+        else if (e.xproperty.window == s.xwindow && e.xproperty.atom == s.wmState)
+            s.managerMayHaveChanged = true;
+        else if (e.xproperty.window == s.root && e.xproperty.atom == s.managerCheck)
+            s.managerMayHaveChanged = true;
+    } else if (e.type == ReparentNotify && e.xreparent.window == s.xwindow) {
+        s.managerMayHaveChanged = true;
+    }
+}
+
+void WindowState::noteWindowEvent(const SDL_WindowEvent& event) {
+    auto& s = st();
+    if (!s.window || (event.event != SDL_WINDOWEVENT_MOVED && event.event != SDL_WINDOWEVENT_SIZE_CHANGED))
+        return;
+    if (!fullscreen() && !s.shownMaximized && !s.coversDisplay && !sdlFullscreen())
+        s.normalRect = currentRect();
+}
+
+void WindowState::update(int64_t now) {
+    auto& s = st();
+    if (!s.window)
+        return;
+    if (s.display) {
+        if (s.managerMayHaveChanged) {
+            s.managerMayHaveChanged = false;
+            followManager(now);
+        }
+        if (s.managed && s.stateChanged) {
+            s.stateChanged = false;
+            readShownState();
+            if (s.asked && *s.asked == s.shownFull)
+                s.asked.reset();
+        }
+        if (s.asked && now - s.askedAt >= ANSWER_WAIT_MS)
+            s.asked.reset();
+        // The manager ended full screen on its own: SDL, which still counts
+        // the window as full screen from its start, would keep its place and
+        // size from then on.
+        if (s.managed && !s.asked && !s.shownFull && sdlFullscreen())
+            SDL_SetWindowFullscreen(s.window, 0);
+    }
+    if (s.wish) {
+        if (borders() != s.wishBorders) {
+            SDL_SetWindowPosition(s.window, s.wish->x, s.wish->y);
+            s.wish.reset();
+        } else if (--s.wishPasses <= 0) {
+            s.wish.reset();
+        }
+    }
+}
+
+bool WindowState::fullscreen() {
+    auto& s = st();
+    if (!s.window)
+        return false;
+    if (!s.display)
+        return sdlFullscreen();
+    if (!s.managed)
+        return s.coversDisplay;
+    return s.asked.value_or(s.shownFull);
+}
+
+void WindowState::setFullscreen(bool on, int64_t now) {
+    auto& s = st();
+    if (!s.window || on == fullscreen())
+        return;
+    if (s.display && !s.managed) {
+        coverDisplay(on);
+        return;
+    }
+    if (s.display && (on || !sdlFullscreen())) {
+        // Straight to the manager: it keeps the window's size, place and
+        // maximised state while full screen, and gives them back after.
+        askManager(on);
+        s.asked = on;
+        s.askedAt = now;
+        return;
+    }
+    // SDL's own call: on other window systems, and on X11 to end the full
+    // screen the window was opened with, which SDL counts as its own.
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::cerr << "Application: cannot change full screen: " << SDL_GetError() << std::endl;
+        return;
+    }
+    if (s.display) {
+        s.asked = on;
+        s.askedAt = now;
+    }
+}
+
+void WindowState::moveTo(int x, int y) {
+    auto& s = st();
+    if (!s.window)
+        return;
+    s.wish.reset();
+    if (s.display && s.managed) {
+        // SDL puts the window's corner at x, y by moving the manager's frame
+        // by its size, which SDL learns from events it has not read yet
+        // right after the window opened: read them now (they stay queued
+        // for the loop).
+        if (!LostDisplay::lost())
+            LostDisplay::survives([] { SDL_PumpEvents(); });
+        if (borders() == Borders{}) {
+            // No frame yet: placed again once the manager puts one round it.
+            s.wish = SDL_Point{x, y};
+            s.wishBorders = Borders{};
+            s.wishPasses = FRAME_WAIT_PASSES;
+        }
+    }
+    SDL_SetWindowPosition(s.window, x, y);
+}
+
+bool WindowState::managed() { return st().managed; }
+
+} // namespace platform::detail
