@@ -404,6 +404,11 @@ void present(const std::vector<SDL_Rect>* areas = nullptr) {
     if (!s.presenter.present(s.stage->frameData(), s.stage->frameWidth(), s.stage->frameHeight(),
                              s.stage->frameStride(), s.config.background, areas)) {
         s.needsPresent = true; // the window may be behind: the next frame goes up whole
+        if (s.presenter.takeLostFrame()) {
+            // Composed again, whole, in the stage's own pixels.
+            s.stage->composeIn(nullptr, 0);
+            s.composed = false;
+        }
         return;
     }
     s.needsPresent = false;
@@ -472,6 +477,11 @@ void followFullscreen() {
     s.toldFullscreen = full;
     FullScreenEvent event(FullScreenEvent::FULL_SCREEN, false, false, full, true);
     s.stage->dispatchEvent(event);
+    // Back in a window: where it is and how large, when the manager put it
+    // there before the game heard that full screen had ended (not yet: it
+    // still fills the display, and its move is told when it comes).
+    if (!full && !detail::WindowState::fillsDisplay())
+        s.moved = s.resized = true;
 }
 
 } // namespace

@@ -103,7 +103,15 @@ uint32_t* WindowPresenter::framePixels(int width, int height, int& stride) {
         surface->w != width || surface->h != height || surface->pitch % 4 != 0)
         return nullptr;
     stride = surface->pitch;
+    lentSurface_ = surface;
+    lentPixels_ = surface->pixels;
     return static_cast<uint32_t*>(surface->pixels);
+}
+
+bool WindowPresenter::takeLostFrame() {
+    const bool lost = lostFrame_;
+    lostFrame_ = false;
+    return lost;
 }
 
 void WindowPresenter::joinSmall(std::vector<SDL_Rect>& areas) {
@@ -142,7 +150,7 @@ bool WindowPresenter::present(const uint32_t* pixels, int width, int height, int
     }
     const bool shown = renderer_ ? presentWithRenderer(pixels, width, height, stride, background, areas)
                                  : presentWithSurface(pixels, width, height, stride, background, areas);
-    if (!shown && !reported_) {
+    if (!shown && !reported_ && !lostFrame_) {
         std::cerr << "Application: cannot show the frame: " << SDL_GetError() << std::endl;
         reported_ = true;
     }
@@ -183,6 +191,17 @@ bool WindowPresenter::presentWithSurface(const uint32_t* pixels, int width, int 
                                          uint32_t background, const std::vector<SDL_Rect>* areas) {
     // Fetched every time: a change of the window's size replaces the surface.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (lentPixels_ && pixels == lentPixels_ && (!surface || surface != lentSurface_ || surface->pixels != lentPixels_)) {
+        // The frame was composed in the window's pixels, which SDL has
+        // replaced since: it learnt of a new size (from a call that changes
+        // the window, or events read in the meantime) before the game did.
+        // Freed, they must not be read.
+        lentSurface_ = nullptr;
+        lentPixels_ = nullptr;
+        lostFrame_ = true;
+        presented_ = false;
+        return false;
+    }
     if (!surface)
         return false;
     // Areas only on top of the same frame in the same surface.

@@ -1,8 +1,10 @@
 #include "platform/detail/WindowState.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -18,16 +20,20 @@ namespace platform::detail {
 
 namespace {
 
-// How long a wish of the game's holds against what the manager shows. The
-// manager answers within a few frames; one that never does is believed.
+// How long a wish of the game's holds when the manager does not answer it.
 constexpr int64_t ANSWER_WAIT_MS = 1000;
 // How many passes of the loop a place waits for the manager's frame.
 constexpr int FRAME_WAIT_PASSES = 120;
+// How many passes of the loop the window has, after full screen ended, to
+// come back as a window before it is looked at (bringOnScreen).
+constexpr int SETTLE_PASSES = 120;
 
 struct Borders {
     int top = 0, left = 0, bottom = 0, right = 0;
     bool operator==(const Borders&) const = default;
 };
+
+bool operator==(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 struct State {
     SDL_Window* window = nullptr;
@@ -40,13 +46,27 @@ struct State {
     bool managerMayHaveChanged = false;
     bool stateChanged = false;
     // Under a manager: what it shows, and a wish it has not answered yet.
+    // The manager's first change of the state after the request (an event
+    // the server made after it took the request) is its answer, whatever
+    // it says: it may have granted the wish and undone it since.
     bool shownFull = false;
     bool shownMaximized = false;
     std::optional<bool> asked;
     int64_t askedAt = 0;
-    // Without one: the window moved over its display, and where it was.
+    unsigned long askedSerial = 0;
+    bool answered = false;
+    // Full screen as last seen; once it ends, passes left to see that the
+    // window came back whole on the screen, and what it looked like at the
+    // pass before.
+    bool wasFull = false;
+    int settlePasses = 0;
+    std::optional<std::pair<SDL_Rect, Borders>> settling;
+    // Without a manager: the window moved over its display, and where it was.
     bool coversDisplay = false;
     SDL_Rect windowedRect{0, 0, 0, 0};
+    // That window, to give back when a manager that started meanwhile ends
+    // its full screen.
+    std::optional<SDL_Rect> placeBack;
     // The window's last place and size neither full screen nor maximised.
     SDL_Rect normalRect{0, 0, 0, 0};
     // A place asked for before the manager's frame was known.
@@ -117,10 +137,20 @@ bool windowIsManaged() {
     return marked;
 }
 
+// From now on the window shows `full` until the manager answers.
+void expect(bool full, int64_t now, unsigned long serial) {
+    auto& s = st();
+    s.asked = full;
+    s.askedAt = now;
+    s.askedSerial = serial;
+    s.answered = false;
+}
+
 // Asks the manager to add or remove full screen, as a pager or its own key
 // would.
-void askManager(bool full) {
+void askManager(bool full, int64_t now) {
     auto& s = st();
+    expect(full, now, NextRequest(s.display));
     XEvent e;
     std::memset(&e, 0, sizeof e);
     e.xclient.type = ClientMessage;
@@ -167,19 +197,19 @@ void followManager(int64_t now) {
         return;
     s.managed = managed;
     s.wish.reset();
+    s.settlePasses = 0;
     if (managed) {
         readShownState();
+        s.wasFull = s.shownFull;
         if (s.coversDisplay) {
-            // The window the player had goes back first, for the manager to
-            // keep as the window's own and give back when full screen ends.
+            // The manager keeps the window as it found it, over the whole
+            // display, to give back when full screen ends: the window the
+            // player had is put back then (bringOnScreen).
             s.coversDisplay = false;
-            if (s.windowedRect.w > 0) {
-                SDL_SetWindowSize(s.window, s.windowedRect.w, s.windowedRect.h);
-                WindowState::moveTo(s.windowedRect.x, s.windowedRect.y);
-            }
-            askManager(true);
-            s.asked = true;
-            s.askedAt = now;
+            if (s.windowedRect.w > 0)
+                s.placeBack = s.windowedRect;
+            askManager(true, now);
+            s.wasFull = true;
         }
         return;
     }
@@ -187,6 +217,7 @@ void followManager(int64_t now) {
     s.asked.reset();
     s.shownFull = false;
     s.shownMaximized = false;
+    s.placeBack.reset();
     // SDL's own word of full screen would hold the window's place and size.
     if (sdlFullscreen())
         SDL_SetWindowFullscreen(s.window, 0);
@@ -197,6 +228,45 @@ void followManager(int64_t now) {
         if (back.w > 0)
             s.windowedRect = back;
     }
+}
+
+// Full screen ended under a manager: once the manager shows the window
+// again (framed, or no longer over the whole display) and it keeps still
+// for a pass, it is made to lie whole on the screen, the window the player
+// had before a manager took it over put back where there is one. A manager
+// gives back the window it kept, which is whole on the screen but for such
+// a one.
+void bringOnScreen() {
+    auto& s = st();
+    if (WindowState::fullscreen() || s.shownMaximized || --s.settlePasses <= 0) {
+        s.settlePasses = 0;
+        s.settling.reset();
+        return;
+    }
+    const Borders b = borders();
+    const SDL_Rect now = currentRect();
+    if (b == Borders{} && WindowState::fillsDisplay())
+        return;
+    const bool still = s.settling && s.settling->first == now && s.settling->second == b;
+    s.settling = std::make_pair(now, b);
+    if (!still)
+        return;
+    s.settlePasses = 0;
+    s.settling.reset();
+    SDL_Rect area{0, 0, 0, 0};
+    const int index = SDL_GetWindowDisplayIndex(s.window);
+    if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &area) != 0 || area.w <= 0 || area.h <= 0)
+        return;
+    SDL_Rect want = s.placeBack.value_or(now);
+    s.placeBack.reset();
+    want.w = std::max(1, std::min(want.w, area.w - b.left - b.right));
+    want.h = std::max(1, std::min(want.h, area.h - b.top - b.bottom));
+    want.x = std::clamp(want.x, area.x + b.left, area.x + area.w - b.right - want.w);
+    want.y = std::clamp(want.y, area.y + b.top, area.y + area.h - b.bottom - want.h);
+    if (want == now)
+        return;
+    SDL_SetWindowSize(s.window, want.w, want.h);
+    SDL_SetWindowPosition(s.window, want.x, want.y);
 }
 
 } // namespace
@@ -232,10 +302,12 @@ void WindowState::attach(SDL_Window* window, bool fullscreen) {
         // The manager's changes come as property changes, which SDL passes
         // on only as these.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-        if (s.managed)
+        if (s.managed) {
             readShownState();
-        else if (fullscreen)
+            s.wasFull = s.shownFull;
+        } else if (fullscreen) {
             coverDisplay(true);
+        }
     }
     if (!fullscreen)
         s.normalRect = currentRect();
@@ -254,8 +326,13 @@ void WindowState::noteEvent(const SDL_SysWMmsg* message) {
         return;
     const XEvent& e = message->msg.x11.event;
     if (e.type == PropertyNotify) {
-        if (e.xproperty.window == s.xwindow && e.xproperty.atom == s.netWmState)
+        if (e.xproperty.window == s.xwindow && e.xproperty.atom == s.netWmState) {
             s.stateChanged = true;
+            // Serials grow with every request: an event made after the
+            // server took the request carries its serial or a later one.
+            if (s.asked && e.xproperty.serial >= s.askedSerial)
+                s.answered = true;
+        }
         else if (e.xproperty.window == s.xwindow && e.xproperty.atom == s.wmState)
             s.managerMayHaveChanged = true;
         else if (e.xproperty.window == s.root && e.xproperty.atom == s.managerCheck)
@@ -285,16 +362,26 @@ void WindowState::update(int64_t now) {
         if (s.managed && s.stateChanged) {
             s.stateChanged = false;
             readShownState();
-            if (s.asked && *s.asked == s.shownFull)
+            if (s.asked && (s.answered || *s.asked == s.shownFull))
                 s.asked.reset();
         }
         if (s.asked && now - s.askedAt >= ANSWER_WAIT_MS)
             s.asked.reset();
-        // The manager ended full screen on its own: SDL, which still counts
-        // the window as full screen from its start, would keep its place and
-        // size from then on.
-        if (s.managed && !s.asked && !s.shownFull && sdlFullscreen())
-            SDL_SetWindowFullscreen(s.window, 0);
+        if (s.managed) {
+            // The manager ended full screen on its own: SDL, which still
+            // counts the window as full screen from its start, would keep
+            // its place and size from then on.
+            if (!s.asked && !s.shownFull && sdlFullscreen())
+                SDL_SetWindowFullscreen(s.window, 0);
+            const bool full = fullscreen();
+            if (s.wasFull && !full) {
+                s.settlePasses = SETTLE_PASSES;
+                s.settling.reset();
+            }
+            s.wasFull = full;
+            if (s.settlePasses > 0)
+                bringOnScreen();
+        }
     }
     if (s.wish) {
         if (borders() != s.wishBorders) {
@@ -328,21 +415,18 @@ void WindowState::setFullscreen(bool on, int64_t now) {
     if (s.display && (on || !sdlFullscreen())) {
         // Straight to the manager: it keeps the window's size, place and
         // maximised state while full screen, and gives them back after.
-        askManager(on);
-        s.asked = on;
-        s.askedAt = now;
+        askManager(on, now);
         return;
     }
     // SDL's own call: on other window systems, and on X11 to end the full
     // screen the window was opened with, which SDL counts as its own.
+    const unsigned long serial = s.display ? NextRequest(s.display) : 0;
     if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::cerr << "Application: cannot change full screen: " << SDL_GetError() << std::endl;
         return;
     }
-    if (s.display) {
-        s.asked = on;
-        s.askedAt = now;
-    }
+    if (s.display)
+        expect(on, now, serial);
 }
 
 void WindowState::moveTo(int x, int y) {
@@ -365,6 +449,17 @@ void WindowState::moveTo(int x, int y) {
         }
     }
     SDL_SetWindowPosition(s.window, x, y);
+}
+
+bool WindowState::fillsDisplay() {
+    auto& s = st();
+    if (!s.window)
+        return false;
+    SDL_Rect bounds{0, 0, 0, 0};
+    const int index = SDL_GetWindowDisplayIndex(s.window);
+    const SDL_Rect r = currentRect();
+    return SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) == 0 && r.x == bounds.x && r.y == bounds.y &&
+           r.w == bounds.w && r.h == bounds.h;
 }
 
 bool WindowState::managed() { return st().managed; }

@@ -1,5 +1,6 @@
 #include "menus/menu_fixture.h"
 
+#include "platform/FullScreenEvent.h"
 #include "platform/SharedObject.h"
 
 #include <functional>
@@ -140,6 +141,19 @@ TEST_F(SettingsList, TheFullScreenRowSwitchesAndNamesTheNewState) {
     stage->dispatchKey(platform::KeyboardEvent::KEY_UP, 122, 0);
     EXPECT_EQ(stage->displayState(), "fullScreenInteractive");
     EXPECT_EQ(settings->fullscreenText->text(), Language::getString("SETTINGS_FULLSCREENON"));
+
+    // Switched through the window manager (its key, its menu): the window
+    // tells the stage, and the stored choice and the row follow, as after
+    // the game's own switch.
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "a window");
+        stage->setDisplayStateQuiet(full ? "fullScreenInteractive" : "normal");
+        platform::FullScreenEvent switched(platform::FullScreenEvent::FULL_SCREEN, false, false, full, true);
+        stage->dispatchEvent(switched);
+        EXPECT_EQ(readStore()["windowed"], !full) << "on disk at once";
+        EXPECT_EQ(settings->fullscreenText->text(),
+                  Language::getString(full ? "SETTINGS_FULLSCREENON" : "SETTINGS_FULLSCREENOFF"));
+    }
 }
 
 TEST_F(SettingsList, VolumesAreStoredAtOnceWrittenOnLeavingAndSurviveARestart) {

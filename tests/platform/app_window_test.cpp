@@ -18,6 +18,7 @@
 #include "platform/Application.h"
 #include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
+#include "platform/FullScreenEvent.h"
 #include "platform/Clipboard.h"
 #include "platform/clipboard_lock.h"
 #include "platform/Event.h"
@@ -471,6 +472,29 @@ TEST_P(RealWindow, ChangedAreasReachTheWindowAndTheRestStays) {
     }
     settle(50);
     windowShowsTheWholeFrame("after a change of size and back");
+
+    // The size changed under a frame composed in the window's pixels before
+    // the loop read of it, as a window manager's change read early does:
+    // SDL made the pixels anew at once and freed the old ones, which must
+    // not be shown from; the frame is composed again.
+    if (!SDL_GetRenderer(window)) {
+        bool changed = false;
+        const int listener = stage->addEventListener(Event::ENTER_FRAME, [&](Event&) {
+            if (!changed) SDL_SetWindowSize(window, 300, 220);
+            changed = true;
+        });
+        SDL_Event exposed{};
+        exposed.type = SDL_WINDOWEVENT;
+        exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+        exposed.window.windowID = SDL_GetWindowID(window);
+        SDL_PushEvent(&exposed); // the frame must go up again, unchanged
+        Application::step(true);
+        stage->removeEventListener(Event::ENTER_FRAME, listener);
+        ASSERT_TRUE(changed);
+        settleUntil([&] { return stage->frameWidth() == 300; });
+        settle(50);
+        windowShowsTheWholeFrame("after a change of size under a composed frame");
+    }
 }
 
 TEST_P(RealWindow, ClipboardAndPointer) {
@@ -625,8 +649,12 @@ TEST_P(RealWindow, AFingerLiftedKeepsThePointerUntilTheMouseIsPressed) {
 TEST_P(RealWindow, FullScreenFillsTheDisplay) {
     int resizes = 0;
     stage->addEventListener(Event::RESIZE, [&](Event&) { ++resizes; });
+    std::vector<bool> told;
+    stage->addEventListener(FullScreenEvent::FULL_SCREEN, [&](Event& e) {
+        told.push_back(dynamic_cast<FullScreenEvent&>(e).fullScreen);
+    });
     stage->setDisplayState("fullScreenInteractive");
-    settleUntil([&] { return resizes > 0 && stage->stageWidth() == Application::displayWidth(); });
+    settleUntil([&] { return resizes > 0 && stage->stageWidth() == Application::displayWidth() && !told.empty(); });
     EXPECT_TRUE(Application::fullscreen());
     EXPECT_EQ(stage->stageWidth(), Application::displayWidth());
     EXPECT_EQ(stage->stageHeight(), Application::displayHeight());
@@ -641,7 +669,7 @@ TEST_P(RealWindow, FullScreenFillsTheDisplay) {
         EXPECT_EQ(server.y, 0);
     }
     stage->setDisplayState("normal");
-    settleUntil([&] { return !Application::fullscreen() && stage->stageWidth() == 320; });
+    settleUntil([&] { return !Application::fullscreen() && stage->stageWidth() == 320 && told.size() > 1; });
     EXPECT_FALSE(Application::fullscreen());
     EXPECT_EQ(stage->displayState(), "normal");
     EXPECT_EQ(stage->stageWidth(), 320);
@@ -649,6 +677,7 @@ TEST_P(RealWindow, FullScreenFillsTheDisplay) {
         EXPECT_EQ(back.w, 320);
         EXPECT_EQ(back.h, 240);
     }
+    EXPECT_EQ(told, (std::vector<bool>{true, false})) << "the stage heard of each switch once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Presenting, RealWindow, ::testing::Values("", "opengl"),

@@ -49,6 +49,11 @@ public:
     // composed straight in them (the window surface, in the frame's layout,
     // of that size); null otherwise. Valid until the window's size changes.
     uint32_t* framePixels(int width, int height, int& stride);
+    // The last present found the frame composed in the window's pixels gone:
+    // SDL made them anew (the window's size changed under the frame, as a
+    // window manager changes it) and freed them. It was not shown; it must
+    // be composed again, whole, elsewhere. Asking clears it.
+    bool takeLostFrame();
     // What the window shows after the last present, as 0xAARRGGBB words.
     bool readBack(std::vector<uint32_t>& pixels, int& width, int& height);
 
@@ -74,6 +79,9 @@ private:
     int presentedWidth_ = 0; // the size of the frame it holds
     int presentedHeight_ = 0;
     bool reported_ = false;  // a failing present is told once, not every frame
+    SDL_Surface* lentSurface_ = nullptr; // whose pixels framePixels gave out
+    void* lentPixels_ = nullptr;
+    bool lostFrame_ = false;
     std::vector<SDL_Rect> joined_; // the areas as sent, kept between frames
 };
 

@@ -49,6 +49,8 @@ public:
     // answers.
     static bool fullscreen();
     static void setFullscreen(bool on, int64_t now);
+    // The window's own area is the whole of its display.
+    static bool fillsDisplay();
     // The window's own top-left corner (inside any frame) goes to x, y.
     static void moveTo(int x, int y);
     // Someone manages the windows (see above).
