@@ -1,7 +1,8 @@
 // The window's display going away (its X server killed) while the loop
 // runs, in the middle of a frame, while the window system reads a change
-// of focus, or while the window closes; the window destroyed by another
-// program; a request the server refuses. Each case
+// of focus, or while the window closes; the server cutting the window's
+// connection; the window destroyed by another program; a request the
+// server refuses. Each case
 // runs in a process of its own, on an X server of its own: a window system
 // whose server went away is never taken down, so it cannot be used again.
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ using namespace platform;
 
 namespace {
 
-enum class Gone { BeforeAPass, InAFrame, ReadingAFocusChange, InTheLastFrame, WhileClosing };
+enum class Gone { BeforeAPass, InAFrame, ReadingAFocusChange, InTheLastFrame, WhileClosing, ConnectionCut };
 
 // This process's top-level window on the display.
 Window ownWindow(Display* x) {
@@ -79,7 +80,9 @@ void useDisplay(const std::string& name, const char* renderer) {
 // and ends the process with what the application made of it; 3 when there
 // was no server to start with, 5 when the window was still open after it
 // closed, 6 when after a change of focus the window system never asked
-// for what the display was to go away at.
+// for what the display was to go away at. A connection cut is cut in a
+// frame, and the server stays; the window is on the display named as
+// "unix:N.0" then.
 [[noreturn]] void loseTheDisplay(Gone when, const char* renderer) {
     // A wait for the dead server that never ends fails the case, by
     // SIGALRM, instead of hanging the test program.
@@ -92,7 +95,10 @@ void useDisplay(const std::string& name, const char* renderer) {
         relay = std::make_shared<testsupport::DisplayRelay>(server->name);
         if (!*relay) std::_Exit(3);
     }
-    useDisplay(relay ? relay->name : server->name, renderer);
+    useDisplay(relay                            ? relay->name
+               : when == Gone::ConnectionCut ? "unix" + server->name + ".0"
+                                             : server->name,
+               renderer);
     const ApplicationConfig config = smallWindow();
     if (when == Gone::WhileClosing) {
         Application::open(config);
@@ -128,6 +134,16 @@ void useDisplay(const std::string& name, const char* renderer) {
                 return;
             }
             if (++*frames != 3) return;
+            if (when == Gone::ConnectionCut) {
+                // As xkill does: the server closes the connection the
+                // window was made on, and runs on.
+                testsupport::WindowSystemConnection other(server->name.c_str());
+                const Window window = other ? ownWindow(other) : 0;
+                if (!window) std::_Exit(4);
+                XKillClient(other, window);
+                XSync(other, False);
+                return;
+            }
             server->kill(when == Gone::InTheLastFrame ? SIGKILL : SIGTERM);
             if (when == Gone::InTheLastFrame) Application::quit(0);
         });
@@ -138,7 +154,8 @@ void useDisplay(const std::string& name, const char* renderer) {
 // Whichever way the window presents, the loop ends with exit code 1 and a
 // line naming the display, and the window closes without a word to the
 // dead server; a display that goes away while the window closes is named
-// too, and closing still comes back.
+// too, and closing still comes back. A connection the server cut is said
+// to be cut, not the display gone.
 TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -146,6 +163,7 @@ TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) 
         const char* name;
         Gone when;
         int code;
+        const char* said = "Application: the display :[0-9]+ went away";
     };
     const Case cases[] = {
         {"before a pass of the loop", Gone::BeforeAPass, 1},
@@ -154,12 +172,13 @@ TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) 
         // Ending for another reason first, whose code stands.
         {"in the frame the loop ends with", Gone::InTheLastFrame, 0},
         {"while the window closes", Gone::WhileClosing, 0},
+        {"its connection cut", Gone::ConnectionCut, 1,
+         "Application: the game's connection to the display unix:[0-9]+\\.0 was cut"},
     };
     for (const char* renderer : {"", "opengl"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (*renderer ? ", through OpenGL" : ""));
-            EXPECT_EXIT(loseTheDisplay(c.when, renderer), ::testing::ExitedWithCode(c.code),
-                        "Application: the display :[0-9]+ went away");
+            EXPECT_EXIT(loseTheDisplay(c.when, renderer), ::testing::ExitedWithCode(c.code), c.said);
         }
     }
 }
