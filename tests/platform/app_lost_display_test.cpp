@@ -57,6 +57,16 @@ Window ownWindow(Display* x) {
     return found;
 }
 
+// The connection the application's window was made on.
+Display* windowConnection() {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
 // A window of the test's, on the display DISPLAY names.
 ApplicationConfig smallWindow() {
     ApplicationConfig config;
@@ -188,7 +198,10 @@ TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) 
 // as the window goes, and refuses every request about it from then on;
 // Xlib's own handler of such a refusal would end the program from inside
 // the frame. Either word ends the loop as closing the window does, with
-// exit code 1 and a line; the window is not taken down a second time.
+// exit code 1 and a line; the window is not taken down a second time. On a
+// still screen, where the game asks nothing about its window, the server's
+// word alone ends the loop, at its next pass, before another frame: exit
+// code 7 when that frame begins.
 enum class Destroyed { OnAStillScreen, BeforeAFrameGoesUp };
 
 [[noreturn]] void destroyTheWindow(Destroyed how, const char* renderer) {
@@ -212,12 +225,34 @@ enum class Destroyed { OnAStillScreen, BeforeAFrameGoesUp };
         stage.addEventListener(Event::ENTER_FRAME, [&other, moving, frames, how](Event&) {
             ++*frames;
             if (how == Destroyed::BeforeAFrameGoesUp) moving->setX(*frames);
+            if (how == Destroyed::OnAStillScreen && *frames == 2) {
+                // The pointer and the focus leave the window first, and the
+                // game reads that: SDL answers their leaving with requests
+                // about the window, whose refusal would tell of its end too.
+                Display* o = other;
+                XWarpPointer(o, None, DefaultRootWindow(o), 0, 0, 0, 0, DisplayWidth(o, DefaultScreen(o)) - 1,
+                             DisplayHeight(o, DefaultScreen(o)) - 1);
+                XSetInputFocus(o, PointerRoot, RevertToPointerRoot, CurrentTime);
+                XSync(o, False);
+                Display* x = windowConnection();
+                if (!x) std::_Exit(4);
+                XSync(x, False);
+            }
             if (*frames == 3) {
                 const Window window = ownWindow(other);
                 if (!window) std::_Exit(4);
                 XDestroyWindow(other, window);
                 XSync(other, False);
+                // The server's word is read by then: a round trip on the
+                // window's connection that names no window, which nothing
+                // refuses.
+                if (how == Destroyed::OnAStillScreen) {
+                    Display* x = windowConnection();
+                    if (!x) std::_Exit(4);
+                    XSync(x, False);
+                }
             }
+            if (how == Destroyed::OnAStillScreen && *frames == 4) std::_Exit(7);
             // Long after the window went, the loop still runs.
             if (*frames == 600) Application::quit(6);
         });
@@ -254,13 +289,10 @@ TEST(LostDisplayDeathTest, TheLoopEndsWhenAnotherProgramDestroysTheWindow) {
     const int code = Application::run(smallWindow(), [frames](Stage& stage) {
         stage.addEventListener(Event::ENTER_FRAME, [frames](Event&) {
             // A window that does not exist, on the window's connection.
-            SDL_Window* window = nullptr;
-            for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) std::_Exit(4);
-            XMapWindow(info.info.x11.display, 0x3FFFFFF);
-            XSync(info.info.x11.display, False);
+            Display* x = windowConnection();
+            if (!x) std::_Exit(4);
+            XMapWindow(x, 0x3FFFFFF);
+            XSync(x, False);
             if (++*frames == 30) Application::quit(0);
         });
     });
