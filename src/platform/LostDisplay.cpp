@@ -1,6 +1,9 @@
 #include "platform/detail/LostDisplay.h"
 
+#include <bit>
+#include <cerrno>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -8,6 +11,9 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -30,6 +36,9 @@ Window watchedWindow = 0;
 bool gone = false;
 bool destroyed = false;
 std::string goneName;
+// A Wayland display that failed is known to be gone; an X connection
+// that broke is not.
+bool goneForSure = false;
 // The kinds of refusal said already: error code, request, minor request.
 std::vector<std::tuple<int, int, int>> said;
 // Set while the window is being taken down (survives).
@@ -38,11 +47,91 @@ std::jmp_buf* escape = nullptr;
 // A display as the lines name it.
 std::string shown(const char* name) { return name && *name ? name : "(unnamed)"; }
 
-// The one line that says what was lost: the display `name`, or only the
-// game's window on it.
-std::string lineFor(const std::string& name, bool windowOnly = false) {
+// Whether an X server still takes connections on a display.
+enum class Answers { Yes, No, Unknown };
+
+// The display number of a display on this machine (":N", "unix:N", either
+// with a screen ".S"), or -1 for one elsewhere or a name not understood.
+int localNumber(const std::string& name) {
+    const size_t colon = name.rfind(':');
+    if (colon == std::string::npos || (colon != 0 && name.compare(0, colon, "unix") != 0))
+        return -1;
+    const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
+    if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(number);
+}
+
+// Asks the server of the display `name` to take a new connection. A broken
+// connection alone cannot tell a server that ended from one that cut this
+// client off (xkill) and runs on. Only a server on this machine can be
+// asked without a wait nobody could bound, at the sockets Xlib itself
+// tries: the abstract name first, then the file. The file stays behind
+// when a server is killed outright, and a connection to it is refused. A
+// server ending on SIGTERM still listens while it closes its clients, so
+// being let in proves nothing: it must answer the connection setup, and
+// one that ends drops the connection it never accepted instead.
+Answers answers(const std::string& name) {
+    const int number = localNumber(name);
+    if (number < 0)
+        return Answers::Unknown;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    bool refusedEverywhere = true;
+    for (const size_t skip : {1, 0}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return Answers::Unknown;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path + skip, path.size());
+        const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + skip + path.size());
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+            // Anything else (a full queue of connections waiting, say)
+            // leaves it open whether a server is there.
+            if (errno != ENOENT && errno != ECONNREFUSED)
+                refusedEverywhere = false;
+            ::close(fd);
+            continue;
+        }
+        // Protocol 11.0 in this machine's byte order, without authorization:
+        // any answer, a refusal included, shows a server that runs. The
+        // wait is far more than a running server needs, also on a busy
+        // machine: only one that hangs makes the game wait this long.
+        const char order = std::endian::native == std::endian::little ? 'l' : 'B';
+        const char setup[12] = {order, 0, 0, 11};
+        pollfd reply{fd, POLLIN, 0};
+        char first = 0;
+        Answers answer = Answers::Unknown;
+        if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == ssize_t(sizeof setup)) {
+            if (::poll(&reply, 1, 5000) > 0)
+                answer = ::recv(fd, &first, 1, 0) == 1 ? Answers::Yes : Answers::No;
+        } else if (errno == EPIPE || errno == ECONNRESET) {
+            answer = Answers::No;
+        }
+        ::close(fd);
+        return answer;
+    }
+    return refusedEverywhere ? Answers::No : Answers::Unknown;
+}
+
+// What was lost: the game's X connection (why is asked of the server), a
+// display known to be gone, or only the game's window.
+enum class Loss { Connection, Display, Window };
+
+// The one line that says what was lost, on the display `name`.
+std::string lineFor(const std::string& name, Loss loss) {
     const std::string display = "the display " + shown(name.c_str());
-    const std::string what = windowOnly ? "the game's window on " + display + " was destroyed" : display + " went away";
+    const std::string connection = "the game's connection to " + display;
+    std::string what = display + " went away";
+    if (loss == Loss::Window) {
+        what = "the game's window on " + display + " was destroyed";
+    } else if (loss == Loss::Connection) {
+        const Answers now = answers(name);
+        if (now == Answers::Yes)
+            what = connection + " was cut";
+        else if (now == Answers::Unknown)
+            what = connection + " broke";
+    }
     return "Application: " + what + "; the game ends as closing its window does";
 }
 
@@ -75,7 +164,7 @@ int onBroken(Display* display) {
     // player's to keep, and nothing on the way out may run (the static
     // destructors would free what the interrupted call still uses).
     std::fflush(stdout);
-    std::cerr << lineFor(name ? name : "") << std::endl;
+    std::cerr << lineFor(name ? name : "", Loss::Connection) << std::endl;
     ::_exit(1);
 }
 
@@ -148,6 +237,7 @@ void LostDisplay::takeOver() {
 void LostDisplay::watch(SDL_Window* window) {
     gone = false;
     destroyed = false;
+    goneForSure = false;
     goneName.clear();
     watched = nullptr;
     watchedWindow = 0;
@@ -199,6 +289,7 @@ bool LostDisplay::quitForLoss(SDL_Window* window) {
         return false;
     const char* name = std::getenv("WAYLAND_DISPLAY");
     gone = true;
+    goneForSure = true;
     goneName = name && *name ? name : "wayland-0";
     return true;
 }
@@ -209,6 +300,8 @@ void LostDisplay::probe() {
         SDL_PumpEvents();
 }
 
-std::string LostDisplay::line() { return lineFor(goneName, destroyed && !gone); }
+std::string LostDisplay::line() {
+    return lineFor(goneName, !gone ? Loss::Window : goneForSure ? Loss::Display : Loss::Connection);
+}
 
 } // namespace platform::detail

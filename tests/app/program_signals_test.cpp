@@ -102,26 +102,31 @@ int countWindows(Display* x, const std::string& name, bool dialogs, pid_t pid = 
 }
 
 // Destroys those windows (not dialogs) from this program, as xdotool
-// windowclose does; false when there were none.
-bool destroyWindows(Display* x, const std::string& name, pid_t pid) {
+// windowclose does, or has the server close the connections that made
+// them (XKillClient, as xkill does); false when there were none.
+bool destroyWindows(Display* x, const std::string& name, pid_t pid, int (*how)(Display*, XID) = XDestroyWindow) {
     const std::vector<Window> windows = findWindows(x, name, false, pid);
-    for (const Window window : windows) XDestroyWindow(x, window);
+    for (const Window window : windows) how(x, window);
     XSync(x, False);
     return !windows.empty();
 }
 
-// What a program that lost its display (or, with `destroyed`, its window)
-// wrote, checked: it said so in one line naming the display, and ended on
-// its own terms, not by an abort of glibc's, a sanitizer's report or Xlib's
-// own ending.
+// What a program lost: its display, its window, or its connection to a
+// display that stays.
+enum class Lost { Display, Window, Connection };
+
+// What a program that lost something of its display wrote, checked: it
+// said so in one line naming the display, and ended on its own terms, not
+// by an abort of glibc's, a sanitizer's report or Xlib's own ending.
 void expectEndedForItsDisplay(const std::optional<int>& status, const std::string& errors, const std::string& name,
-                              bool destroyed = false) {
+                              Lost lost = Lost::Display) {
     ASSERT_TRUE(status) << "still running after its display went away: " << errors;
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by " << strsignal(WTERMSIG(*status)) << ": " << errors;
     EXPECT_EQ(WEXITSTATUS(*status), 1) << errors;
-    const char* said = destroyed ? "was destroyed" : "went away";
-    const std::string line = destroyed ? "the game's window on the display " + name + " was destroyed"
-                                       : "the display " + name + " went away";
+    const char* said = lost == Lost::Window ? "was destroyed" : lost == Lost::Connection ? "was cut" : "went away";
+    const std::string line = lost == Lost::Window       ? "the game's window on the display " + name + " was destroyed"
+                             : lost == Lost::Connection ? "the game's connection to the display " + name + " was cut"
+                                                        : "the display " + name + " went away";
     EXPECT_EQ(countOf(errors, said), 1u) << errors;
     EXPECT_NE(errors.find(line), std::string::npos) << errors;
     for (const char* fault : {"Sanitizer", "runtime error", "corrupted", "free()", "X connection", "XIO",
@@ -325,16 +330,19 @@ TEST_F(ProgramSignals, AStopSignalEndsASecondCopyAndItsBox) {
 // game tells when its first screen is up and when each frame after it
 // passes; for a loss before the first screen it stops itself with its
 // window open, and goes on once the server is gone. Another program
-// destroying the game's window (xdotool windowclose) ends it the same way,
-// the display staying.
+// destroying the game's window (xdotool windowclose), or having the server
+// cut the game's connection (xkill), ends it the same way, the display
+// staying, and the line says which.
 TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
     constexpr int BEFORE_THE_FIRST_SCREEN = -1;
-    // In place of a signal to the server: its window destroyed.
+    // In place of a signal to the server: its window destroyed, or its
+    // connection cut.
     constexpr int WINDOW_DESTROYED = 0;
+    constexpr int CONNECTION_CUT = -1;
     struct Case {
         const char* screen;
         std::vector<std::string> arguments;
-        int killedBy;    // a signal to the server, or WINDOW_DESTROYED
+        int killedBy;    // a signal to the server, WINDOW_DESTROYED or CONNECTION_CUT
         int framesAfter; // after the first screen shows, or BEFORE_THE_FIRST_SCREEN
     };
     const std::vector<std::string> attract{"tradeshow=1"};
@@ -350,13 +358,19 @@ TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
         {"attract mode", attract, SIGKILL, 20},
         {"attract mode", attract, SIGTERM, 60},
         {"attract mode", attract, WINDOW_DESTROYED, 0},
+        {"title", {}, CONNECTION_CUT, 20},
     };
     const std::string stored = R"({"windowed": true, "saveFiles": [{"completed": {"abc": true}}]})";
     for (const Case& c : cases) {
         const bool before = c.framesAfter == BEFORE_THE_FIRST_SCREEN;
-        const bool destroyed = c.killedBy == WINDOW_DESTROYED;
-        SCOPED_TRACE(std::string(c.screen) + ", " + (destroyed ? "window destroyed" : strsignal(c.killedBy)) + " " +
-                     (before ? "before the first screen" : std::to_string(c.framesAfter) + " frames after it"));
+        const Lost lost = c.killedBy == WINDOW_DESTROYED ? Lost::Window
+                          : c.killedBy == CONNECTION_CUT ? Lost::Connection
+                                                         : Lost::Display;
+        SCOPED_TRACE(std::string(c.screen) + ", " +
+                     (lost == Lost::Window       ? "window destroyed"
+                      : lost == Lost::Connection ? "connection cut"
+                                                 : strsignal(c.killedBy)) +
+                     " " + (before ? "before the first screen" : std::to_string(c.framesAfter) + " frames after it"));
         fs::remove_all(home);
         writeFile(storeDir() / "quorvane.json", stored);
         testsupport::OwnDisplay server;
@@ -379,10 +393,12 @@ TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
             ASSERT_TRUE(framesTold(game, static_cast<size_t>(c.framesAfter)))
                 << "the first screen showed: " << game.stdoutText() << game.stderrText();
         }
-        if (destroyed) {
+        if (lost != Lost::Display) {
             testsupport::WindowSystemConnection other(server.name.c_str());
             ASSERT_TRUE(other);
-            ASSERT_TRUE(destroyWindows(other, "Quorvane", game.pid)) << "the game's window was there to destroy";
+            ASSERT_TRUE(destroyWindows(other, "Quorvane", game.pid,
+                                       lost == Lost::Window ? XDestroyWindow : XKillClient))
+                << "the game's window was there";
         } else {
             server.kill(c.killedBy);
         }
@@ -390,7 +406,7 @@ TEST_F(ProgramSignals, ADisplayThatGoesAwayEndsTheGameAsClosingItsWindowDoes) {
             ASSERT_EQ(::kill(game.pid, SIGCONT), 0);
         }
         const std::optional<int> status = game.waitForEnd();
-        expectEndedForItsDisplay(status, game.stderrText(), server.name, destroyed);
+        expectEndedForItsDisplay(status, game.stderrText(), server.name, lost);
         if (before) {
             EXPECT_EQ(readFile(storeDir() / "quorvane.json"), stored) << "the store is left as it was";
             expectUnlocked();

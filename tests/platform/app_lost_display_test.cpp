@@ -1,7 +1,8 @@
 // The window's display going away (its X server killed) while the loop
 // runs, in the middle of a frame, while the window system reads a change
-// of focus, or while the window closes; the window destroyed by another
-// program; a request the server refuses. Each case
+// of focus, or while the window closes; the server cutting the window's
+// connection; the window destroyed by another program; a request the
+// server refuses. Each case
 // runs in a process of its own, on an X server of its own: a window system
 // whose server went away is never taken down, so it cannot be used again.
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ using namespace platform;
 
 namespace {
 
-enum class Gone { BeforeAPass, InAFrame, ReadingAFocusChange, InTheLastFrame, WhileClosing };
+enum class Gone { BeforeAPass, InAFrame, ReadingAFocusChange, InTheLastFrame, WhileClosing, ConnectionCut };
 
 // This process's top-level window on the display.
 Window ownWindow(Display* x) {
@@ -54,6 +55,16 @@ Window ownWindow(Display* x) {
     }
     if (children) XFree(children);
     return found;
+}
+
+// The connection the application's window was made on.
+Display* windowConnection() {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
 }
 
 // A window of the test's, on the display DISPLAY names.
@@ -79,7 +90,9 @@ void useDisplay(const std::string& name, const char* renderer) {
 // and ends the process with what the application made of it; 3 when there
 // was no server to start with, 5 when the window was still open after it
 // closed, 6 when after a change of focus the window system never asked
-// for what the display was to go away at.
+// for what the display was to go away at. A connection cut is cut in a
+// frame, and the server stays; the window is on the display named as
+// "unix:N.0" then.
 [[noreturn]] void loseTheDisplay(Gone when, const char* renderer) {
     // A wait for the dead server that never ends fails the case, by
     // SIGALRM, instead of hanging the test program.
@@ -92,7 +105,10 @@ void useDisplay(const std::string& name, const char* renderer) {
         relay = std::make_shared<testsupport::DisplayRelay>(server->name);
         if (!*relay) std::_Exit(3);
     }
-    useDisplay(relay ? relay->name : server->name, renderer);
+    useDisplay(relay                            ? relay->name
+               : when == Gone::ConnectionCut ? "unix" + server->name + ".0"
+                                             : server->name,
+               renderer);
     const ApplicationConfig config = smallWindow();
     if (when == Gone::WhileClosing) {
         Application::open(config);
@@ -128,6 +144,16 @@ void useDisplay(const std::string& name, const char* renderer) {
                 return;
             }
             if (++*frames != 3) return;
+            if (when == Gone::ConnectionCut) {
+                // As xkill does: the server closes the connection the
+                // window was made on, and runs on.
+                testsupport::WindowSystemConnection other(server->name.c_str());
+                const Window window = other ? ownWindow(other) : 0;
+                if (!window) std::_Exit(4);
+                XKillClient(other, window);
+                XSync(other, False);
+                return;
+            }
             server->kill(when == Gone::InTheLastFrame ? SIGKILL : SIGTERM);
             if (when == Gone::InTheLastFrame) Application::quit(0);
         });
@@ -138,7 +164,8 @@ void useDisplay(const std::string& name, const char* renderer) {
 // Whichever way the window presents, the loop ends with exit code 1 and a
 // line naming the display, and the window closes without a word to the
 // dead server; a display that goes away while the window closes is named
-// too, and closing still comes back.
+// too, and closing still comes back. A connection the server cut is said
+// to be cut, not the display gone.
 TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs Xvfb";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -146,6 +173,7 @@ TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) 
         const char* name;
         Gone when;
         int code;
+        const char* said = "Application: the display :[0-9]+ went away";
     };
     const Case cases[] = {
         {"before a pass of the loop", Gone::BeforeAPass, 1},
@@ -154,12 +182,13 @@ TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) 
         // Ending for another reason first, whose code stands.
         {"in the frame the loop ends with", Gone::InTheLastFrame, 0},
         {"while the window closes", Gone::WhileClosing, 0},
+        {"its connection cut", Gone::ConnectionCut, 1,
+         "Application: the game's connection to the display unix:[0-9]+\\.0 was cut"},
     };
     for (const char* renderer : {"", "opengl"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (*renderer ? ", through OpenGL" : ""));
-            EXPECT_EXIT(loseTheDisplay(c.when, renderer), ::testing::ExitedWithCode(c.code),
-                        "Application: the display :[0-9]+ went away");
+            EXPECT_EXIT(loseTheDisplay(c.when, renderer), ::testing::ExitedWithCode(c.code), c.said);
         }
     }
 }
@@ -169,7 +198,10 @@ TEST(LostDisplayDeathTest, TheLoopEndsAndTheWindowClosesWhenTheDisplayGoesAway) 
 // as the window goes, and refuses every request about it from then on;
 // Xlib's own handler of such a refusal would end the program from inside
 // the frame. Either word ends the loop as closing the window does, with
-// exit code 1 and a line; the window is not taken down a second time.
+// exit code 1 and a line; the window is not taken down a second time. On a
+// still screen, where the game asks nothing about its window, the server's
+// word alone ends the loop, at its next pass, before another frame: exit
+// code 7 when that frame begins.
 enum class Destroyed { OnAStillScreen, BeforeAFrameGoesUp };
 
 [[noreturn]] void destroyTheWindow(Destroyed how, const char* renderer) {
@@ -193,12 +225,34 @@ enum class Destroyed { OnAStillScreen, BeforeAFrameGoesUp };
         stage.addEventListener(Event::ENTER_FRAME, [&other, moving, frames, how](Event&) {
             ++*frames;
             if (how == Destroyed::BeforeAFrameGoesUp) moving->setX(*frames);
+            if (how == Destroyed::OnAStillScreen && *frames == 2) {
+                // The pointer and the focus leave the window first, and the
+                // game reads that: SDL answers their leaving with requests
+                // about the window, whose refusal would tell of its end too.
+                Display* o = other;
+                XWarpPointer(o, None, DefaultRootWindow(o), 0, 0, 0, 0, DisplayWidth(o, DefaultScreen(o)) - 1,
+                             DisplayHeight(o, DefaultScreen(o)) - 1);
+                XSetInputFocus(o, PointerRoot, RevertToPointerRoot, CurrentTime);
+                XSync(o, False);
+                Display* x = windowConnection();
+                if (!x) std::_Exit(4);
+                XSync(x, False);
+            }
             if (*frames == 3) {
                 const Window window = ownWindow(other);
                 if (!window) std::_Exit(4);
                 XDestroyWindow(other, window);
                 XSync(other, False);
+                // The server's word is read by then: a round trip on the
+                // window's connection that names no window, which nothing
+                // refuses.
+                if (how == Destroyed::OnAStillScreen) {
+                    Display* x = windowConnection();
+                    if (!x) std::_Exit(4);
+                    XSync(x, False);
+                }
             }
+            if (how == Destroyed::OnAStillScreen && *frames == 4) std::_Exit(7);
             // Long after the window went, the loop still runs.
             if (*frames == 600) Application::quit(6);
         });
@@ -235,13 +289,10 @@ TEST(LostDisplayDeathTest, TheLoopEndsWhenAnotherProgramDestroysTheWindow) {
     const int code = Application::run(smallWindow(), [frames](Stage& stage) {
         stage.addEventListener(Event::ENTER_FRAME, [frames](Event&) {
             // A window that does not exist, on the window's connection.
-            SDL_Window* window = nullptr;
-            for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) std::_Exit(4);
-            XMapWindow(info.info.x11.display, 0x3FFFFFF);
-            XSync(info.info.x11.display, False);
+            Display* x = windowConnection();
+            if (!x) std::_Exit(4);
+            XMapWindow(x, 0x3FFFFFF);
+            XSync(x, False);
             if (++*frames == 30) Application::quit(0);
         });
     });

@@ -13,9 +13,10 @@ namespace platform::detail {
 // its handlers are taken over here, before SDL opens its first connection.
 //
 // The game's window is lost when its display goes away (the X server
-// killed, the session ended with the game open, its client killed with
-// xkill, the Wayland compositor gone) or when another program destroys the
-// window itself. Either is only noted here, and the loop then ends the game
+// killed, the session ended with the game open, the Wayland compositor
+// gone), when the server cuts the game's connection while it runs on (its
+// client killed with xkill) or when another program destroys the window
+// itself. Either is only noted here, and the loop then ends the game
 // as closing the window does (Application), without another word about the
 // window to the server. A broken connection is left dead (Xlib's calls on it
 // return at once); a loss while the window is being taken down ends that at
@@ -57,7 +58,10 @@ public:
     // connection is noted as lost when it is the window's, and ends the
     // program at once when there is no window.
     static void probe();
-    // The one line that says what was lost, naming the display.
+    // The one line that says what was lost, naming the display. For a
+    // broken X connection it asks the server whether it still runs, to
+    // tell a display gone from a connection cut; a display on another
+    // machine cannot be asked without a wait, and is said to have broken.
     static std::string line();
 };
 
