@@ -97,8 +97,8 @@ Answers answers(const std::string& name) {
         // any answer, a refusal included, shows a server that runs. The
         // wait is far more than a running server needs, also on a busy
         // machine: only one that hangs makes the game wait this long.
-        const char order = std::endian::native == std::endian::little ? 'l' : 'B';
-        const char setup[12] = {order, 0, 0, 11};
+        const bool little = std::endian::native == std::endian::little;
+        const char setup[12] = {little ? 'l' : 'B', 0, little ? '\x0b' : '\0', little ? '\0' : '\x0b'};
         pollfd reply{fd, POLLIN, 0};
         char first = 0;
         Answers answer = Answers::Unknown;
