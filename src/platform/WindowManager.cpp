@@ -35,12 +35,12 @@ bool WindowManager::present() {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return true;
-    const bool managed = present(display);
+    const bool managed = checkWindow(display) != 0;
     XCloseDisplay(display);
     return managed;
 }
 
-bool WindowManager::present(_XDisplay* display) {
+unsigned long WindowManager::checkWindow(_XDisplay* display) {
     // A window manager that follows the desktop conventions names a check
     // window of its own, a child of the root window, on the root window. A
     // manager that was killed leaves the name behind, but not the window:
@@ -49,7 +49,7 @@ bool WindowManager::present(_XDisplay* display) {
     const Window root = DefaultRootWindow(display);
     const Window check = namedWindow(display, root, checkAtom(display));
     if (check == None)
-        return false;
+        return 0;
     Window parent = None, rootReturn = None;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -60,7 +60,7 @@ bool WindowManager::present(_XDisplay* display) {
     }
     if (children)
         XFree(children);
-    return alive;
+    return alive ? check : 0;
 }
 
 unsigned long WindowManager::checkAtom(_XDisplay* display) {

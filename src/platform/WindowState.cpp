@@ -43,6 +43,9 @@ struct State {
     Window root = 0;
     Atom netWmState = None, fullscreenAtom = None, maxVert = None, maxHorz = None, wmState = None, managerCheck = None;
     bool managed = true;
+    // The manager's check window: it goes when the manager ends, which may
+    // leave its name on the root window behind.
+    Window managerWindow = 0;
     bool managerMayHaveChanged = false;
     bool stateChanged = false;
     // Under a manager: what it shows, and a wish it has not answered yet.
@@ -188,11 +191,22 @@ void coverDisplay(bool on) {
     s.coversDisplay = on;
 }
 
+// Whether a manager runs and has taken the window; its check window is
+// watched, so that its end is heard of.
+bool managedNow() {
+    auto& s = st();
+    const Window check = WindowManager::checkWindow(s.display);
+    if (check != 0 && check != s.managerWindow)
+        XSelectInput(s.display, check, StructureNotifyMask);
+    s.managerWindow = check;
+    return check != 0 && windowIsManaged();
+}
+
 // A manager started or ended (or took the window over) since the window was
 // made: full screen passes to whoever keeps it now.
 void followManager(int64_t now) {
     auto& s = st();
-    const bool managed = WindowManager::present(s.display) && windowIsManaged();
+    const bool managed = managedNow();
     if (managed == s.managed)
         return;
     s.managed = managed;
@@ -303,6 +317,7 @@ void WindowState::attach(SDL_Window* window, bool fullscreen) {
         // on only as these.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         if (s.managed) {
+            managedNow();
             readShownState();
             s.wasFull = s.shownFull;
         } else if (fullscreen) {
@@ -332,12 +347,13 @@ void WindowState::noteEvent(const SDL_SysWMmsg* message) {
             // server took the request carries its serial or a later one.
             if (s.asked && e.xproperty.serial >= s.askedSerial)
                 s.answered = true;
+        } else if (e.xproperty.window == s.xwindow && e.xproperty.atom == s.wmState) {
+            s.managerMayHaveChanged = true;
+        } else if (e.xproperty.window == s.root && e.xproperty.atom == s.managerCheck) {
+            s.managerMayHaveChanged = true;
         }
-        else if (e.xproperty.window == s.xwindow && e.xproperty.atom == s.wmState)
-            s.managerMayHaveChanged = true;
-        else if (e.xproperty.window == s.root && e.xproperty.atom == s.managerCheck)
-            s.managerMayHaveChanged = true;
-    } else if (e.type == ReparentNotify && e.xreparent.window == s.xwindow) {
+    } else if ((e.type == ReparentNotify && e.xreparent.window == s.xwindow) ||
+               (e.type == DestroyNotify && s.managerWindow != 0 && e.xdestroywindow.window == s.managerWindow)) {
         s.managerMayHaveChanged = true;
     }
 }
@@ -461,7 +477,5 @@ bool WindowState::fillsDisplay() {
     return SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) == 0 && r.x == bounds.x && r.y == bounds.y &&
            r.w == bounds.w && r.h == bounds.h;
 }
-
-bool WindowState::managed() { return st().managed; }
 
 } // namespace platform::detail

@@ -14,8 +14,9 @@ class WindowManager {
 public:
     // Asked on a connection of its own, before the window is made.
     static bool present();
-    // Asked on the window's own connection (X11).
-    static bool present(_XDisplay* display);
+    // Asked on the window's own connection (X11): the manager's check window
+    // (which goes when the manager ends), or 0 when none runs.
+    static unsigned long checkWindow(_XDisplay* display);
     // The root window's property that names the manager's check window: it
     // changes when a manager starts or ends.
     static unsigned long checkAtom(_XDisplay* display);

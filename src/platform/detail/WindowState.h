@@ -18,9 +18,10 @@ namespace platform::detail {
 // the game's holds only until the manager answers (or fails to, within a
 // second). Full screen is asked of the manager directly, which then keeps
 // the window's earlier size, place and maximised state and gives them back
-// when full screen ends. The manager's frame is around the window: a place
-// is asked for once the frame is known, so the window's own corner lands
-// there.
+// when full screen ends; the window is then made to lie whole on the
+// screen, should the manager give back one that does not. The manager's
+// frame is around the window: a place is asked for once the frame is known,
+// so the window's own corner lands there.
 //
 // Where nobody manages the windows (a bare X server, a kiosk) such wishes go
 // unheard, so full screen is the window moved over its whole display by
@@ -53,8 +54,6 @@ public:
     static bool fillsDisplay();
     // The window's own top-left corner (inside any frame) goes to x, y.
     static void moveTo(int x, int y);
-    // Someone manages the windows (see above).
-    static bool managed();
 };
 
 } // namespace platform::detail
