@@ -67,17 +67,8 @@ std::vector<Window> findWindows(Display* x, const std::string& name, bool dialog
     const Atom dialog = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     const Atom wmPid = XInternAtom(x, "_NET_WM_PID", False);
     auto property = [&](Window window, Atom which, Atom type) -> std::optional<unsigned long> {
-        Atom actual = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* value = nullptr;
-        std::optional<unsigned long> result;
-        if (XGetWindowProperty(x, window, which, 0, 1, False, type, &actual, &format, &items, &left, &value) ==
-                Success &&
-            value && items == 1)
-            result = *reinterpret_cast<unsigned long*>(value);
-        if (value) XFree(value);
-        return result;
+        const std::vector<unsigned long> items = testsupport::propertyItems(x, window, which, type);
+        return items.size() == 1 ? std::optional<unsigned long>(items[0]) : std::nullopt;
     };
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;

@@ -199,17 +199,7 @@ private:
     Atom atom(const char* name) { return XInternAtom(x, name, False); }
 
     std::vector<unsigned long> cardinals(Window window, Atom property, Atom type) {
-        Atom actual = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* value = nullptr;
-        std::vector<unsigned long> result;
-        if (XGetWindowProperty(x, window, property, 0, 64, False, type, &actual, &format, &items, &left, &value) ==
-                Success &&
-            value && format == 32)
-            result.assign(reinterpret_cast<unsigned long*>(value), reinterpret_cast<unsigned long*>(value) + items);
-        if (value) XFree(value);
-        return result;
+        return testsupport::propertyItems(x, window, property, type);
     }
 
     Window find(Window under, pid_t pid) {

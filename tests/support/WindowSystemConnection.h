@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Include this last: the X11 headers define short macro names.
 #include <X11/Xlib.h>
 
@@ -36,5 +38,21 @@ private:
     Display* display = nullptr;
     XErrorHandler previousHandler = nullptr;
 };
+
+// The 32-bit items of a window's property of that type (atoms, windows,
+// cardinals); none when it is not there or cannot be read.
+inline std::vector<unsigned long> propertyItems(Display* x, Window window, Atom property, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* value = nullptr;
+    std::vector<unsigned long> result;
+    if (XGetWindowProperty(x, window, property, 0, 64, False, type, &actual, &format, &items, &left, &value) ==
+            Success &&
+        value && format == 32)
+        result.assign(reinterpret_cast<unsigned long*>(value), reinterpret_cast<unsigned long*>(value) + items);
+    if (value) XFree(value);
+    return result;
+}
 
 } // namespace testsupport
