@@ -772,7 +772,7 @@ Stage& Application::open(const ApplicationConfig& requested) {
     s.lastFrameAt = -std::numeric_limits<double>::infinity();
     s.fastTimerStart.reset();
     s.fastServicedAt.reset();
-    // From here an exit() from anywhere (a library, a frame) keeps the
+    // From here an exit() on any thread (a library's, a frame's) keeps the
     // program's save and ends the process with its status, without the
     // static destructors (see ExitWatch).
     detail::ExitWatch::arm();
@@ -783,6 +783,10 @@ void Application::step(bool forceFrame) {
     auto& s = st();
     if (!s.open)
         return;
+    // An exit() on another thread waits for us to say the last words: here,
+    // between two frames, nothing of the game is half done. run() sleeps
+    // no more than 100 ms before the next pass.
+    detail::ExitWatch::answer();
     if (s.window) {
         // Reading some events, SDL asks the server for more (a change of
         // focus reads the keyboard's state) and uses the replies unchecked:
@@ -876,6 +880,8 @@ void Application::close() {
     s.config.width = ApplicationConfig{}.width;
     s.config.height = ApplicationConfig{}.height;
     s.open = false;
+    // An exit() waiting on another thread is answered here, as no pass of
+    // the loop will come to answer it.
     detail::ExitWatch::disarm();
 }
 

@@ -59,10 +59,15 @@ public:
     static Stage& stage();
 
     // What the program keeps when something calls exit() while the
-    // application is open (a library's own ending, code inside a frame):
-    // run once, after which the process ends with exit()'s status at once,
-    // leaving the static destructors unrun, as the frame it interrupted
-    // still holds what they would free.
+    // application is open (a library's own ending, a thread of its own,
+    // code inside a frame): run once, always on the game's thread, after
+    // which the process ends with exit()'s status at once, leaving the
+    // static destructors unrun, as the frames still running hold what they
+    // would free. An exit() on another thread waits for the game's thread
+    // to run it at its next pass of the loop (or in close()); when that
+    // thread does not come to it within seconds (a message box up, a call
+    // waiting on the exiting thread), the process ends with the status all
+    // the same, without it.
     static void onExitCalled(std::function<void()> lastWords);
 
     // Ends the loop of run() after the current pass with the given code.

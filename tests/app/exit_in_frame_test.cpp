@@ -1,17 +1,22 @@
 // exit() called in the middle of a frame of the running game, as Xlib's own
-// handlers or another library would call it: the game ends with exit()'s
-// status and its save written as closing the window writes it, with no
-// abort and no sanitizer report: nothing of the display tree is torn down
-// under the frame.
+// handlers or another library would call it, or by a thread of a library's
+// own: the game ends with exit()'s status and its save written as closing
+// the window writes it, with no abort and no sanitizer report: nothing of
+// the display tree is torn down under the frame.
 #include "shell/ShellTestSupport.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include <dlfcn.h>
 
 #include "app/Main.h"
 #include "engine/FP.h"
 #include "levelselect/AttractMode.h"
 #include "menus/MainMenu.h"
 #include "platform/Application.h"
+#include "platform/detail/ExitWatch.h"
 #include "support/WholeProgram.h"
 
 using namespace shelltest;
@@ -19,9 +24,15 @@ using net::reruveruz::FP;
 
 namespace {
 
-// Where in the frame exit() comes: while the game updates, or while the
-// frame is put on the window (where Xlib would call it).
-enum class From { TheUpdate, ThePresent };
+// Where exit() comes from: the frame, while the game updates or while the
+// frame is put on the window (where Xlib would call it); or a thread of its
+// own, as a library calls it, through the program's symbol table.
+enum class From { TheUpdate, ThePresent, AThread };
+
+void exitAsALibrary(int status) {
+    using Exit = void (*)(int);
+    reinterpret_cast<Exit>(::dlsym(RTLD_DEFAULT, "exit"))(status);
+}
 
 struct Case {
     const char* name;
@@ -63,6 +74,12 @@ TEST_P(ExitInFrame, EndsTheGameWithItsStatusAndItsSaveWritten) {
                     if (++onScreen != 30) return;
                     G::so->data["sfxVolume"] = 0.375; // written only by a commit
                     if (c.from == From::TheUpdate) std::exit(7);
+                    if (c.from == From::AThread) {
+                        // However loaded the machine, the game's thread answers.
+                        platform::detail::ExitWatch::setAnswerBound(std::chrono::minutes(1));
+                        std::thread(exitAsALibrary, 7).detach();
+                        return;
+                    }
                     platform::Application::onFramePresented([] { std::exit(7); });
                 },
                 true);
@@ -77,6 +94,7 @@ TEST_P(ExitInFrame, EndsTheGameWithItsStatusAndItsSaveWritten) {
 INSTANTIATE_TEST_SUITE_P(Screens, ExitInFrame,
                          ::testing::Values(Case{"TitleInTheUpdate", false, From::TheUpdate},
                                            Case{"TitleInThePresent", false, From::ThePresent},
+                                           Case{"TitleOnAThread", false, From::AThread},
                                            Case{"AttractModeInThePresent", true, From::ThePresent}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
