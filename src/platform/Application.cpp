@@ -715,13 +715,12 @@ Stage& Application::open(const ApplicationConfig& requested) {
         if (!startVideo(problem))
             throw Error(problem);
         fitOnDisplay(width, height, s.config.x, s.config.y);
-        Uint32 flags = SDL_WINDOW_SHOWN;
+        // Made hidden and shown once it is set up (WindowState::show).
+        Uint32 flags = SDL_WINDOW_HIDDEN;
         if (config.resizable)
             flags |= SDL_WINDOW_RESIZABLE;
         if (config.borderless)
             flags |= SDL_WINDOW_BORDERLESS;
-        if (config.hidden)
-            flags = (flags & ~SDL_WINDOW_SHOWN) | SDL_WINDOW_HIDDEN;
         flags |= detail::WindowState::creationFlags(config.fullscreen);
         const int x = config.x ? *config.x : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
         const int y = config.y ? *config.y : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
@@ -746,6 +745,8 @@ Stage& Application::open(const ApplicationConfig& requested) {
         }
         detail::LostDisplay::watch(s.window);
         detail::WindowState::attach(s.window, config.fullscreen);
+        if (!config.hidden)
+            detail::WindowState::show();
         pixelSize(width, height);
         detail::openGamepads();
     }

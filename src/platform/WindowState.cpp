@@ -24,6 +24,12 @@ namespace {
 constexpr int64_t ANSWER_WAIT_MS = 1000;
 // How many passes of the loop a place waits for the manager's frame.
 constexpr int FRAME_WAIT_PASSES = 120;
+// How long the window is waited for to show at the start, and how often it
+// is asked to meanwhile; then, while it does not, how many passes of the loop
+// apart it is asked again.
+constexpr int SHOW_WAIT_MS = 1000;
+constexpr int SHOW_ASK_MS = 250;
+constexpr int SHOW_ASK_PASSES = 60;
 // How many passes of the loop the window has, after full screen ended, to
 // come back as a window before it is looked at (bringOnScreen).
 constexpr int SETTLE_PASSES = 120;
@@ -72,6 +78,9 @@ struct State {
     std::optional<SDL_Rect> placeBack;
     // The window's last place and size neither full screen nor maximised.
     SDL_Rect normalRect{0, 0, 0, 0};
+    // The window was asked to show but has not yet; passes since.
+    bool showPending = false;
+    int showPasses = 0;
     // A place asked for before the manager's frame was known.
     std::optional<SDL_Point> wish;
     Borders wishBorders;
@@ -138,6 +147,19 @@ bool windowIsManaged() {
     if (data)
         XFree(data);
     return marked;
+}
+
+// The window is on the screen: mapped, as are the frames round it.
+bool viewable() {
+    auto& s = st();
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(s.display, s.xwindow, &attributes) && attributes.map_state == IsViewable;
+}
+
+void askToShow() {
+    auto& s = st();
+    XMapRaised(s.display, s.xwindow);
+    XFlush(s.display);
 }
 
 // From now on the window shows `full` until the manager answers.
@@ -335,6 +357,29 @@ void WindowState::detach() {
     s.managed = managed;
 }
 
+void WindowState::show() {
+    auto& s = st();
+    if (!s.window)
+        return;
+    if (!s.display) {
+        SDL_ShowWindow(s.window);
+        return;
+    }
+    for (int waited = 0; waited < SHOW_WAIT_MS && !viewable(); waited += 10) {
+        if (waited % SHOW_ASK_MS == 0)
+            askToShow();
+        SDL_Delay(10);
+    }
+    // Shown: SDL only takes note (and gives the window the keyboard where
+    // no manager does).
+    if (viewable()) {
+        SDL_ShowWindow(s.window);
+        return;
+    }
+    s.showPending = true;
+    s.showPasses = 0;
+}
+
 void WindowState::noteEvent(const SDL_SysWMmsg* message) {
     auto& s = st();
     if (!message || message->subsystem != SDL_SYSWM_X11 || !s.display)
@@ -371,6 +416,14 @@ void WindowState::update(int64_t now) {
     if (!s.window)
         return;
     if (s.display) {
+        if (s.showPending) {
+            if (viewable()) {
+                s.showPending = false;
+                SDL_ShowWindow(s.window);
+            } else if (++s.showPasses % SHOW_ASK_PASSES == 0) {
+                askToShow();
+            }
+        }
         if (s.managerMayHaveChanged) {
             s.managerMayHaveChanged = false;
             followManager(now);

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -59,7 +60,11 @@ public:
         std::vector<std::string> env{"DISPLAY=" + display, "HOME=" + home.string(),
                                      "XDG_CONFIG_HOME=" + (home / "config").string(),
                                      "XDG_CACHE_HOME=" + (home / "cache").string()};
-        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        // The tests' font configuration, which names no font: with the
+        // machine's own, a manager's first start on a fresh machine reads
+        // every font installed before it takes a window.
+        for (const char* name : {"PATH", "FONTCONFIG_FILE"})
+            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -271,6 +276,15 @@ protected:
     fs::path openbox, home;
 };
 
+// Whether the game still runs, or how it ended.
+std::string howItStands(GameProcess& game) {
+    if (!testsupport::ended(game.pid)) return "running";
+    const std::optional<int> status = game.waitForEnd();
+    if (!status) return "ended";
+    if (WIFSIGNALED(*status)) return std::string("ended by ") + strsignal(WTERMSIG(*status));
+    return "ended with status " + std::to_string(WEXITSTATUS(*status));
+}
+
 // The game on the display, its first screen up.
 std::unique_ptr<GameProcess> startGame(const fs::path& home, const std::string& display) {
     GameStart start;
@@ -321,6 +335,8 @@ TEST_F(WindowManager, TheWindowFollowsWhatTheManagerShows) {
         std::unique_ptr<Manager> manager;
         auto startManager = [&] {
             manager = std::make_unique<Manager>(openbox, server.name, home / "openbox");
+            // The game starts as soon as the manager names itself, in the
+            // moments the manager may still drop a window's request to show.
             ASSERT_TRUE(eventually([&] { return screen.managed(); })) << "openbox runs";
         };
         if (c.managerFirst) startManager();
@@ -353,7 +369,7 @@ TEST_F(WindowManager, TheWindowFollowsWhatTheManagerShows) {
                 break;
             }
             ASSERT_NE(game->stdoutText().find("first frame"), std::string::npos)
-                << "the game's first screen is up: " << game->stderrText();
+                << "the game's first screen is up (" << howItStands(*game) << "): " << game->stderrText();
             const Expect& e = step.expect;
             const bool managed = manager != nullptr;
             const Rect whole = screen.size();

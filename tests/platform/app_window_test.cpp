@@ -32,6 +32,7 @@
 #include "platform/TextFormat.h"
 #include "platform/Timer.h"
 #include "platform/detail/WindowPresenter.h"
+#include "support/OwnDisplay.h"
 #include "support/TestFiles.h"
 #include "support/TestWindow.h"
 
@@ -678,6 +679,85 @@ TEST_P(RealWindow, FullScreenFillsTheDisplay) {
         EXPECT_EQ(back.h, 240);
     }
     EXPECT_EQ(told, (std::vector<bool>{true, false})) << "the stage heard of each switch once";
+}
+
+// A window manager in its first moments takes the requests to show a window
+// and drops them (openbox does, between naming itself and its first look at
+// the windows). SDL asks once and waits for ever: the game hung at start,
+// its window never seen. Here a manager of the test's own drops the first
+// request; the window must show all the same, and open() return.
+TEST(WindowShown, AManagerThatDropsTheFirstRequestToShowTheWindowStillShowsIt) {
+    testsupport::OwnDisplay server;
+    if (!server) GTEST_SKIP() << "no X server of the test's own";
+    std::atomic<bool> ready{false}, stop{false};
+    std::atomic<int> asked{0};
+    std::thread manager([&] {
+        Display* d = XOpenDisplay(server.name.c_str());
+        if (!d) return;
+        XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(d, False);
+        ready = true;
+        while (!stop) {
+            while (XPending(d) > 0) {
+                XEvent e;
+                XNextEvent(d, &e);
+                if (e.type == MapRequest && ++asked > 1) {
+                    XMapWindow(d, e.xmaprequest.window);
+                } else if (e.type == ConfigureRequest) {
+                    XWindowChanges c{};
+                    c.x = e.xconfigurerequest.x;
+                    c.y = e.xconfigurerequest.y;
+                    c.width = e.xconfigurerequest.width;
+                    c.height = e.xconfigurerequest.height;
+                    XConfigureWindow(d, e.xconfigurerequest.window,
+                                     static_cast<unsigned>(e.xconfigurerequest.value_mask) &
+                                         (CWX | CWY | CWWidth | CWHeight),
+                                     &c);
+                }
+            }
+            XFlush(d);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        XCloseDisplay(d);
+    });
+    while (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::string before = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.name.c_str(), 1);
+    // A window that never shows would hold open() for ever: the test ends
+    // with a word rather than at the test run's deadline.
+    std::atomic<bool> opened{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!opened) {
+            std::fputs("the window never showed: open() still waits for it\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    ApplicationConfig config;
+    config.width = 320;
+    config.height = 240;
+    config.vsync = false;
+    Application::open(config);
+    opened = true;
+    watchdog.join();
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(asked.load(), 2) << "asked again after the first request was dropped";
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) << "SDL knows it shows";
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes));
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    Application::close();
+    stop = true;
+    manager.join();
+    if (before.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", before.c_str(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presenting, RealWindow, ::testing::Values("", "opengl"),

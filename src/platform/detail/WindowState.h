@@ -36,6 +36,12 @@ public:
     // The window is made: from now on its state is followed here.
     static void attach(SDL_Window* window, bool fullscreen);
     static void detach();
+    // Shows the window, made hidden. SDL asks once and waits for ever for
+    // the window to show, but a manager in its first moments drops such a
+    // request (openbox does): the game would hang, its window unseen. It is
+    // asked again here, and, should it still not show after a second, once
+    // a second from the loop (update).
+    static void show();
 
     // What the window system tells of the window: the X events SDL passes on,
     // and SDL's own window events.
