@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/SharedObject.h"
+#include "puzzle/Level.h"
 
 namespace shelltest {
 
@@ -40,6 +41,41 @@ void ShellTest::TearDown() {
     platform::Assets::setRoot("");
     LevelData::assetFolder.clear();
     fs::remove_all(dir);
+}
+
+void ShellTest::resetGlobals() {
+    G::inited = G::isLocal = G::isOnline = G::devMode = G::justEditor = false;
+    G::linkedLevel.reset();
+    G::fromEditor = G::focused = G::expoMode = G::trailerMode = G::trailerMode2 = false;
+    G::isIOS = G::isAndroid = G::isPlaybook = G::isMobile = G::touchInput = false;
+    G::legacyTouchscreenFlag = G::touchUIHasPriority = G::isDesktop = false;
+    G::repeatMove = true;
+    G::liveAudio = G::screenShotMode = false;
+    G::LEVEL_BUTTON_SIZE = 70;
+    G::THUMBNAIL_TILE_SIZE = 6;
+    G::THUMBNAIL_TILE_SPACING = 1;
+    G::LEVELPACK_BORDER_SIZE = 4;
+    G::COMPLETED_BORDER_SIZE = 3;
+    G::so = nullptr;
+    G::saveFiles.clear();
+    G::saveData = nullptr;
+    G::content = G::overlay = nullptr;
+    G::expoCaptions = {};
+    Main::fpsIndicator = nullptr;
+    Main::fpsCounter = nullptr;
+    Main::loadingData = false;
+    QuorvanePreloader::s_stage = nullptr;
+    QuorvanePreloader::FG_COLOR = 0x202020;
+    QuorvanePreloader::mustClick = false;
+    FPS::started = false;
+    // A level solved in an earlier game is no news to this one.
+    Level::levelJustCompleted = false;
+    Editor::reset();
+    CopyPaste::reset();
+    Audio::reset();
+    Gamepad::shutdown();
+    platform::Application::setParameters({});
+    SteamAPI::setBinding(nullptr);
 }
 
 void ShellTest::writeStore(const json& data) { writeFile(storeDir / "quorvane.json", data.dump()); }
