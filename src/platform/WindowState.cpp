@@ -30,8 +30,9 @@ constexpr int FRAME_WAIT_PASSES = 120;
 constexpr int SHOW_WAIT_MS = 1000;
 constexpr int SHOW_ASK_MS = 250;
 constexpr int SHOW_ASK_PASSES = 60;
-// How many passes of the loop the window has, after full screen ended, to
-// come back as a window before it is looked at (bringOnScreen).
+// How many passes of the loop the window has, after full screen ended or
+// after it was placed, to come back as a window or take its place before it
+// is looked at (bringOnScreen).
 constexpr int SETTLE_PASSES = 120;
 
 struct Borders {
@@ -64,9 +65,9 @@ struct State {
     int64_t askedAt = 0;
     unsigned long askedSerial = 0;
     bool answered = false;
-    // Full screen as last seen; once it ends, passes left to see that the
-    // window came back whole on the screen, and what it looked like at the
-    // pass before.
+    // Full screen as last seen; once it ends, or once the window was placed,
+    // passes left to see that the window lies whole on the screen, and what
+    // it looked like at the pass before.
     bool wasFull = false;
     int settlePasses = 0;
     std::optional<std::pair<SDL_Rect, Borders>> settling;
@@ -266,12 +267,14 @@ void followManager(int64_t now) {
     }
 }
 
-// Full screen ended under a manager: once the manager shows the window
-// again (framed, or no longer over the whole display) and it keeps still
-// for a pass, it is made to lie whole on the screen, the window the player
-// had before a manager took it over put back where there is one. A manager
-// gives back the window it kept, which is whole on the screen but for such
-// a one.
+// Full screen ended under a manager, or the window was placed: once the
+// manager shows the window (framed, or no longer over the whole display)
+// and it keeps still for a pass, it is made to lie whole on the screen, the
+// window the player had before a manager took it over put back where there
+// is one. A manager gives back the window it kept, which is whole on the
+// screen but for such a one. A place stored from a maximised window is the
+// usable screen's own area, which the frame of a window no longer maximised
+// does not fit into.
 void bringOnScreen() {
     auto& s = st();
     if (WindowState::fullscreen() || s.shownMaximized || --s.settlePasses <= 0) {
@@ -448,7 +451,8 @@ void WindowState::update(int64_t now) {
                 s.settling.reset();
             }
             s.wasFull = full;
-            if (s.settlePasses > 0)
+            // A place still waiting for the frame is looked at once taken.
+            if (s.settlePasses > 0 && !s.wish)
                 bringOnScreen();
         }
     }
@@ -516,6 +520,8 @@ void WindowState::moveTo(int x, int y) {
             s.wishBorders = Borders{};
             s.wishPasses = FRAME_WAIT_PASSES;
         }
+        s.settlePasses = SETTLE_PASSES;
+        s.settling.reset();
     }
     SDL_SetWindowPosition(s.window, x, y);
 }
