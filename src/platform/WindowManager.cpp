@@ -8,26 +8,6 @@
 
 namespace platform::detail {
 
-namespace {
-
-// The window that a root property names, or None.
-Window namedWindow(Display* display, Window on, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window named = None;
-    if (XGetWindowProperty(display, on, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && count == 1 && format == 32)
-        named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return named;
-}
-
-} // namespace
-
 bool WindowManager::present() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0)
@@ -47,9 +27,10 @@ unsigned long WindowManager::checkWindow(_XDisplay* display) {
     // the root's children are asked rather than the window itself, which
     // would be refused.
     const Window root = DefaultRootWindow(display);
-    const Window check = namedWindow(display, root, checkAtom(display));
-    if (check == None)
+    const std::vector<unsigned long> named = propertyItems(display, root, checkAtom(display), XA_WINDOW, 1);
+    if (named.size() != 1 || named[0] == None)
         return 0;
+    const Window check = named[0];
     Window parent = None, rootReturn = None;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -65,6 +46,25 @@ unsigned long WindowManager::checkWindow(_XDisplay* display) {
 
 unsigned long WindowManager::checkAtom(_XDisplay* display) {
     return XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+}
+
+std::vector<unsigned long> WindowManager::propertyItems(_XDisplay* display, unsigned long window,
+                                                        unsigned long property, unsigned long type, long most) {
+    Atom typeFound = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &typeFound, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && typeFound == type) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
 }
 
 } // namespace platform::detail

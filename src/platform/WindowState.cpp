@@ -110,44 +110,29 @@ SDL_Rect currentRect() {
     return r;
 }
 
+// The display the window is on, or the first.
+int displayIndex() {
+    const int index = SDL_GetWindowDisplayIndex(st().window);
+    return index < 0 ? 0 : index;
+}
+
 // The manager's _NET_WM_STATE of the window, read as it is now.
 void readShownState() {
     auto& s = st();
     s.shownFull = false;
-    s.shownMaximized = false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(s.display, s.xwindow, s.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        bool vert = false, horz = false;
-        for (unsigned long i = 0; i < count; ++i) {
-            s.shownFull = s.shownFull || atoms[i] == s.fullscreenAtom;
-            vert = vert || atoms[i] == s.maxVert;
-            horz = horz || atoms[i] == s.maxHorz;
-        }
-        s.shownMaximized = vert && horz;
+    bool vert = false, horz = false;
+    for (const unsigned long atom : WindowManager::propertyItems(s.display, s.xwindow, s.netWmState, XA_ATOM, 64)) {
+        s.shownFull = s.shownFull || atom == s.fullscreenAtom;
+        vert = vert || atom == s.maxVert;
+        horz = horz || atom == s.maxHorz;
     }
-    if (data)
-        XFree(data);
+    s.shownMaximized = vert && horz;
 }
 
 // A manager marks each window it manages with WM_STATE.
 bool windowIsManaged() {
     auto& s = st();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool marked = XGetWindowProperty(s.display, s.xwindow, s.wmState, 0, 2, False, s.wmState, &type, &format,
-                                           &count, &after, &data) == Success &&
-                        data && count > 0;
-    if (data)
-        XFree(data);
-    return marked;
+    return !WindowManager::propertyItems(s.display, s.xwindow, s.wmState, s.wmState, 2).empty();
 }
 
 // The window is on the screen: mapped, as are the frames round it.
@@ -200,8 +185,7 @@ void coverDisplay(bool on) {
     if (on) {
         s.windowedRect = currentRect();
         SDL_Rect bounds{0, 0, 0, 0};
-        const int index = SDL_GetWindowDisplayIndex(s.window);
-        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        if (SDL_GetDisplayBounds(displayIndex(), &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
             std::cerr << "Application: cannot change full screen: " << SDL_GetError() << std::endl;
             return;
         }
@@ -293,8 +277,7 @@ void bringOnScreen() {
     s.settlePasses = 0;
     s.settling.reset();
     SDL_Rect area{0, 0, 0, 0};
-    const int index = SDL_GetWindowDisplayIndex(s.window);
-    if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &area) != 0 || area.w <= 0 || area.h <= 0)
+    if (SDL_GetDisplayUsableBounds(displayIndex(), &area) != 0 || area.w <= 0 || area.h <= 0)
         return;
     SDL_Rect want = s.placeBack.value_or(now);
     s.placeBack.reset();
@@ -531,9 +514,8 @@ bool WindowState::fillsDisplay() {
     if (!s.window)
         return false;
     SDL_Rect bounds{0, 0, 0, 0};
-    const int index = SDL_GetWindowDisplayIndex(s.window);
     const SDL_Rect r = currentRect();
-    return SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) == 0 && r.x == bounds.x && r.y == bounds.y &&
+    return SDL_GetDisplayBounds(displayIndex(), &bounds) == 0 && r.x == bounds.x && r.y == bounds.y &&
            r.w == bounds.w && r.h == bounds.h;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 struct _XDisplay;
 
 namespace platform::detail {
@@ -20,6 +22,11 @@ public:
     // The root window's property that names the manager's check window: it
     // changes when a manager starts or ends.
     static unsigned long checkAtom(_XDisplay* display);
+    // The items of a window's property of the given type, in 32-bit format
+    // (atoms, windows, cardinals), at most `most` of them; none when the
+    // window lacks it or it is of another type.
+    static std::vector<unsigned long> propertyItems(_XDisplay* display, unsigned long window, unsigned long property,
+                                                    unsigned long type, long most);
 };
 
 } // namespace platform::detail
