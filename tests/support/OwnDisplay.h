@@ -43,11 +43,13 @@ public:
                 ::dup2(quiet, 1);
                 ::dup2(quiet, 2);
             }
-            // Xvfb takes the first free display and writes its number.
+            // Xvfb takes the first free display and writes its number. It
+            // does not reset when its last client goes: a window opened
+            // again in those moments would have its connection cut.
             if (::dup2(told[1], 3) != 3) ::_exit(127);
             ::close_range(4, ~0U, 0);
             ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                     "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(told[1]);
